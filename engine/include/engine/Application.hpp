@@ -1,0 +1,103 @@
+// The application: owns the platform, the scene, the resources and runs frames.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Platform.hpp"
+#include "engine/Random.hpp"
+#include "engine/Resources.hpp"
+#include "engine/Routine.hpp"
+#include "engine/Scene.hpp"
+#include "engine/Time.hpp"
+
+namespace engine {
+
+struct AppConfig {
+  std::filesystem::path assets = "assets";
+  std::filesystem::path dataDir;  // empty: no log file, no saves
+  std::uint64_t seed = 1;
+};
+
+// A frame step contributed by an engine system (UI pointer dispatch, tweens,
+// animators, drawing). Systems run at fixed places of the frame.
+class FrameSystem {
+ public:
+  virtual ~FrameSystem() = default;
+  virtual void PointerEvents(const std::vector<PlatformEvent>& /*events*/) {}
+  virtual void Tweens(const FrameTime& /*time*/) {}
+  virtual void Animation(const FrameTime& /*time*/) {}
+  virtual void Draw() {}
+};
+
+class Application {
+ public:
+  Application(std::unique_ptr<Platform> platform, AppConfig config = {});
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // The running application (the one constructed last and not yet destroyed).
+  static Application& Current();
+  static bool HasCurrent();
+
+  Platform& GetPlatform() { return *platform_; }
+  Scene& GetScene() { return *scene_; }
+  ResourceStore& Resources() { return *resources_; }
+  engine::Random& Random() { return random_; }
+  RoutineRunner& Routines() { return routines_; }
+  const FrameTime& Time() const { return time_; }
+  void TimeScale(float scale) { time_.timeScale = scale < 0 ? 0 : scale; }
+  float TimeScale() const { return time_.timeScale; }
+  void MaxDelta(float seconds) { time_.maxDelta = seconds; }
+  const AppConfig& Config() const { return config_; }
+  const std::filesystem::path& DataDir() const { return config_.dataDir; }
+
+  void AddSystem(std::shared_ptr<FrameSystem> system);
+  template <class T>
+  T* FindSystem() const {
+    for (auto& s : systems_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+  // Events of the current frame, as the platform reported them.
+  const std::vector<PlatformEvent>& FrameEvents() const { return events_; }
+
+  // Runs one whole frame. Returns false once the application should stop.
+  bool Frame();
+  // Runs frames until quit, `frames` frames, or `seconds` of game time
+  // (whichever comes first; 0 means no limit).
+  void Run(std::int64_t frames = 0, double seconds = 0);
+  void Quit();
+  bool QuitRequested() const { return quit_; }
+  bool Paused() const { return paused_; }
+  // Same as the platform reporting that the app went to the background / came back.
+  void SetPaused(bool paused);
+
+ private:
+  void Shutdown();
+
+  std::unique_ptr<Platform> platform_;
+  AppConfig config_;
+  std::unique_ptr<Scene> scene_;
+  std::unique_ptr<ResourceStore> resources_;
+  engine::Random random_;
+  RoutineRunner routines_;
+  FrameTime time_;
+  std::vector<std::shared_ptr<FrameSystem>> systems_;
+  std::vector<PlatformEvent> events_;
+  Application* previous_ = nullptr;
+  bool quit_ = false;
+  bool paused_ = false;
+  bool shutDown_ = false;
+};
+
+// Short forms for game code.
+inline const FrameTime& Time() { return Application::Current().Time(); }
+inline engine::Random& Rng() { return Application::Current().Random(); }
+inline ResourceStore& Resources() { return Application::Current().Resources(); }
+
+}  // namespace engine

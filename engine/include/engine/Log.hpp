@@ -1,0 +1,69 @@
+// The engine log: two levels, written to standard error and to a log file.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+namespace engine::log {
+
+enum class Level { Plain, Error };
+
+void Info(std::string_view message);
+void Error(std::string_view message);
+void Write(Level level, std::string_view message);
+
+// Opens (appends to) the log file; lines go there as well as to standard error.
+void OpenFile(const std::filesystem::path& file);
+void CloseFile();
+// Standard error output can be silenced (tests keep their output readable).
+void SetStderr(bool enabled);
+
+using Sink = std::function<void(Level, std::string_view)>;
+// Extra receivers of every line; returns an id for RemoveSink.
+int AddSink(Sink sink);
+void RemoveSink(int id);
+
+// Collects every line written while it lives; tests read what was logged.
+class Capture {
+ public:
+  struct Line {
+    Level level;
+    std::string text;
+  };
+  Capture();
+  ~Capture();
+  Capture(const Capture&) = delete;
+  Capture& operator=(const Capture&) = delete;
+  const std::vector<Line>& Lines() const { return lines_; }
+  std::size_t Count(Level level) const;
+  bool Contains(std::string_view text) const;
+  void Clear() { lines_.clear(); }
+
+ private:
+  std::vector<Line> lines_;
+  int id_;
+};
+
+}  // namespace engine::log
+
+namespace engine {
+
+// Programming errors go through a replaceable handler. The default throws
+// AssertionError, which the frame loop logs before abandoning the callback.
+struct AssertionError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+using AssertHandler = std::function<void(std::string_view message)>;
+void SetAssertHandler(AssertHandler handler);  // empty restores the default
+void AssertFailed(std::string_view message);
+
+#define ENGINE_ASSERT(cond, msg)                    \
+  do {                                              \
+    if (!(cond)) ::engine::AssertFailed(msg);       \
+  } while (false)
+
+}  // namespace engine

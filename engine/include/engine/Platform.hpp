@@ -1,0 +1,39 @@
+// What a backend gives the engine: events, frame pacing, clocks, screen size.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "engine/Math.hpp"
+#include "engine/Time.hpp"
+
+namespace engine {
+
+struct PlatformEvent {
+  enum class Type { Quit, Pause, Resume, PointerDown, PointerMove, PointerUp, Resize };
+  Type type = Type::Quit;
+  int pointer = 0;  // touch or mouse button id
+  Vec2 position;    // screen pixels, origin bottom-left
+};
+
+struct ScreenSize {
+  int width = 1080;
+  int height = 1920;
+};
+
+class Platform : public Clock {
+ public:
+  ~Platform() override = default;
+  // Called once at the start of each frame: moves pending events to `out`.
+  virtual void PollEvents(std::vector<PlatformEvent>& out) = 0;
+  // Duration of the last frame in seconds (before clamping and scaling).
+  virtual double FrameSeconds() = 0;
+  virtual ScreenSize Screen() const = 0;
+  // After the frame has been drawn: show it and wait for the next one.
+  virtual void Present() {}
+  // True for backends without a window (tests, CI, the bot).
+  virtual bool IsHeadless() const = 0;
+};
+
+}  // namespace engine

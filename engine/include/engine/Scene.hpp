@@ -1,0 +1,74 @@
+// The scene: the tree of live nodes, the life-cycle bookkeeping and deferred destruction.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Node.hpp"
+
+namespace engine {
+
+class Scene {
+ public:
+  Scene();
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  // Parent of the scene's top-level nodes.
+  Node* Root() const { return root_.get(); }
+  // Parent of nodes that survive scene changes.
+  Node* PersistentRoot() const { return persistent_.get(); }
+  // Moves a top-level node under the persistent root.
+  void KeepAcrossScenes(Node* node);
+  // Destroys every node of the scene except the persistent ones.
+  void Clear();
+
+  // First active node named `name`, breadth-first over the whole scene.
+  Node* FindActive(std::string_view name) const;
+  // First node named `name` (active or not), breadth-first.
+  Node* FindAny(std::string_view name) const;
+
+  // Frame steps (called by the application).
+  void RunStarts();
+  void RunUpdates();
+  void ApplyDestruction();
+  void BroadcastPause(bool paused);
+  void BroadcastQuit();
+  // Destroys everything, persistent nodes included (application shutdown).
+  void Shutdown();
+
+  // Scene bookkeeping used by nodes and components.
+  void QueueDestroy(Object* object);
+  void QueueStart(Component* component);
+  std::size_t PendingDestroyCount() const { return destroyQueue_.size(); }
+
+ private:
+  void DestroyNow(Node* node);
+  void DestroyComponentNow(Component* component);
+
+  std::shared_ptr<Node> root_;
+  std::shared_ptr<Node> persistent_;
+  std::vector<std::weak_ptr<Object>> destroyQueue_;
+  std::vector<std::weak_ptr<Object>> startQueue_;
+  std::vector<std::weak_ptr<Object>> updateSnapshot_;
+};
+
+// Calls a component's life-cycle method, logging (and swallowing) whatever it throws.
+// A failure abandons that one callback, as every callback the engine makes.
+bool GuardedCall(std::string_view what, const std::function<void()>& call);
+
+// Named physics and drawing layers ("UI", "Ground", "Car", ...). Layer 0 is "Default".
+namespace layers {
+int NameToLayer(std::string_view name);  // registers unknown names, up to 32 layers
+std::string LayerToName(int layer);
+inline unsigned Mask(int layer) { return 1u << layer; }
+unsigned MaskOf(std::initializer_list<std::string_view> names);
+constexpr unsigned kAll = 0xffffffffu;
+}  // namespace layers
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+// The test and CI backend: no window, a virtual clock, injected input.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <vector>
+
+#include "engine/Platform.hpp"
+
+namespace engine {
+
+class HeadlessPlatform final : public Platform {
+ public:
+  // The virtual clock starts at `start` (UTC) with the given local offset.
+  explicit HeadlessPlatform(UtcTime start = DefaultStart(),
+                            std::chrono::minutes localOffset = std::chrono::minutes(0));
+  static UtcTime DefaultStart();  // 2026-01-01 00:00 UTC
+
+  // Frames last exactly this long; the clocks advance by it each frame.
+  void FrameLength(double seconds) { frameSeconds_ = seconds; }
+  double FrameLength() const { return frameSeconds_; }
+  // Jumps the wall clock (a device clock set forward or back); frames are unaffected.
+  void AdvanceClock(Ticks by) { jumps_ += by; }
+  void SetClock(UtcTime t) { jumps_ += t - UtcNow(); }
+  void SetLocalOffset(std::chrono::minutes offset) { offset_ = offset; }
+  void SetScreen(ScreenSize size) { screen_ = size; }
+
+  // Queues an event delivered at the start of the next frame.
+  void Inject(PlatformEvent event) { queued_.push_back(event); }
+  std::int64_t FramesRun() const { return frames_; }
+
+  void PollEvents(std::vector<PlatformEvent>& out) override;
+  double FrameSeconds() override { return frameSeconds_; }
+  ScreenSize Screen() const override { return screen_; }
+  UtcTime UtcNow() const override;
+  std::chrono::minutes LocalOffset() const override { return offset_; }
+  bool IsHeadless() const override { return true; }
+
+ private:
+  UtcTime start_;
+  Ticks jumps_{0};
+  double elapsed_ = 0;  // seconds of frames run
+  std::chrono::minutes offset_;
+  double frameSeconds_ = 1.0 / 60.0;
+  ScreenSize screen_{1080, 1920};
+  std::deque<PlatformEvent> queued_;
+  std::int64_t frames_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,116 @@
+#include "engine/Application.hpp"
+
+#include <algorithm>
+
+#include "engine/Log.hpp"
+
+namespace engine {
+
+namespace {
+Application* g_current = nullptr;
+}
+
+double Clock::UtcMilliseconds() const {
+  return static_cast<double>(UtcNow().time_since_epoch().count()) / 10'000.0;
+}
+
+Application::Application(std::unique_ptr<Platform> platform, AppConfig config)
+    : platform_(std::move(platform)), config_(std::move(config)), random_(config_.seed) {
+  previous_ = g_current;
+  g_current = this;
+  scene_ = std::make_unique<Scene>();
+  resources_ = std::make_unique<ResourceStore>(config_.assets);
+  if (!config_.dataDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(config_.dataDir, ec);
+    if (ec)
+      log::Error("Cannot create the data directory " + config_.dataDir.string() + ": " + ec.message());
+    else
+      log::OpenFile(config_.dataDir / "parvelo.log");
+  }
+}
+
+Application::~Application() {
+  Shutdown();
+  if (!config_.dataDir.empty()) log::CloseFile();
+  g_current = previous_;
+}
+
+Application& Application::Current() {
+  ENGINE_ASSERT(g_current != nullptr, "no application is running");
+  return *g_current;
+}
+
+bool Application::HasCurrent() { return g_current != nullptr; }
+
+void Application::AddSystem(std::shared_ptr<FrameSystem> system) {
+  systems_.push_back(std::move(system));
+}
+
+void Application::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  scene_->BroadcastPause(paused);
+}
+
+void Application::Quit() { quit_ = true; }
+
+bool Application::Frame() {
+  if (quit_) return false;
+  // 1. Platform events.
+  events_.clear();
+  platform_->PollEvents(events_);
+  for (auto& e : events_) {
+    if (e.type == PlatformEvent::Type::Quit) quit_ = true;
+    if (e.type == PlatformEvent::Type::Pause) SetPaused(true);
+    if (e.type == PlatformEvent::Type::Resume) SetPaused(false);
+  }
+  double raw = platform_->FrameSeconds();
+  float unscaled = static_cast<float>(std::clamp(raw, 0.0, static_cast<double>(time_.maxDelta)));
+  time_.frame += 1;
+  time_.unscaledDelta = unscaled;
+  time_.delta = unscaled * time_.timeScale;
+  time_.unscaledTime += unscaled;
+  time_.time += time_.delta;
+
+  // 2. UI pointer dispatch.
+  for (auto& s : systems_) GuardedCall("pointer dispatch", [&] { s->PointerEvents(events_); });
+  // 3. Start for new components, 4. updates in scene order.
+  scene_->RunStarts();
+  scene_->RunUpdates();
+  // 5. Finished asynchronous loads, then routines.
+  resources_->CompleteAsync(time_.frame);
+  routines_.Step(time_.frame);
+  // 6. Tweens, 7. animators.
+  for (auto& s : systems_) GuardedCall("tweens", [&] { s->Tweens(time_); });
+  for (auto& s : systems_) GuardedCall("animation", [&] { s->Animation(time_); });
+  // 8. Deferred destruction.
+  scene_->ApplyDestruction();
+  // 9. Draw, 10. present.
+  for (auto& s : systems_) GuardedCall("draw", [&] { s->Draw(); });
+  platform_->Present();
+  return !quit_;
+}
+
+void Application::Run(std::int64_t frames, double seconds) {
+  std::int64_t start = time_.frame;
+  double startTime = time_.time;
+  while (!quit_) {
+    if (frames > 0 && time_.frame - start >= frames) break;
+    if (seconds > 0 && time_.time - startTime >= seconds - 1e-9) break;
+    if (!Frame()) break;
+  }
+}
+
+void Application::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  if (scene_) {
+    scene_->BroadcastQuit();
+    routines_.Clear();
+    scene_->Shutdown();
+  }
+  systems_.clear();
+}
+
+}  // namespace engine

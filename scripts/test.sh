@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: once in a Debug build with warnings as
+# errors, once under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$here/scripts/setup.sh"
+mkdir -p "$here/build"
+jobs="$(nproc)"
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+
+echo "== Debug build, warnings as errors"
+bash "$here/scripts/build.sh" Debug -DPARVELO_WERROR=ON
+ctest --test-dir "$here/build/debug" --output-on-failure -j "$jobs"
+
+echo "== Sanitizer build (address, undefined behaviour)"
+bash "$here/scripts/build.sh" Sanitize -DPARVELO_WERROR=ON -DPARVELO_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$here/build/sanitize" --output-on-failure -j "$jobs"
+
+echo "== Shipped data and a short headless run"
+"$here/build/debug/src/parvelo" --validate-data --assets "$here/assets"
+data="$(mktemp -d)"
+trap 'rm -rf "$data"' EXIT
+"$here/build/sanitize/src/parvelo" --headless --seconds 5 --assets "$here/assets" --data-dir "$data"

@@ -1,0 +1,106 @@
+#include "app/CommandLine.hpp"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace app {
+
+namespace {
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+bool ParseSeconds(const std::string& text, double& out) {
+  char* end = nullptr;
+  out = std::strtod(text.c_str(), &end);
+  return !text.empty() && end == text.c_str() + text.size() && out >= 0 && out < 1e9;
+}
+}  // namespace
+
+std::string Usage() {
+  return "Usage: parvelo [options]\n"
+         "  --headless           no window, virtual clock, no sound\n"
+         "  --data-dir DIR       per-user data directory\n"
+         "  --assets DIR         resource root\n"
+         "  --seed N             fix the random source\n"
+         "  --seconds S          stop after S seconds of game time\n"
+         "  --frames N           stop after N frames (60 a second)\n"
+         "  --script FILE        feed input from a script\n"
+         "  --autoplay [A-B]     a bot plays the stages and prints one JSON line per stage\n"
+         "  --screenshot FILE    write a PNG of the last frame\n"
+         "  --validate-data      check every table and exit\n"
+         "  --help               this text\n";
+}
+
+std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, std::string* error) {
+  Options o;
+  auto fail = [&](std::string why) -> std::optional<Options> {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--validate-data") {
+      o.validateData = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--data-dir") {
+      if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
+      o.dataDir = v;
+    } else if (a == "--assets") {
+      if (!value(v) || v.empty()) return fail("--assets needs a folder");
+      o.assets = v;
+    } else if (a == "--seed") {
+      std::uint64_t seed = 0;
+      if (!value(v) || !ParseNumber(v, seed)) return fail("--seed needs a whole number");
+      o.seed = seed;
+    } else if (a == "--seconds") {
+      if (!value(v) || !ParseSeconds(v, o.seconds)) return fail("--seconds needs a number of seconds");
+    } else if (a == "--frames") {
+      if (!value(v) || !ParseNumber(v, o.frames) || o.frames < 0)
+        return fail("--frames needs a number of frames");
+    } else if (a == "--script") {
+      if (!value(v) || v.empty()) return fail("--script needs a file");
+      o.script = v;
+    } else if (a == "--screenshot") {
+      if (!value(v) || v.empty()) return fail("--screenshot needs a file");
+      o.screenshot = v;
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
+      if (i + 1 < args.size() && !args[i + 1].starts_with("--")) o.autoplayStages = args[++i];
+    } else {
+      return fail("unknown option " + a);
+    }
+  }
+  return o;
+}
+
+std::filesystem::path DefaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return std::filesystem::path(xdg) / "parvelo";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".local" / "share" / "parvelo";
+  return std::filesystem::current_path() / "parvelo-data";
+}
+
+std::filesystem::path DefaultAssets() {
+  if (const char* env = std::getenv("PARVELO_ASSETS"); env && *env) return env;
+#ifdef PARVELO_BUILTIN_ASSETS
+  return PARVELO_BUILTIN_ASSETS;
+#else
+  return "assets";
+#endif
+}
+
+}  // namespace app

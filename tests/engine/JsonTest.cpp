@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "engine/Json.hpp"
+
+namespace json = engine::json;
+
+namespace {
+
+struct Inner {
+  int a = 0;
+  template <class V>
+  void Fields(V& v) {
+    v("a", a);
+  }
+};
+
+struct Row {
+  std::int32_t id = 0;
+  std::string name;
+  bool flag = false;
+  float ratio = 0;
+  std::int64_t big = 0;
+  std::vector<std::vector<int>> grid;
+  Inner inner;
+  template <class V>
+  void Fields(V& v) {
+    v("id", id);
+    v("name", name);
+    v("flag", flag);
+    v("ratio", ratio);
+    v("big", big);
+    v("grid", grid);
+    v("inner", inner);
+  }
+};
+
+TEST(JsonRecords, ReadIgnoresCaseMissingAndUnknownMembers) {
+  auto v = json::Parse(R"({"ID": 7, "Name": "邮件", "extra": [1], "GRID": [[1,0],[0,1]],
+                           "inner": {"A": 3}, "big": 5000000000})");
+  ASSERT_TRUE(v);
+  Row r;
+  std::vector<json::Issue> issues;
+  json::Reader reader(*v, "", &issues);
+  r.Fields(reader);
+  EXPECT_TRUE(issues.empty());
+  EXPECT_EQ(r.id, 7);
+  EXPECT_EQ(r.name, "邮件");
+  EXPECT_EQ(r.grid, (std::vector<std::vector<int>>{{1, 0}, {0, 1}}));
+  EXPECT_EQ(r.inner.a, 3);
+  EXPECT_EQ(r.big, 5000000000);
+  EXPECT_FALSE(r.flag);
+  EXPECT_TRUE(reader.IsMissing("flag"));
+  EXPECT_TRUE(reader.IsMissing("ratio"));
+  EXPECT_FALSE(reader.IsMissing("name"));
+}
+
+TEST(JsonRecords, WrongTypesAreReportedWithTheirPlace) {
+  auto v = json::Parse(R"([{"id": "x"}, {"id": 1.5, "grid": [[1], "row"]}, {"id": 3000000000}])");
+  ASSERT_TRUE(v);
+  std::vector<json::Issue> issues;
+  auto rows = json::ReadRecordList<Row>(*v, &issues);
+  EXPECT_EQ(rows.size(), 3u);
+  ASSERT_EQ(issues.size(), 4u);
+  EXPECT_EQ(issues[0].where, "[0].id");
+  EXPECT_EQ(issues[1].where, "[1].id");
+  EXPECT_EQ(issues[2].where, "[1].grid[1]");
+  EXPECT_EQ(issues[3].where, "[2].id");
+  EXPECT_EQ(issues[3].what, "number out of range");
+}
+
+TEST(JsonRecords, WritesCompactInDeclarationOrderWithTextAsItself) {
+  Row r;
+  r.id = 2;
+  r.name = "金币";
+  r.ratio = 0.5f;
+  r.grid = {{1}};
+  EXPECT_EQ(json::ToJson(r),
+            R"({"id":2,"name":"金币","flag":false,"ratio":0.5,"big":0,"grid":[[1]],"inner":{"a":0}})");
+}
+
+TEST(JsonRecords, ParseErrorsNameLineAndColumn) {
+  std::string error;
+  EXPECT_FALSE(json::Parse("{\n  \"a\": 1,\n  oops\n}", &error));
+  EXPECT_EQ(error.rfind("line 3, column 3", 0), 0u) << error;
+}
+
+}  // namespace

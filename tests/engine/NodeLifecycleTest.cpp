@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Application.hpp"
+#include "engine/Node.hpp"
+#include "support/TestApp.hpp"
+
+using engine::Node;
+using testing_support::TestApp;
+
+namespace {
+
+std::vector<std::string>* g_calls = nullptr;
+
+struct Probe : engine::Component {
+  std::string tag;
+  explicit Probe(std::string t = "p") : tag(std::move(t)) {}
+  void Note(const char* what) {
+    if (g_calls) g_calls->push_back(tag + ":" + what);
+  }
+  void OnWake() override { Note("wake"); }
+  void OnEnable() override { Note("enable"); }
+  void OnDisable() override { Note("disable"); }
+  void OnStart() override { Note("start"); }
+  void OnUpdate() override { Note("update"); }
+  void OnDestroy() override { Note("destroy"); }
+  void OnApplicationPause(bool p) override { Note(p ? "pause" : "resume"); }
+  void OnApplicationQuit() override { Note("quit"); }
+};
+
+class Lifecycle : public ::testing::Test {
+ protected:
+  void SetUp() override { g_calls = &calls; }
+  void TearDown() override { g_calls = nullptr; }
+  std::vector<std::string> Take() {
+    auto out = calls;
+    calls.clear();
+    return out;
+  }
+  std::vector<std::string> calls;
+};
+
+using V = std::vector<std::string>;
+
+TEST_F(Lifecycle, CallsComeInOrderAndWakeOnlyOnce) {
+  TestApp t;
+  Node* n = Node::Create("n");
+  n->AddComponent<Probe>();
+  EXPECT_EQ(Take(), (V{"p:wake", "p:enable"}));
+  t.Frames(2);
+  EXPECT_EQ(Take(), (V{"p:start", "p:update", "p:update"}));
+  n->SetActive(false);
+  t.Frames(1);
+  n->SetActive(true);
+  t.Frames(1);
+  EXPECT_EQ(Take(), (V{"p:disable", "p:enable", "p:update"}));
+  n->Destroy();
+  EXPECT_TRUE(n->ActiveInHierarchy()) << "destruction waits for the end of the frame";
+  t.Frames(1);
+  EXPECT_EQ(Take(), (V{"p:update", "p:disable", "p:destroy"}));
+}
+
+TEST_F(Lifecycle, InactiveParentKeepsChildAsleepUntilActivated) {
+  TestApp t;
+  Node* parent = Node::Create("parent");
+  parent->SetActive(false);
+  Node* child = Node::Create("child", parent);
+  child->AddComponent<Probe>("c");
+  t.Frames(1);
+  EXPECT_TRUE(Take().empty());
+  parent->SetActive(true);
+  t.Frames(1);
+  EXPECT_EQ(Take(), (V{"c:wake", "c:enable", "c:start", "c:update"}));
+  // A child switched off on its own stays off when the parent comes back.
+  child->SetActive(false);
+  parent->SetActive(false);
+  parent->SetActive(true);
+  EXPECT_FALSE(child->ActiveInHierarchy());
+  EXPECT_EQ(Take(), (V{"c:disable"}));
+}
+
+TEST_F(Lifecycle, DisabledComponentWakesButDoesNotRun) {
+  TestApp t;
+  Node* n = Node::Create("n");
+  auto* p = n->AddComponent<Probe>();
+  Take();
+  p->Enabled(false);
+  t.Frames(1);
+  EXPECT_EQ(Take(), (V{"p:disable"}));
+  p->Enabled(true);
+  t.Frames(1);
+  EXPECT_EQ(Take(), (V{"p:enable", "p:start", "p:update"}));
+}
+
+struct Spawner : engine::Component {
+  bool spawned = false;
+  void OnUpdate() override {
+    if (spawned) return;
+    spawned = true;
+    Node::Create("late")->AddComponent<Probe>("late");
+  }
+};
+
+TEST_F(Lifecycle, ComponentAddedDuringUpdateStartsNextFrame) {
+  TestApp t;
+  Node::Create("s")->AddComponent<Spawner>();
+  t.Frames(1);
+  EXPECT_EQ(Take(), (V{"late:wake", "late:enable"}));
+  t.Frames(1);
+  EXPECT_EQ(Take(), (V{"late:start", "late:update"}));
+}
+
+TEST_F(Lifecycle, DestroyedObjectsReadAsNoneThroughWeakHandles) {
+  TestApp t;
+  Node* parent = Node::Create("parent");
+  Node* child = Node::Create("child", parent);
+  auto* probe = child->AddComponent<Probe>();
+  engine::Weak<Node> wp(parent), wc(child);
+  engine::Weak<Probe> wprobe(probe);
+  parent->Destroy();
+  EXPECT_TRUE(wc) << "still there until the end of the frame";
+  t.Frames(1);
+  EXPECT_FALSE(wp);
+  EXPECT_FALSE(wc);
+  EXPECT_FALSE(wprobe);
+  EXPECT_EQ(t.App().GetScene().FindAny("child"), nullptr);
+}
+
+TEST_F(Lifecycle, DestroyingOneComponentLeavesTheNode) {
+  TestApp t;
+  Node* n = Node::Create("n");
+  auto* a = n->AddComponent<Probe>("a");
+  n->AddComponent<Probe>("b");
+  t.Frames(1);
+  Take();
+  engine::Destroy(a);
+  EXPECT_EQ(n->GetComponent<Probe>()->tag, "b") << "a pending destruction is no longer found";
+  t.Frames(1);
+  EXPECT_EQ(Take(), (V{"b:update", "a:disable", "a:destroy"}));
+  EXPECT_EQ(n->Components().size(), 1u);
+}
+
+TEST_F(Lifecycle, PauseAndQuitReachActiveComponents) {
+  Take();
+  {
+    TestApp t;
+    Node::Create("n")->AddComponent<Probe>();
+    Take();
+    t.App().SetPaused(true);
+    t.App().SetPaused(true);
+    t.App().SetPaused(false);
+    EXPECT_EQ(Take(), (V{"p:pause", "p:resume"}));
+  }
+  EXPECT_EQ(Take(), (V{"p:quit", "p:disable", "p:destroy"}));
+}
+
+struct Thrower : engine::Component {
+  int updates = 0;
+  void OnUpdate() override {
+    ++updates;
+    throw std::runtime_error("boom");
+  }
+};
+
+TEST_F(Lifecycle, AFailingCallbackIsLoggedAndTheFrameGoesOn) {
+  TestApp t;
+  engine::log::Capture log;
+  auto* bad = Node::Create("bad")->AddComponent<Thrower>();
+  Node::Create("good")->AddComponent<Probe>();
+  Take();
+  t.Frames(2);
+  EXPECT_EQ(bad->updates, 2);
+  EXPECT_EQ(Take(), (V{"p:start", "p:update", "p:update"}));
+  EXPECT_EQ(log.Count(engine::log::Level::Error), 2u);
+  EXPECT_TRUE(log.Contains("boom"));
+}
+
+TEST(NodeTree, TransformsCompose) {
+  TestApp t;
+  Node* parent = Node::Create("parent");
+  parent->LocalPosition({10, 0, 0});
+  parent->LocalScale({2, 2, 2});
+  parent->LocalEuler({0, 90, 0});
+  Node* child = Node::Create("child", parent);
+  child->LocalPosition({1, 0, 0});
+  engine::Vec3 w = child->Position();
+  EXPECT_NEAR(w.x, 10, 1e-4);
+  EXPECT_NEAR(w.z, -2, 1e-4);
+  child->Position({3, 4, 5});
+  EXPECT_NEAR(child->Position().x, 3, 1e-4);
+  EXPECT_NEAR(child->Position().y, 4, 1e-4);
+  EXPECT_NEAR(child->Position().z, 5, 1e-4);
+  // Re-parenting keeps the world position when asked to.
+  child->SetParent(nullptr, true);
+  EXPECT_NEAR(child->LocalPosition().z, 5, 1e-4);
+}
+
+TEST(NodeTree, FindsByPathAndBreadthFirst) {
+  TestApp t;
+  Node* root = Node::Create("root");
+  Node* a = Node::Create("a", root);
+  Node* deep = Node::Create("x", Node::Create("b", a));
+  Node* shallow = Node::Create("x", Node::Create("c", root));
+  EXPECT_EQ(root->Find("a/b/x"), deep);
+  EXPECT_EQ(root->Find("a/missing"), nullptr);
+  EXPECT_EQ(root->FindDeep("x"), shallow) << "the shallower of two equal names wins";
+  shallow->Parent()->SetActive(false);
+  EXPECT_EQ(root->FindDeep("x", true), deep);
+  EXPECT_EQ(t.App().GetScene().FindActive("x"), deep);
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "engine/Application.hpp"
+#include "engine/ComponentRegistry.hpp"
+#include "engine/Fields.hpp"
+#include "engine/Resources.hpp"
+#include "support/TestApp.hpp"
+
+using engine::Node;
+using testing_support::TempDir;
+using testing_support::TestApp;
+using testing_support::WriteFile;
+
+namespace {
+
+struct Mover : engine::Component {
+  float speed = 0;
+  std::string label;
+  std::vector<int> steps;
+  engine::Weak<Node> target;
+  engine::Weak<Mover> partner;
+  bool wokeWithTarget = false;
+  void Fields(engine::FieldVisitor& v) override {
+    v("speed", speed);
+    v("label", label);
+    v("steps", steps);
+    v("target", target);
+    v("partner", partner);
+  }
+  void OnWake() override { wokeWithTarget = static_cast<bool>(target); }
+};
+
+class Templates : public ::testing::Test {
+ protected:
+  void SetUp() override { engine::ComponentRegistry::Global().Register<Mover>("Mover"); }
+  TempDir assets;
+};
+
+TEST(ResourcePaths, UnsafePathsAreRefused) {
+  struct Case {
+    const char* path;
+    bool ok;
+  } cases[] = {{"Json/Stage/StageData", true}, {"a/./b", true},       {"", false},
+               {"/etc/passwd", false},         {"../secret", false}, {"Json/../../x", false},
+               {"C:/Windows", false},          {"a\\b", false},      {"a/..", false}};
+  for (auto& c : cases)
+    EXPECT_EQ(engine::ResourceStore::CheckPath(c.path).empty(), c.ok) << c.path;
+}
+
+TEST_F(Templates, LoadsTextCachedAndRefusesEscapes) {
+  WriteFile(assets.Path(), "Json/T.json", "[1]");
+  WriteFile(assets.Path() / "..", "outside.json", "secret");
+  TestApp t(assets.Path());
+  engine::log::Capture log;
+  auto& store = t.App().Resources();
+  auto a = store.Load<engine::TextAsset>("Json/T");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->Text(), "[1]");
+  EXPECT_EQ(store.Load<engine::TextAsset>("Json/T"), a);
+  EXPECT_EQ(store.Load<engine::TextAsset>("json/t"), a) << "letter case of the path does not matter";
+  EXPECT_EQ(store.LoadCount(), 1u);
+  EXPECT_FALSE(store.Load<engine::TextAsset>("Json/Missing"));
+  EXPECT_EQ(log.Lines().size(), 0u) << "a missing resource is no message";
+  EXPECT_FALSE(store.Load<engine::TextAsset>("../outside"));
+  EXPECT_TRUE(log.Contains("climbs out"));
+}
+
+TEST_F(Templates, InstantiatesTreesWithFieldsReferencesAndNesting) {
+  WriteFile(assets.Path(), "Prefab/Cell.prefab.json", R"({
+    "name": "Cell", "layer": "Car", "position": [1, 2, 3],
+    "components": [{"type": "Mover", "speed": 1.5, "target": "Inner"}],
+    "children": [{"name": "Inner"}]})");
+  WriteFile(assets.Path(), "Prefab/Car.prefab.json", R"({
+    "name": "Car",
+    "components": [{"type": "Mover", "label": "汽车", "steps": [1, 2], "target": "Body/Hidden",
+                    "partner": "Slot"}],
+    "children": [
+      {"name": "Body", "children": [{"name": "Hidden", "active": false}]},
+      {"template": "Prefab/Cell", "name": "Slot", "scale": [2, 2, 2]}
+    ]})");
+  TestApp t(assets.Path());
+  auto& store = t.App().Resources();
+  Node* a = store.Instantiate("Prefab/Car");
+  Node* b = store.Instantiate("Prefab/Car");
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(a, b) << "each instantiation is a new live copy";
+  auto* m = a->GetComponent<Mover>();
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->label, "汽车");
+  EXPECT_EQ(m->steps, (std::vector<int>{1, 2}));
+  EXPECT_EQ(m->target.Get(), a->Find("Body/Hidden"));
+  EXPECT_TRUE(m->wokeWithTarget) << "references are bound before the wake step";
+  Node* slot = a->Find("Slot");
+  ASSERT_TRUE(slot);
+  EXPECT_EQ(m->partner.Get(), slot->GetComponent<Mover>());
+  EXPECT_EQ(slot->LocalPosition(), (engine::Vec3{1, 2, 3}));
+  EXPECT_EQ(slot->LocalScale(), (engine::Vec3{2, 2, 2}));
+  EXPECT_EQ(engine::layers::LayerToName(slot->Layer()), "Car");
+  EXPECT_EQ(slot->GetComponent<Mover>()->target.Get(), slot->Find("Inner"))
+      << "a nested template's references are relative to its own root";
+  EXPECT_FALSE(a->Find("Body/Hidden")->ActiveInHierarchy());
+}
+
+TEST_F(Templates, BadTemplatesAreReportedWithFileAndPlace) {
+  WriteFile(assets.Path(), "Prefab/Bad.prefab.json", R"({"name": "Bad",
+    "components": [{"type": "Nope"}, {"type": "Mover", "speed": "fast", "target": "Missing"}],
+    "children": [{"template": "Prefab/Bad"}, {"template": "Prefab/Absent"}]})");
+  WriteFile(assets.Path(), "Prefab/Broken.prefab.json", "{\"name\": \n  [}");
+  TestApp t(assets.Path());
+  engine::log::Capture log;
+  Node* n = t.App().Resources().Instantiate("Prefab/Bad");
+  ASSERT_TRUE(n) << "what can be built is built";
+  EXPECT_TRUE(log.Contains("Prefab/Bad.prefab.json > (root).components[0]: unknown component type \"Nope\""));
+  EXPECT_TRUE(log.Contains("speed: expected a number"));
+  EXPECT_TRUE(log.Contains("no node at \"Missing\""));
+  EXPECT_TRUE(log.Contains("nested too deeply"));
+  EXPECT_TRUE(log.Contains("no template \"Prefab/Absent\""));
+  EXPECT_EQ(t.App().Resources().Instantiate("Prefab/Broken"), nullptr);
+  EXPECT_TRUE(log.Contains("Prefab/Broken.prefab.json: line 2"));
+}
+
+TEST_F(Templates, AsyncLoadsCompleteInALaterFrame) {
+  WriteFile(assets.Path(), "Json/A.json", "{}");
+  TestApp t(assets.Path());
+  auto op = t.App().Resources().LoadAsync("Json/A", engine::ResourceKind::Text);
+  auto missing = t.App().Resources().LoadAsync("Json/None", engine::ResourceKind::Text);
+  EXPECT_FALSE(op->IsDone());
+  t.Frames(1);
+  EXPECT_TRUE(op->IsDone());
+  EXPECT_TRUE(op->Result());
+  EXPECT_TRUE(missing->IsDone());
+  EXPECT_FALSE(missing->Result());
+}
+
+TEST_F(Templates, SpritesKnowTheirPixelSize) {
+  WriteFile(assets.Path(), "Texture/a.svg",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="64"></svg>)");
+  WriteFile(assets.Path(), "Texture/b.svg",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 30 40"></svg>)");
+  WriteFile(assets.Path(), "Texture/c.svg", "not a picture");
+  TestApp t(assets.Path());
+  engine::log::Capture log;
+  auto a = t.App().Resources().Load<engine::Sprite>("Texture/a");
+  auto b = t.App().Resources().Load<engine::Sprite>("Texture/b");
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->Width(), 120);
+  EXPECT_EQ(a->Height(), 64);
+  EXPECT_EQ(b->Width(), 30);
+  EXPECT_EQ(b->Height(), 40);
+  EXPECT_FALSE(t.App().Resources().Load<engine::Sprite>("Texture/c"));
+  EXPECT_TRUE(log.Contains("Texture/c.svg"));
+}
+
+}  // namespace
