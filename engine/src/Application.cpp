@@ -64,6 +64,11 @@ bool Application::Frame() {
     if (e.type == PlatformEvent::Type::Quit) quit_ = true;
     if (e.type == PlatformEvent::Type::Pause) SetPaused(true);
     if (e.type == PlatformEvent::Type::Resume) SetPaused(false);
+    if (e.type == PlatformEvent::Type::PointerDown &&
+        std::find(pointersDown_.begin(), pointersDown_.end(), e.pointer) == pointersDown_.end())
+      pointersDown_.push_back(e.pointer);
+    if (e.type == PlatformEvent::Type::PointerUp) std::erase(pointersDown_, e.pointer);
+    if (e.type == PlatformEvent::Type::Pause) pointersDown_.clear();
   }
   double raw = platform_->FrameSeconds();
   float unscaled = static_cast<float>(std::clamp(raw, 0.0, static_cast<double>(time_.maxDelta)));
@@ -87,7 +92,16 @@ bool Application::Frame() {
   // 8. Deferred destruction.
   scene_->ApplyDestruction();
   // 9. Draw, 10. present.
-  for (auto& s : systems_) GuardedCall("draw", [&] { s->Draw(); });
+  Renderer& renderer = platform_->GetRenderer();
+  renderer.BeginFrame(clearColor_);
+  for (DrawPhase phase : {DrawPhase::BackCanvases, DrawPhase::World, DrawPhase::FrontCanvases})
+    for (auto& s : systems_) GuardedCall("draw", [&] { s->Draw(renderer, phase); });
+  renderer.EndFrame();
+  // Full-rate frames while anything moves; otherwise the backend may wait for input.
+  busy_ = keepBusy_ || !pointersDown_.empty() ||
+          std::any_of(systems_.begin(), systems_.end(), [](auto& s) { return s->Busy(); });
+  keepBusy_ = false;
+  platform_->SetBusy(busy_);
   platform_->Present();
   return !quit_;
 }

@@ -9,6 +9,7 @@
 
 #include "engine/Platform.hpp"
 #include "engine/Random.hpp"
+#include "engine/Render.hpp"
 #include "engine/Resources.hpp"
 #include "engine/Routine.hpp"
 #include "engine/Scene.hpp"
@@ -22,6 +23,10 @@ struct AppConfig {
   std::uint64_t seed = 1;
 };
 
+// Drawing happens in three layers: canvases sorted before the world, the
+// world, canvases sorted after it.
+enum class DrawPhase { BackCanvases, World, FrontCanvases };
+
 // A frame step contributed by an engine system (UI pointer dispatch, tweens,
 // animators, drawing). Systems run at fixed places of the frame.
 class FrameSystem {
@@ -30,7 +35,10 @@ class FrameSystem {
   virtual void PointerEvents(const std::vector<PlatformEvent>& /*events*/) {}
   virtual void Tweens(const FrameTime& /*time*/) {}
   virtual void Animation(const FrameTime& /*time*/) {}
-  virtual void Draw() {}
+  virtual void Draw(Renderer& /*renderer*/, DrawPhase /*phase*/) {}
+  // True while the system has something moving (a tween, a playing clip): the
+  // backend then shows frames at full rate instead of waiting for input.
+  virtual bool Busy() const { return false; }
 };
 
 class Application {
@@ -57,6 +65,8 @@ class Application {
   const std::filesystem::path& DataDir() const { return config_.dataDir; }
 
   void AddSystem(std::shared_ptr<FrameSystem> system);
+  // Colour the frame is cleared to (the letterbox bars too).
+  void ClearColor(Color c) { clearColor_ = c; }
   template <class T>
   T* FindSystem() const {
     for (auto& s : systems_)
@@ -74,6 +84,12 @@ class Application {
   void Quit();
   bool QuitRequested() const { return quit_; }
   bool Paused() const { return paused_; }
+  // Asks for full-rate frames at the end of this frame even if no system is
+  // busy (something moves without a tween). Call it every frame it is needed.
+  void KeepBusy() { keepBusy_ = true; }
+  // Whether the frame just run asked the backend for full-rate frames: a system
+  // was busy, a pointer is held down, or KeepBusy was called.
+  bool Busy() const { return busy_; }
   // Same as the platform reporting that the app went to the background / came back.
   void SetPaused(bool paused);
 
@@ -90,9 +106,13 @@ class Application {
   std::vector<std::shared_ptr<FrameSystem>> systems_;
   std::vector<PlatformEvent> events_;
   Application* previous_ = nullptr;
+  Color clearColor_{0.12f, 0.13f, 0.16f, 1};
   bool quit_ = false;
   bool paused_ = false;
   bool shutDown_ = false;
+  bool keepBusy_ = false;
+  bool busy_ = true;
+  std::vector<int> pointersDown_;
 };
 
 // Short forms for game code.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Math.hpp"
+#include "engine/Render.hpp"
 #include "engine/Time.hpp"
 
 namespace engine {
@@ -34,6 +35,11 @@ class Platform : public Clock {
   virtual void Present() {}
   // True for backends without a window (tests, CI, the bot).
   virtual bool IsHeadless() const = 0;
+  // Where frames are drawn.
+  virtual Renderer& GetRenderer() = 0;
+  // Windowed backends may sleep until something moves; the engine tells them
+  // whether anything animates (tweens, animators, pressed pointers).
+  virtual void SetBusy(bool /*busy*/) {}
 };
 
 }  // namespace engine

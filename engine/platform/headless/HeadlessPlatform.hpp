@@ -23,7 +23,11 @@ class HeadlessPlatform final : public Platform {
   void AdvanceClock(Ticks by) { jumps_ += by; }
   void SetClock(UtcTime t) { jumps_ += t - UtcNow(); }
   void SetLocalOffset(std::chrono::minutes offset) { offset_ = offset; }
-  void SetScreen(ScreenSize size) { screen_ = size; }
+  void SetScreen(ScreenSize size) {
+    screen_ = size;
+    renderer_.Resize({static_cast<float>(size.width), static_cast<float>(size.height)});
+  }
+  RecordingRenderer& Recorder() { return renderer_; }
 
   // Queues an event delivered at the start of the next frame.
   void Inject(PlatformEvent event) { queued_.push_back(event); }
@@ -35,6 +39,7 @@ class HeadlessPlatform final : public Platform {
   UtcTime UtcNow() const override;
   std::chrono::minutes LocalOffset() const override { return offset_; }
   bool IsHeadless() const override { return true; }
+  Renderer& GetRenderer() override { return renderer_; }
 
  private:
   UtcTime start_;
@@ -45,6 +50,7 @@ class HeadlessPlatform final : public Platform {
   ScreenSize screen_{1080, 1920};
   std::deque<PlatformEvent> queued_;
   std::int64_t frames_ = 0;
+  RecordingRenderer renderer_{{1080, 1920}};
 };
 
 }  // namespace engine
