@@ -32,11 +32,16 @@ class ResourceLoadTools : public SingletonBase<ResourceLoadTools> {
 
   // Starts an asynchronous load; `callback` runs exactly once, in a later frame,
   // with a live copy (templates), the resource, or null when it is missing.
+  // For a template the callback gets the template and its new copy, made under
+  // `parent` (top level when null); when a given parent is gone by then, no copy
+  // is made and the copy passed is null.
   void LoadAsync(std::string_view path, engine::ResourceKind kind,
                  std::function<void(std::shared_ptr<engine::Resource>, engine::Node*)> callback,
                  engine::Node* parent = nullptr);
   template <class T>
   void LoadAsync(std::string_view path, std::function<void(std::shared_ptr<T>)> callback) {
+    // A template's completion builds a live copy, which this form would drop.
+    static_assert(!std::is_same_v<T, engine::Template>, "use LoadPrefabAsync for templates");
     LoadAsync(path, T::kKind,
               [cb = std::move(callback)](std::shared_ptr<engine::Resource> r, engine::Node*) {
                 cb(std::dynamic_pointer_cast<T>(r));
@@ -49,7 +54,9 @@ class ResourceLoadTools : public SingletonBase<ResourceLoadTools> {
               parent);
   }
 
-  // Untyped load with a kind; logs "同步加载了" whenever the result is not a template.
+  // Untyped load with a kind; logs "同步加载了" whenever the result is not a template
+  // (also when nothing was found). A template is returned as the shared template
+  // itself: this form cannot hand back a live copy, so it makes none.
   std::shared_ptr<engine::Resource> Load(std::string_view path, engine::ResourceKind kind);
 
   // Text of the text resource at `path`, or "" when there is none.
