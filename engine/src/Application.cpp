@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Input.hpp"
 #include "engine/Log.hpp"
 
 namespace engine {
@@ -18,6 +19,7 @@ Application::Application(std::unique_ptr<Platform> platform, AppConfig config)
     : platform_(std::move(platform)), config_(std::move(config)), random_(config_.seed) {
   previous_ = g_current;
   g_current = this;
+  Input::Reset();
   scene_ = std::make_unique<Scene>();
   resources_ = std::make_unique<ResourceStore>(config_.assets);
   if (!config_.dataDir.empty()) {
@@ -70,6 +72,7 @@ bool Application::Frame() {
     if (e.type == PlatformEvent::Type::PointerUp) std::erase(pointersDown_, e.pointer);
     if (e.type == PlatformEvent::Type::Pause) pointersDown_.clear();
   }
+  Input::NewFrame(events_);
   double raw = platform_->FrameSeconds();
   float unscaled = static_cast<float>(std::clamp(raw, 0.0, static_cast<double>(time_.maxDelta)));
   time_.frame += 1;
@@ -78,8 +81,10 @@ bool Application::Frame() {
   time_.unscaledTime += unscaled;
   time_.time += time_.delta;
 
-  // 2. UI pointer dispatch.
-  for (auto& s : systems_) GuardedCall("pointer dispatch", [&] { s->PointerEvents(events_); });
+  // 2. UI pointer dispatch. Each step walks a copy of the systems: a callback
+  // may add one (the first tween, the first animator).
+  for (auto& s : std::vector(systems_))
+    GuardedCall("pointer dispatch", [&] { s->PointerEvents(events_); });
   // 3. Start for new components, 4. updates in scene order.
   scene_->RunStarts();
   scene_->RunUpdates();
@@ -87,15 +92,15 @@ bool Application::Frame() {
   resources_->CompleteAsync(time_.frame);
   routines_.Step(time_.frame);
   // 6. Tweens, 7. animators.
-  for (auto& s : systems_) GuardedCall("tweens", [&] { s->Tweens(time_); });
-  for (auto& s : systems_) GuardedCall("animation", [&] { s->Animation(time_); });
+  for (auto& s : std::vector(systems_)) GuardedCall("tweens", [&] { s->Tweens(time_); });
+  for (auto& s : std::vector(systems_)) GuardedCall("animation", [&] { s->Animation(time_); });
   // 8. Deferred destruction.
   scene_->ApplyDestruction();
   // 9. Draw, 10. present.
   Renderer& renderer = platform_->GetRenderer();
   renderer.BeginFrame(clearColor_);
   for (DrawPhase phase : {DrawPhase::BackCanvases, DrawPhase::World, DrawPhase::FrontCanvases})
-    for (auto& s : systems_) GuardedCall("draw", [&] { s->Draw(renderer, phase); });
+    for (auto& s : std::vector(systems_)) GuardedCall("draw", [&] { s->Draw(renderer, phase); });
   renderer.EndFrame();
   // Full-rate frames while anything moves; otherwise the backend may wait for input.
   busy_ = keepBusy_ || !pointersDown_.empty() ||

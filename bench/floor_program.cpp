@@ -1,0 +1,82 @@
+// The floor under the desktop backend's frame cost: plain SDL started, a
+// window and a renderer of the kind the game uses, N frames cleared and
+// presented with nothing drawn. Compare sdl_frame_bench with these figures.
+//
+//   floor_program [frames] [--window] [--vsync]
+//
+// Without --window it runs offscreen (no display needed) on the software
+// renderer, as the game does offscreen.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+int main(int argc, char** argv) {
+  int frames = 600;
+  bool window = false, vsync = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--window") == 0)
+      window = true;
+    else if (std::strcmp(argv[i], "--vsync") == 0)
+      vsync = true;
+    else
+      frames = std::max(1, std::atoi(argv[i]));
+  }
+  using clock = std::chrono::steady_clock;
+  auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+
+  auto start = clock::now();
+  if (!window) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    // The window's pixels stay in memory, not in a GL texture behind it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "floor_program: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_Window* w = SDL_CreateWindow("Parvelo floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   540, 960, SDL_WINDOW_RESIZABLE);
+  if (!w) {
+    std::fprintf(stderr, "floor_program: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_Renderer* r = nullptr;
+  if (window)
+    r = SDL_CreateRenderer(w, -1,
+                           SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+  if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+  if (!r) {
+    std::fprintf(stderr, "floor_program: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(r, &info);
+  SDL_SetRenderDrawColor(r, 30, 33, 41, 255);
+  SDL_RenderClear(r);
+  SDL_RenderPresent(r);
+  auto ready = clock::now();
+  std::clock_t cpu0 = std::clock();
+
+  for (int i = 0; i < frames; ++i) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+    SDL_RenderClear(r);
+    SDL_RenderPresent(r);
+  }
+  auto done = clock::now();
+  double cpuUs = static_cast<double>(std::clock() - cpu0) * 1e6 / CLOCKS_PER_SEC / frames;
+  std::printf("driver %s, renderer %s\n", SDL_GetCurrentVideoDriver(), info.name);
+  std::printf("start-up (init, window, renderer, first frame): %.2f ms\n", ms(ready - start));
+  std::printf("clear + present: %.1f us per frame (%.1f us CPU) over %d frames\n",
+              ms(done - ready) * 1000.0 / frames, cpuUs, frames);
+  SDL_DestroyRenderer(r);
+  SDL_DestroyWindow(w);
+  SDL_Quit();
+  return 0;
+}

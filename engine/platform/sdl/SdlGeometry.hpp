@@ -1,0 +1,42 @@
+// Window geometry and raster sizes of the desktop backend, as plain functions
+// (no window needed, so they are easy to test).
+#pragma once
+
+#include "engine/Math.hpp"
+
+namespace engine::sdl {
+
+// A rectangle of window pixels, origin top-left, y down.
+struct PixelRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  constexpr bool operator==(const PixelRect&) const = default;
+};
+
+// The game is portrait 9:16.
+inline constexpr int kAspectW = 9;
+inline constexpr int kAspectH = 16;
+
+// The part of a window of windowW x windowH pixels the game draws into: the
+// whole window when it is 9:16 or taller (a tall phone), otherwise a centred
+// 9:16 column with bars left and right.
+PixelRect GameArea(int windowW, int windowH);
+
+// A window pixel position (origin top-left, y down) as a game-area position
+// (origin bottom-left, y up). Points in the bars fall outside 0..size.
+Vec2 WindowToGame(Vec2 window, const PixelRect& area);
+// The inverse, for drawing.
+Vec2 GameToWindow(Vec2 game, const PixelRect& area);
+
+// Size at which a vector picture of nominal size spriteW x spriteH is
+// rasterised when drawn drawnW x drawnH pixels on screen: the longer side is
+// rounded up to a step (32 px up to 1024, 128 px above, at most 4096) so that
+// a picture drawn at slowly changing sizes reuses a few rasters; the other
+// side keeps the picture's aspect.
+struct RasterSize {
+  int w = 0, h = 0;
+  constexpr bool operator==(const RasterSize&) const = default;
+};
+int RasterStep(float pixels);
+RasterSize VectorRasterSize(int spriteW, int spriteH, float drawnW, float drawnH);
+
+}  // namespace engine::sdl

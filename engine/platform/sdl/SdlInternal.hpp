@@ -1,0 +1,138 @@
+// Pieces of the desktop renderer shared by its source files (SDL types inside).
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <list>
+#include <map>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "SdlRenderer.hpp"
+
+namespace engine {
+
+// Least recently used first out, bounded by a byte budget and an entry count.
+template <class Value>
+class LruCache {
+ public:
+  struct Slot {
+    Value value;
+    std::size_t bytes = 0;
+    typename std::list<std::string>::iterator order;
+  };
+  LruCache(std::size_t maxBytes, std::size_t maxEntries)
+      : maxBytes_(maxBytes), maxEntries_(maxEntries) {}
+
+  Value* Find(const std::string& key) {
+    auto it = slots_.find(key);
+    if (it == slots_.end()) return nullptr;
+    order_.splice(order_.begin(), order_, it->second.order);
+    return &it->second.value;
+  }
+  // Adds a value; older ones are handed to `drop` while over budget (never the new one).
+  template <class Drop>
+  Value& Add(const std::string& key, Value value, std::size_t bytes, Drop drop) {
+    order_.push_front(key);
+    auto& slot = slots_[key];
+    slot = Slot{std::move(value), bytes, order_.begin()};
+    bytes_ += bytes;
+    while ((bytes_ > maxBytes_ || slots_.size() > maxEntries_) && order_.size() > 1) {
+      auto last = slots_.find(order_.back());
+      bytes_ -= last->second.bytes;
+      drop(last->second.value);
+      slots_.erase(last);
+      order_.pop_back();
+    }
+    return slot.value;
+  }
+  template <class Drop>
+  void Clear(Drop drop) {
+    for (auto& [k, s] : slots_) drop(s.value);
+    slots_.clear();
+    order_.clear();
+    bytes_ = 0;
+  }
+  std::size_t Size() const { return slots_.size(); }
+  std::size_t Bytes() const { return bytes_; }
+
+ private:
+  std::size_t maxBytes_, maxEntries_;
+  std::size_t bytes_ = 0;
+  std::unordered_map<std::string, Slot> slots_;
+  std::list<std::string> order_;
+};
+
+struct CachedTexture {
+  SDL_Texture* texture = nullptr;
+  int w = 0, h = 0;
+};
+
+// Rasters of sprites: SVG at the size drawn (stepped), PNG at their own size,
+// each optionally as a grey copy.
+class SdlRenderer::Textures {
+ public:
+  Textures(SDL_Renderer* renderer, std::size_t maxBytes);
+  ~Textures();
+  // The texture for `sprite` drawn drawnW x drawnH pixels; null when the
+  // picture cannot be read (`error` says why, once per file).
+  const CachedTexture* Get(const Sprite& sprite, float drawnW, float drawnH, bool grey,
+                           std::string* error);
+  void Clear();
+  std::size_t Count() const { return cache_.Size(); }
+  std::size_t Bytes() const { return cache_.Bytes(); }
+
+ private:
+  SDL_Renderer* renderer_;
+  LruCache<CachedTexture> cache_;
+  std::map<std::string, std::string> failed_;  // file -> reason
+};
+
+// Fonts by pixel size and rendered lines of text.
+class SdlRenderer::Text {
+ public:
+  Text(SdlRenderer& owner, SdlTextConfig config);
+  ~Text();
+  bool Ready();
+  Vec2 Measure(const std::string& text, const TextStyle& style, float maxWidth);
+  void Draw(const TextDraw& draw);
+  void Clear();  // drops rendered lines (textures); fonts stay open
+  std::size_t Lines() const { return lines_.Size(); }
+  std::size_t LineBytes() const { return lines_.Bytes(); }
+  std::size_t Fonts() const { return fonts_.size(); }
+
+ private:
+  struct Layout {
+    std::vector<std::string> lines;
+    std::vector<float> widths;
+    float lineStep = 0;    // distance between two line tops
+    float fontHeight = 0;  // height of one line's glyph box
+    Vec2 size;
+  };
+  static int PixelSize(float size);
+  TTF_Font* Font(int px, bool bold, int outline);
+  float Width(int px, bool bold, std::string_view s, float letterSpacing);
+  const Layout* LayoutOf(const std::string& text, const TextStyle& style, float maxWidth);
+  const CachedTexture* Rendered(int px, bool bold, int outline, const std::string& s);
+  void DrawRun(int px, bool bold, int outline, const std::string& s, float x, float y, Color c,
+               float letterSpacing);
+
+  SdlRenderer& owner_;
+  SdlTextConfig config_;
+  bool tried_ = false, ready_ = false;
+  struct FontSlot {
+    TTF_Font* font = nullptr;
+    std::uint64_t used = 0;
+  };
+  std::map<std::tuple<int, bool, int>, FontSlot> fonts_;
+  std::uint64_t useClock_ = 0;
+  LruCache<CachedTexture> lines_;
+  std::unordered_map<std::string, Layout> layouts_;
+};
+
+void DestroyCached(CachedTexture& t);
+
+}  // namespace engine

@@ -1,0 +1,335 @@
+#include "SdlPlatform.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "engine/Log.hpp"
+
+namespace engine {
+
+namespace {
+bool g_open = false;  // SDL is process-wide: one window at a time
+}
+
+std::filesystem::path DefaultFontFile() {
+  if (const char* env = std::getenv("PARVELO_FONT"); env && *env) return env;
+  return kSystemCjkFont;
+}
+
+SdlPlatform::SdlPlatform(const SdlConfig& config) : config_(config) {}
+
+std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlConfig& config, std::string* error) {
+  if (g_open) {
+    if (error) *error = "a window is already open";
+    return nullptr;
+  }
+  std::unique_ptr<SdlPlatform> p(new SdlPlatform(config));
+  std::string why;
+  if (!p->Open(&why)) {
+    p.reset();
+    if (error) *error = why;
+    return nullptr;
+  }
+  return p;
+}
+
+bool SdlPlatform::Open(std::string* error) {
+  g_open = true;
+  if (config_.offscreen) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    *error = std::string("cannot start the video system: ") + SDL_GetError();
+    return false;
+  }
+  initialised_ = true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  bool offscreen =
+      config_.offscreen ||
+      (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0));
+
+  Uint32 flags = config_.resizable ? SDL_WINDOW_RESIZABLE : 0;
+  int w = std::max(config_.width, 1), h = std::max(config_.height, 1);
+  window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             w, h, flags);
+  if (!window_) {
+    *error = std::string("cannot open the window: ") + SDL_GetError();
+    return false;
+  }
+
+  // Accelerated with vsync when there is a display; software otherwise.
+  if (!offscreen && !config_.software) {
+    Uint32 rf = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+    if (config_.vsync) rf |= SDL_RENDERER_PRESENTVSYNC;
+    sdlRenderer_ = SDL_CreateRenderer(window_, -1, rf);
+    if (!sdlRenderer_)
+      log::Info(std::string("No accelerated renderer (") + SDL_GetError() +
+                "), drawing in software");
+  }
+  if (!sdlRenderer_) {
+    // Software drawing keeps the window's pixels in memory; without this SDL
+    // may put a GL texture behind the window surface, which costs far more
+    // than it saves (offscreen, it runs on a software GL).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!sdlRenderer_) {
+    *error = std::string("cannot create a renderer: ") + SDL_GetError();
+    return false;
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(sdlRenderer_, &info);
+  rendererName_ = info.name ? info.name : "";
+  software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  // The software renderer reports vsync without waiting for the display.
+  vsync_ = !software_ && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  SDL_DisplayMode mode{};
+  int display = SDL_GetWindowDisplayIndex(window_);
+  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
+    refreshHz_ = mode.refresh_rate;
+  frameSeconds_ = 1.0 / refreshHz_;
+
+  IMG_Init(IMG_INIT_PNG);
+  imageReady_ = true;
+  if (TTF_Init() != 0) {
+    *error = std::string("cannot start the font engine: ") + TTF_GetError();
+    return false;
+  }
+  ttfReady_ = true;
+
+  if (config_.audio) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      log::Error(std::string("audio: no audio system (") + SDL_GetError() +
+                 "); the game runs silent");
+    } else {
+      Mix_Init(MIX_INIT_OGG);
+      mixerReady_ = true;
+      if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0)
+        audioOpen_ = true;
+      else
+        log::Error(std::string("audio: cannot open the audio device (") + Mix_GetError() +
+                   "); the game runs silent");
+    }
+  }
+
+  int ow = w, oh = h;
+  SDL_GetRendererOutputSize(sdlRenderer_, &ow, &oh);
+  SdlTextConfig text{config_.font, config_.boldFont};
+  renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, ow, oh, text, config_.textureCacheBytes);
+  return true;
+}
+
+SdlPlatform::~SdlPlatform() {
+  renderer_.reset();
+  if (audioOpen_) Mix_CloseAudio();
+  if (mixerReady_) Mix_Quit();
+  if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (ttfReady_) TTF_Quit();
+  if (imageReady_) IMG_Quit();
+  if (initialised_) SDL_Quit();
+  g_open = false;
+}
+
+ScreenSize SdlPlatform::Screen() const {
+  return {renderer_->Area().w, renderer_->Area().h};
+}
+
+UtcTime SdlPlatform::UtcNow() const {
+  return std::chrono::time_point_cast<Ticks>(std::chrono::system_clock::now());
+}
+
+std::chrono::minutes SdlPlatform::LocalOffset() const {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (!localtime_r(&now, &local)) return std::chrono::minutes(0);
+  return std::chrono::minutes(local.tm_gmtoff / 60);
+}
+
+void SdlPlatform::SyncWindowSize() {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
+  if (w != renderer_->WindowWidth() || h != renderer_->WindowHeight())
+    renderer_->WindowResized(w, h);
+}
+
+Vec2 SdlPlatform::ToGame(float windowX, float windowY) const {
+  // Events come in window units; drawing is in output pixels (they differ on
+  // high-density displays).
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  float sx = ww > 0 ? static_cast<float>(renderer_->WindowWidth()) / static_cast<float>(ww) : 1;
+  float sy = wh > 0 ? static_cast<float>(renderer_->WindowHeight()) / static_cast<float>(wh) : 1;
+  return sdl::WindowToGame({windowX * sx, windowY * sy}, renderer_->Area());
+}
+
+int SdlPlatform::FingerIndex(std::int64_t finger, bool press) {
+  if (auto it = fingers_.find(finger); it != fingers_.end()) return it->second;
+  if (!press) return -1;
+  // The lowest index no other finger holds.
+  int index = 0;
+  for (bool taken = true; taken; ++index) {
+    taken = false;
+    for (auto& [id, i] : fingers_)
+      if (i == index) taken = true;
+    if (!taken) break;
+  }
+  fingers_[finger] = index;
+  return index;
+}
+
+void SdlPlatform::Translate(const SDL_Event& e, std::vector<PlatformEvent>& out) {
+  using T = PlatformEvent::Type;
+  auto push = [&](T type, int pointer = 0, Vec2 at = {}) { out.push_back({type, pointer, at}); };
+  auto pause = [&](bool p) {
+    if (p == paused_) return;
+    paused_ = p;
+    push(p ? T::Pause : T::Resume);
+  };
+  switch (e.type) {
+    case SDL_QUIT:
+      push(T::Quit);
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      pause(true);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      pause(false);
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          push(T::Quit);
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          pause(true);
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          pause(false);
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+          SyncWindowSize();
+          auto& a = renderer_->Area();
+          push(T::Resize, 0, {static_cast<float>(a.w), static_cast<float>(a.h)});
+          break;
+        }
+        default:
+          break;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      renderer_->WindowResized(renderer_->WindowWidth(), renderer_->WindowHeight());
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      renderer_->DeviceReset();
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      if (e.type == SDL_MOUSEBUTTONUP && !mouseDown_) break;  // pressed outside the window
+      mouseDown_ = e.type == SDL_MOUSEBUTTONDOWN;
+      push(mouseDown_ ? T::PointerDown : T::PointerUp, 0,
+           ToGame(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+      push(T::PointerMove, 0,
+           ToGame(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: {
+      // Finger positions are fractions of the window.
+      int pointer = FingerIndex(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+      if (pointer < 0) break;
+      int ww = 0, wh = 0;
+      SDL_GetWindowSize(window_, &ww, &wh);
+      Vec2 at = ToGame(e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh));
+      T type = e.type == SDL_FINGERDOWN ? T::PointerDown
+               : e.type == SDL_FINGERUP ? T::PointerUp
+                                        : T::PointerMove;
+      if (type == T::PointerUp) fingers_.erase(e.tfinger.fingerId);
+      push(type, pointer, at);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void SdlPlatform::PollEvents(std::vector<PlatformEvent>& out) {
+  SDL_Event e;
+  if (config_.pace && (!busy_ || paused_) && !firstPoll_) {
+    // Nothing moves (or the window is minimised): sleep until input arrives,
+    // or at most the idle wait. A mouse moving without a press wakes nothing.
+    using clock = std::chrono::steady_clock;
+    auto wait = std::chrono::duration<double>(std::clamp(config_.idleWaitSeconds, 0.0, 10.0));
+    auto deadline = clock::now() + std::chrono::duration_cast<clock::duration>(wait);
+    while (true) {
+      auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+      if (left <= 0 || !SDL_WaitEventTimeout(&e, static_cast<int>(left))) break;
+      std::size_t before = out.size();
+      Translate(e, out);
+      if (out.size() > before || e.type != SDL_MOUSEMOTION) break;
+    }
+  }
+  while (SDL_PollEvent(&e)) Translate(e, out);
+  auto now = std::chrono::steady_clock::now();
+  if (!firstPoll_) frameSeconds_ = std::chrono::duration<double>(now - lastPoll_).count();
+  lastPoll_ = now;
+  firstPoll_ = false;
+}
+
+void SdlPlatform::Present() {
+  renderer_->Present();
+  if (!config_.pace || vsync_) return;
+  // No vsync: hold to the display's refresh rate (also when a burst of input
+  // wakes an idle window many times in a row).
+  using clock = std::chrono::steady_clock;
+  auto frame =
+      std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / refreshHz_));
+  auto now = clock::now();
+  if (nextPresent_ == clock::time_point{} || now - nextPresent_ > frame) {
+    nextPresent_ = now + frame;  // first frame, or fell behind: start over
+    return;
+  }
+  if (now < nextPresent_) {
+    auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextPresent_ - now);
+    if (wait.count() > 0) SDL_Delay(static_cast<Uint32>(wait.count()));
+  }
+  nextPresent_ += frame;
+}
+
+void SdlPlatform::ResizeWindow(int width, int height) {
+  SDL_SetWindowSize(window_, std::max(width, 1), std::max(height, 1));
+}
+
+void SdlPlatform::PostMouseButton(int windowX, int windowY, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.windowID = SDL_GetWindowID(window_);
+  e.button.which = 0;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.clicks = 1;
+  e.button.x = windowX;
+  e.button.y = windowY;
+  SDL_PushEvent(&e);
+}
+
+}  // namespace engine

@@ -1,0 +1,119 @@
+// The desktop backend: an SDL2 window with its renderer, mouse and touch
+// input, frame pacing, the system clocks and the audio device.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SdlGeometry.hpp"
+#include "SdlRenderer.hpp"
+#include "engine/Platform.hpp"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace engine {
+
+// The font used when nothing else is asked for: the environment variable
+// PARVELO_FONT when set, otherwise the CJK font of fonts-wqy-microhei.
+std::filesystem::path DefaultFontFile();
+inline constexpr const char* kSystemCjkFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+struct SdlConfig {
+  std::string title = "Parvelo";
+  int width = 540;  // window size in pixels
+  int height = 960;
+  bool resizable = true;
+  // No visible window: the offscreen video driver and the dummy audio driver,
+  // drawn by the software renderer. Runs without a display (CI, screenshots).
+  // Also chosen when SDL_VIDEODRIVER=offscreen is set in the environment.
+  bool offscreen = false;
+  bool software = false;  // the software renderer even with a display
+  bool vsync = true;
+  // False: never wait (no idle sleep, no frame cap); for benchmarks and
+  // offscreen runs that should go as fast as they can.
+  bool pace = true;
+  double idleWaitSeconds = 0.1;  // longest wait for input while nothing moves
+  std::filesystem::path font = DefaultFontFile();
+  std::filesystem::path boldFont;  // empty: the regular font made bold (TTF_SetFontStyle)
+  bool audio = true;
+  std::size_t textureCacheBytes = 96u << 20;
+};
+
+// Events: the left mouse button is pointer 0, touch fingers are pointers by
+// finger (the lowest free index, from 0); positions are game-area pixels,
+// origin bottom-left. Closing the window is Quit; minimising it or the app
+// going to the background is Pause, coming back is Resume. Resize carries the
+// new game-area size as its position.
+//
+// Pacing: while the engine says it is busy, frames follow vsync, or without
+// vsync (software drawing, offscreen) are held to the display's refresh rate;
+// otherwise the next frame waits for input up to idleWaitSeconds.
+class SdlPlatform final : public Platform {
+ public:
+  // Opens the window; nothing (and the reason in `error`) when SDL cannot
+  // start or another SdlPlatform is open. Only one may be open at a time.
+  static std::unique_ptr<SdlPlatform> Create(const SdlConfig& config, std::string* error = nullptr);
+  ~SdlPlatform() override;
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  void PollEvents(std::vector<PlatformEvent>& out) override;
+  double FrameSeconds() override { return frameSeconds_; }
+  // The game area: the window, letterboxed to 9:16 when it is wider.
+  ScreenSize Screen() const override;
+  void Present() override;
+  bool IsHeadless() const override { return false; }
+  Renderer& GetRenderer() override { return *renderer_; }
+  void SetBusy(bool busy) override { busy_ = busy; }
+  UtcTime UtcNow() const override;
+  std::chrono::minutes LocalOffset() const override;
+
+  SdlRenderer& Sdl() { return *renderer_; }
+  bool AudioOpen() const { return audioOpen_; }
+  bool Busy() const { return busy_; }
+  bool VsyncActive() const { return vsync_; }
+  bool SoftwareRenderer() const { return software_; }
+  const std::string& RendererName() const { return rendererName_; }
+  double RefreshRate() const { return refreshHz_; }
+  const sdl::PixelRect& GameArea() const { return renderer_->Area(); }
+
+  // Asks the window system for a new window size (a Resize event follows).
+  void ResizeWindow(int width, int height);
+  // Posts a left-button press or release at a window pixel (origin top-left),
+  // as the window system would; it arrives with the next PollEvents.
+  void PostMouseButton(int windowX, int windowY, bool down);
+
+ private:
+  explicit SdlPlatform(const SdlConfig& config);
+  bool Open(std::string* error);
+  void Translate(const SDL_Event& e, std::vector<PlatformEvent>& out);
+  Vec2 ToGame(float windowX, float windowY) const;
+  int FingerIndex(std::int64_t finger, bool press);
+  void SyncWindowSize();
+
+  SdlConfig config_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* sdlRenderer_ = nullptr;
+  std::unique_ptr<SdlRenderer> renderer_;
+  std::string rendererName_;
+  bool initialised_ = false, imageReady_ = false, ttfReady_ = false, mixerReady_ = false;
+  bool audioOpen_ = false;
+  bool software_ = false, vsync_ = false;
+  double refreshHz_ = 60;
+  bool busy_ = true;
+  bool paused_ = false;
+  bool mouseDown_ = false;
+  std::map<std::int64_t, int> fingers_;  // SDL finger id -> pointer index
+  double frameSeconds_ = 1.0 / 60.0;
+  std::chrono::steady_clock::time_point lastPoll_{}, nextPresent_{};
+  bool firstPoll_ = true;
+};
+
+}  // namespace engine

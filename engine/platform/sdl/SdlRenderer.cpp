@@ -1,0 +1,516 @@
+#include <SDL_image.h>
+
+#include <unistd.h>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <system_error>
+
+#include "SdlInternal.hpp"
+#include "engine/Log.hpp"
+
+namespace engine {
+
+namespace {
+
+constexpr int kCircleSize = 128;
+
+bool Finite(Vec2 p) {
+  return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+float Distance(Vec2 a, Vec2 b) {
+  return (a - b).Length();
+}
+
+struct Uv {
+  float u, v;
+};
+
+// A point of the quad from its normalised coordinates (bilinear in the corners).
+Vec2 QuadPoint(const Vec2 (&c)[4], float u, float v) {
+  // corners: bottom-left, top-left, top-right, bottom-right
+  Vec2 bottom = c[0] + (c[3] - c[0]) * u;
+  Vec2 top = c[1] + (c[2] - c[1]) * u;
+  return bottom + (top - bottom) * v;
+}
+
+// Corners forming an upright, unmirrored rectangle.
+bool AxisAligned(const Vec2 (&c)[4]) {
+  constexpr float e = 1e-3f;
+  return std::fabs(c[0].x - c[1].x) < e && std::fabs(c[2].x - c[3].x) < e &&
+         std::fabs(c[0].y - c[3].y) < e && std::fabs(c[1].y - c[2].y) < e && c[3].x > c[0].x &&
+         c[1].y > c[0].y;
+}
+
+// The part of the unit square a fill shows, as a triangle list in uv.
+void FillTriangles(FillMethod fill, float amount, std::vector<Uv>& out) {
+  auto rect = [&](float u0, float v0, float u1, float v1) {
+    out.insert(out.end(), {{u0, v0}, {u0, v1}, {u1, v1}, {u0, v0}, {u1, v1}, {u1, v0}});
+  };
+  switch (fill) {
+    case FillMethod::None:
+      rect(0, 0, 1, 1);
+      return;
+    case FillMethod::Horizontal:
+      rect(0, 0, amount, 1);
+      return;
+    case FillMethod::Vertical:
+      rect(0, 0, 1, amount);
+      return;
+    case FillMethod::Radial360: {
+      // A fan around the centre, clockwise from straight up.
+      constexpr float kTau = 6.28318530718f;
+      float end = kTau * amount;
+      auto edge = [](float a) {
+        float dx = std::sin(a), dy = std::cos(a);
+        float k = 0.5f / std::max(std::fabs(dx), std::fabs(dy));
+        return Uv{0.5f + dx * k, 0.5f + dy * k};
+      };
+      std::vector<Uv> rim{edge(0)};
+      for (float corner : {kTau / 8, 3 * kTau / 8, 5 * kTau / 8, 7 * kTau / 8})
+        if (corner < end) rim.push_back(edge(corner));
+      rim.push_back(edge(end));
+      for (std::size_t i = 1; i < rim.size(); ++i)
+        out.insert(out.end(), {{0.5f, 0.5f}, rim[i - 1], rim[i]});
+      return;
+    }
+  }
+}
+
+SDL_Texture* MakeCircle(SDL_Renderer* r) {
+  // White, opaque outside a circle filling the square, clear inside, with a
+  // soft edge of two pixels.
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormat(0, kCircleSize, kCircleSize, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return nullptr;
+  float c = kCircleSize / 2.0f, radius = c - 2;
+  for (int y = 0; y < kCircleSize; ++y) {
+    auto* row = reinterpret_cast<std::uint8_t*>(s->pixels) + y * s->pitch;
+    for (int x = 0; x < kCircleSize; ++x) {
+      float d = std::hypot(x + 0.5f - c, y + 0.5f - c);
+      float a = std::clamp((d - radius) / 2.0f, 0.0f, 1.0f);
+      row[x * 4 + 0] = row[x * 4 + 1] = row[x * 4 + 2] = 255;
+      row[x * 4 + 3] = static_cast<std::uint8_t>(std::lround(a * 255));
+    }
+  }
+  SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+  SDL_FreeSurface(s);
+  if (t) {
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  }
+  return t;
+}
+
+}  // namespace
+
+void DestroyCached(CachedTexture& t) {
+  if (t.texture) SDL_DestroyTexture(t.texture);
+  t.texture = nullptr;
+}
+
+// ---------------------------------------------------------------- textures
+
+SdlRenderer::Textures::Textures(SDL_Renderer* renderer, std::size_t maxBytes)
+    : renderer_(renderer), cache_(maxBytes, 4096) {}
+
+SdlRenderer::Textures::~Textures() {
+  Clear();
+}
+
+void SdlRenderer::Textures::Clear() {
+  cache_.Clear(DestroyCached);
+}
+
+namespace {
+
+// Replaces every pixel by its luminance, keeping alpha.
+void Desaturate(SDL_Surface* s) {
+  SDL_LockSurface(s);
+  for (int y = 0; y < s->h; ++y) {
+    auto* p = reinterpret_cast<std::uint8_t*>(s->pixels) + y * s->pitch;
+    for (int x = 0; x < s->w; ++x, p += 4) {
+      int l = (299 * p[0] + 587 * p[1] + 114 * p[2] + 500) / 1000;
+      p[0] = p[1] = p[2] = static_cast<std::uint8_t>(l);
+    }
+  }
+  SDL_UnlockSurface(s);
+}
+
+}  // namespace
+
+const CachedTexture* SdlRenderer::Textures::Get(const Sprite& sprite, float drawnW, float drawnH,
+                                                bool grey, std::string* error) {
+  std::string file = sprite.File().string();
+  if (file.empty()) {
+    *error = "sprite " + sprite.Path() + " has no file to draw from";
+    return nullptr;
+  }
+  if (auto f = failed_.find(file); f != failed_.end()) return nullptr;  // told once already
+  sdl::RasterSize size{0, 0};
+  if (sprite.IsVector())
+    size = sdl::VectorRasterSize(sprite.Width(), sprite.Height(), drawnW, drawnH);
+  std::string key =
+      file + '|' + std::to_string(size.w) + 'x' + std::to_string(size.h) + (grey ? "|grey" : "");
+  if (auto* hit = cache_.Find(key)) return hit;
+
+  SDL_Surface* loaded = nullptr;
+  if (sprite.IsVector()) {
+    if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
+      loaded = IMG_LoadSizedSVG_RW(rw, size.w, size.h);
+      SDL_RWclose(rw);
+    }
+  } else {
+    loaded = IMG_Load(file.c_str());
+  }
+  if (!loaded || loaded->w <= 0 || loaded->h <= 0) {
+    std::string why = SDL_GetError();
+    if (why.empty()) why = "not a picture";
+    if (loaded) SDL_FreeSurface(loaded);
+    failed_[file] = why;
+    *error = "sprite " + sprite.Path() + " (" + file + "): cannot be drawn: " + why;
+    return nullptr;
+  }
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (!rgba) {
+    *error = "sprite " + sprite.Path() + " (" + file + "): " + SDL_GetError();
+    return nullptr;
+  }
+  if (grey) Desaturate(rgba);
+  CachedTexture t;
+  t.texture = SDL_CreateTextureFromSurface(renderer_, rgba);
+  t.w = rgba->w;
+  t.h = rgba->h;
+  SDL_FreeSurface(rgba);
+  if (!t.texture) {
+    *error = "sprite " + sprite.Path() + " (" + file + "): no texture: " + SDL_GetError();
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
+  std::size_t bytes = static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4;
+  return &cache_.Add(key, t, bytes, DestroyCached);
+}
+
+// ---------------------------------------------------------------- renderer
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, int windowW, int windowH, SdlTextConfig text,
+                         std::size_t textureCacheBytes)
+    : renderer_(renderer),
+      textures_(std::make_unique<Textures>(renderer, textureCacheBytes)),
+      text_(std::make_unique<Text>(*this, std::move(text))) {
+  WindowResized(windowW, windowH);
+  circle_ = MakeCircle(renderer_);
+}
+
+SdlRenderer::~SdlRenderer() {
+  text_.reset();
+  textures_.reset();
+  if (circle_) SDL_DestroyTexture(circle_);
+  for (auto*& t : targets_)
+    if (t) SDL_DestroyTexture(t);
+}
+
+Vec2 SdlRenderer::OutputSize() const {
+  return {static_cast<float>(area_.w), static_cast<float>(area_.h)};
+}
+
+void SdlRenderer::WindowResized(int windowW, int windowH) {
+  windowW_ = std::max(windowW, 1);
+  windowH_ = std::max(windowH, 1);
+  area_ = sdl::GameArea(windowW_, windowH_);
+  MakeTargets();
+}
+
+void SdlRenderer::MakeTargets() {
+  for (auto*& t : targets_) {
+    if (t) SDL_DestroyTexture(t);
+    t = nullptr;
+  }
+  presented_ = -1;
+  back_ = 0;
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  if (!(info.flags & SDL_RENDERER_TARGETTEXTURE)) return;  // drawn straight to the window
+  for (auto*& t : targets_) {
+    t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, windowW_,
+                          windowH_);
+    if (!t) {
+      ErrorOnce("target", std::string("renderer: no off-window frame (") + SDL_GetError() +
+                              "); screenshots read the window");
+      for (auto*& u : targets_) {
+        if (u) SDL_DestroyTexture(u);
+        u = nullptr;
+      }
+      return;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+  }
+}
+
+void SdlRenderer::DeviceReset() {
+  textures_->Clear();
+  text_->Clear();
+  if (circle_) SDL_DestroyTexture(circle_);
+  circle_ = MakeCircle(renderer_);
+  MakeTargets();
+}
+
+bool SdlRenderer::FontReady() const {
+  return text_->Ready();
+}
+
+SdlRenderer::CacheStats SdlRenderer::Stats() const {
+  return {textures_->Count(), textures_->Bytes(), text_->Lines(), text_->LineBytes(),
+          text_->Fonts()};
+}
+
+void SdlRenderer::ErrorOnce(const std::string& key, const std::string& message) {
+  if (reported_.insert(key).second) log::Error(message);
+}
+
+std::uint8_t SdlRenderer::ByteOf(float v) const {
+  if (!std::isfinite(v)) return 0;
+  return static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255.0f));
+}
+
+void SdlRenderer::ApplyFrameState() {
+  SDL_Rect vp{area_.x, area_.y, area_.w, area_.h};
+  SDL_RenderSetViewport(renderer_, &vp);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SdlRenderer::BeginFrame(Color clear) {
+  inFrame_ = true;
+  drawCalls_ = 0;
+  SDL_SetRenderTarget(renderer_, targets_[back_]);
+  SDL_RenderSetViewport(renderer_, nullptr);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, ByteOf(clear.r), ByteOf(clear.g), ByteOf(clear.b),
+                         ByteOf(clear.a));
+  SDL_RenderClear(renderer_);
+  ApplyFrameState();
+}
+
+void SdlRenderer::EndFrame() {
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  inFrame_ = false;
+  lastDrawCalls_ = drawCalls_;
+}
+
+void SdlRenderer::Present() {
+  if (targets_[back_]) {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, targets_[back_], nullptr, nullptr);
+  }
+  SDL_RenderPresent(renderer_);
+  presented_ = back_;
+  if (targets_[1]) back_ ^= 1;
+}
+
+bool SdlRenderer::SetClip(const Rect* clip) {
+  if (!clip) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return true;
+  }
+  if (!std::isfinite(clip->x) || !std::isfinite(clip->y) || !std::isfinite(clip->w) ||
+      !std::isfinite(clip->h)) {
+    ErrorOnce("clip", "renderer: a clipping rectangle is not a number; what it clips is not drawn");
+    return false;
+  }
+  if (clip->w <= 0 || clip->h <= 0) return false;  // clips everything away
+  float top = static_cast<float>(area_.h) - (clip->y + clip->h);
+  float bottom = static_cast<float>(area_.h) - clip->y;
+  int x0 = static_cast<int>(std::floor(std::clamp(clip->x, -1e6f, 1e6f)));
+  int x1 = static_cast<int>(std::ceil(std::clamp(clip->x + clip->w, -1e6f, 1e6f)));
+  int y0 = static_cast<int>(std::floor(std::clamp(top, -1e6f, 1e6f)));
+  int y1 = static_cast<int>(std::ceil(std::clamp(bottom, -1e6f, 1e6f)));
+  if (x1 <= x0 || y1 <= y0) return false;
+  SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+  SDL_RenderSetClipRect(renderer_, &r);
+  return true;
+}
+
+void SdlRenderer::DrawSprite(const SpriteDraw& d) {
+  if (!inFrame_) return;
+  for (auto& c : d.corners)
+    if (!Finite(c)) {
+      ErrorOnce("corners", "renderer: a quad with corners that are not numbers is not drawn" +
+                               (d.sprite ? " (sprite " + d.sprite->Path() + ")" : std::string()));
+      return;
+    }
+  if (d.tint.a <= 0 || !std::isfinite(d.tint.a)) return;
+  float amount =
+      d.fill == FillMethod::None ? 1 : (std::isfinite(d.fillAmount) ? Clamp01(d.fillAmount) : 0);
+  if (amount <= 0) return;
+  const std::string* shader = d.material ? &d.material->shader : nullptr;
+  if (shader && *shader == "hole") {
+    if (SetClip(d.clip)) DrawHole(d, *d.material);
+    return;
+  }
+  if (!SetClip(d.clip)) return;
+
+  float drawnW = Distance(d.corners[0], d.corners[3]),
+        drawnH = Distance(d.corners[0], d.corners[1]);
+  if (drawnW < 0.01f || drawnH < 0.01f) return;  // nothing to see, nothing to rasterise
+  const CachedTexture* tex = nullptr;
+  if (d.sprite) {
+    std::string error;
+    tex = textures_->Get(*d.sprite, drawnW, drawnH, shader && *shader == "grey", &error);
+    if (!tex) {
+      if (!error.empty()) ErrorOnce("sprite:" + d.sprite->File().string(), error);
+      return;
+    }
+  }
+  SDL_Color color{ByteOf(d.tint.r), ByteOf(d.tint.g), ByteOf(d.tint.b), ByteOf(d.tint.a)};
+  float areaH = static_cast<float>(area_.h);
+  ++drawCalls_;
+
+  if (AxisAligned(d.corners) && d.fill != FillMethod::Radial360) {
+    // An upright rectangle: a plain (filtered) copy.
+    SDL_FRect dst{d.corners[0].x, areaH - d.corners[1].y, drawnW, drawnH};
+    SDL_Rect src{0, 0, tex ? tex->w : 0, tex ? tex->h : 0};
+    if (d.fill == FillMethod::Horizontal) {
+      dst.w *= amount;
+      src.w = std::max(1, static_cast<int>(std::lround(src.w * amount)));
+    } else if (d.fill == FillMethod::Vertical) {
+      dst.y += dst.h * (1 - amount);
+      dst.h *= amount;
+      int shown = std::max(1, static_cast<int>(std::lround(src.h * amount)));
+      src.y = src.h - shown;
+      src.h = shown;
+    }
+    if (!tex) {
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+      SDL_RenderFillRectF(renderer_, &dst);
+      return;
+    }
+    SDL_SetTextureColorMod(tex->texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(tex->texture, color.a);
+    SDL_RenderCopyF(renderer_, tex->texture, &src, &dst);
+    return;
+  }
+
+  std::vector<Uv> uv;
+  FillTriangles(d.fill, amount, uv);
+  std::vector<SDL_Vertex> verts;
+  verts.reserve(uv.size());
+  for (auto& t : uv) {
+    Vec2 p = QuadPoint(d.corners, t.u, t.v);
+    verts.push_back({{p.x, areaH - p.y}, color, {t.u, 1 - t.v}});
+  }
+  SDL_RenderGeometry(renderer_, tex ? tex->texture : nullptr, verts.data(),
+                     static_cast<int>(verts.size()), nullptr, 0);
+}
+
+void SdlRenderer::DrawHole(const SpriteDraw& d, const Material& m) {
+  float cx = 0.5f, cy = 0.5f, r = 0;
+  if (auto it = m.vectors.find("_Center"); it != m.vectors.end() && it->second.size() >= 2) {
+    cx = it->second[0];
+    cy = it->second[1];
+  }
+  if (auto it = m.floats.find("_Silder"); it != m.floats.end()) r = it->second;
+  if (!std::isfinite(cx) || !std::isfinite(cy)) cx = cy = 0.5f;
+  if (!std::isfinite(r) || r < 0 || !circle_) r = 0;
+  float w = Distance(d.corners[0], d.corners[3]), h = Distance(d.corners[0], d.corners[1]);
+  if (w <= 0 || h <= 0) return;
+  float ru = r, rv = r * w / h;  // round on screen
+  SDL_Color color{ByteOf(d.tint.r), ByteOf(d.tint.g), ByteOf(d.tint.b), ByteOf(d.tint.a)};
+  float areaH = static_cast<float>(area_.h);
+  // Everything is one textured mesh: the flat parts sample the circle mask's
+  // opaque corner, the circle's box samples the mask itself.
+  const float solid = 1.0f / kCircleSize;
+  std::vector<SDL_Vertex> verts;
+  auto piece = [&](float u0, float v0, float u1, float v1, bool mask) {
+    float a0 = std::max(u0, 0.0f), b0 = std::max(v0, 0.0f), a1 = std::min(u1, 1.0f),
+          b1 = std::min(v1, 1.0f);
+    if (a1 <= a0 || b1 <= b0) return;
+    auto vertex = [&](float u, float v) {
+      Vec2 p = QuadPoint(d.corners, u, v);
+      SDL_FPoint tc{solid, solid};
+      if (mask) tc = {(u - u0) / (u1 - u0), 1 - (v - v0) / (v1 - v0)};
+      verts.push_back({{p.x, areaH - p.y}, color, tc});
+    };
+    for (auto [u, v] : std::array<std::pair<float, float>, 6>{
+             {{a0, b0}, {a0, b1}, {a1, b1}, {a0, b0}, {a1, b1}, {a1, b0}}})
+      vertex(u, v);
+  };
+  if (r <= 0) {
+    piece(0, 0, 1, 1, false);
+  } else {
+    float u0 = cx - ru, u1 = cx + ru, v0 = cy - rv, v1 = cy + rv;
+    piece(0, 0, 1, v0, false);
+    piece(0, v1, 1, 1, false);
+    piece(0, std::max(v0, 0.0f), u0, std::min(v1, 1.0f), false);
+    piece(u1, std::max(v0, 0.0f), 1, std::min(v1, 1.0f), false);
+    piece(u0, v0, u1, v1, true);
+  }
+  if (verts.empty()) return;
+  ++drawCalls_;
+  SDL_RenderGeometry(renderer_, circle_, verts.data(), static_cast<int>(verts.size()), nullptr, 0);
+}
+
+void SdlRenderer::DrawText(const TextDraw& draw) {
+  if (!inFrame_ || draw.text.empty()) return;
+  if (!SetClip(draw.clip)) return;
+  text_->Draw(draw);
+}
+
+Vec2 SdlRenderer::MeasureText(const std::string& text, const TextStyle& style, float maxWidth) {
+  return text_->Measure(text, style, maxWidth);
+}
+
+bool SdlRenderer::SaveScreenshot(const std::filesystem::path& file) {
+  namespace fs = std::filesystem;
+  if (presented_ < 0) {
+    log::Error("screenshot " + file.string() + ": no frame has been shown yet");
+    return false;
+  }
+  SDL_Surface* shot =
+      SDL_CreateRGBSurfaceWithFormat(0, windowW_, windowH_, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!shot) {
+    log::Error("screenshot " + file.string() + ": " + SDL_GetError());
+    return false;
+  }
+  SDL_Texture* source = targets_[presented_];
+  if (source) SDL_SetRenderTarget(renderer_, source);
+  SDL_RenderSetViewport(renderer_, nullptr);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  int read =
+      SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch);
+  std::string readError = read != 0 ? SDL_GetError() : "";
+  // Back to where drawing was.
+  SDL_SetRenderTarget(renderer_, inFrame_ ? targets_[back_] : nullptr);
+  if (inFrame_) ApplyFrameState();
+  if (read != 0) {
+    SDL_FreeSurface(shot);
+    log::Error("screenshot " + file.string() + ": cannot read the frame: " + readError);
+    return false;
+  }
+  // Written whole to a neighbour first, so no half-written picture is left.
+  fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  fs::path temp = dir / ("." + file.filename().string() + "." + std::to_string(getpid()) + ".tmp");
+  int saved = IMG_SavePNG(shot, temp.string().c_str());
+  SDL_FreeSurface(shot);
+  std::error_code ec;
+  if (saved != 0) {
+    log::Error("screenshot " + file.string() + ": cannot write: " + IMG_GetError());
+    fs::remove(temp, ec);
+    return false;
+  }
+  fs::rename(temp, file, ec);
+  if (ec) {
+    log::Error("screenshot " + file.string() + ": cannot write: " + ec.message());
+    fs::remove(temp, ec);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine

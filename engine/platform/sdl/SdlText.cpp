@@ -1,0 +1,239 @@
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+
+#include "SdlInternal.hpp"
+#include "SdlTextLayout.hpp"
+#include "engine/Log.hpp"
+
+namespace engine {
+
+namespace {
+constexpr std::size_t kLineCacheBytes = 32u << 20;
+constexpr std::size_t kLayoutCacheEntries = 2048;
+
+bool Blank(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+}  // namespace
+
+SdlRenderer::Text::Text(SdlRenderer& owner, SdlTextConfig config)
+    : owner_(owner),
+      config_(std::move(config)),
+      lines_(kLineCacheBytes, std::max<std::size_t>(config_.lineCacheEntries, 16)) {
+  config_.fontSizes = std::max<std::size_t>(config_.fontSizes, 4);
+}
+
+SdlRenderer::Text::~Text() {
+  Clear();
+  for (auto& [k, f] : fonts_) TTF_CloseFont(f.font);
+}
+
+void SdlRenderer::Text::Clear() {
+  lines_.Clear(DestroyCached);
+  layouts_.clear();
+}
+
+bool SdlRenderer::Text::Ready() {
+  if (!tried_) {
+    tried_ = true;
+    std::error_code ec;
+    if (config_.font.empty()) {
+      log::Error("text: no font file is set; text is not drawn");
+    } else if (!std::filesystem::is_regular_file(config_.font, ec)) {
+      log::Error("text: font " + config_.font.string() + " not found; text is not drawn");
+    } else if (TTF_Font* f = TTF_OpenFont(config_.font.string().c_str(), 16)) {
+      TTF_CloseFont(f);
+      ready_ = true;
+    } else {
+      log::Error("text: font " + config_.font.string() + " cannot be read: " + TTF_GetError() +
+                 "; text is not drawn");
+    }
+  }
+  return ready_;
+}
+
+int SdlRenderer::Text::PixelSize(float size) {
+  if (!std::isfinite(size) || size < 0.5f) return 0;
+  return std::clamp(static_cast<int>(std::lround(size)), 1, 1024);
+}
+
+TTF_Font* SdlRenderer::Text::Font(int px, bool bold, int outline) {
+  if (!Ready()) return nullptr;
+  auto key = std::make_tuple(px, bold, outline);
+  if (auto it = fonts_.find(key); it != fonts_.end()) {
+    it->second.used = ++useClock_;
+    return it->second.font;
+  }
+  if (fonts_.size() >= config_.fontSizes) {
+    auto oldest = std::min_element(fonts_.begin(), fonts_.end(),
+                                   [](auto& a, auto& b) { return a.second.used < b.second.used; });
+    TTF_CloseFont(oldest->second.font);
+    fonts_.erase(oldest);
+  }
+  bool boldFace = bold && !config_.boldFont.empty();
+  const auto& file = boldFace ? config_.boldFont : config_.font;
+  TTF_Font* f = TTF_OpenFont(file.string().c_str(), px);
+  if (!f && boldFace) {
+    owner_.ErrorOnce("boldfont", "text: bold font " + file.string() + " cannot be read: " +
+                                     TTF_GetError() + "; the regular font is made bold instead");
+    config_.boldFont.clear();
+    boldFace = false;
+    f = TTF_OpenFont(config_.font.string().c_str(), px);
+  }
+  if (!f) {
+    owner_.ErrorOnce("font" + std::to_string(px), "text: font " + config_.font.string() + " at " +
+                                                      std::to_string(px) +
+                                                      " px cannot be opened: " + TTF_GetError());
+    return nullptr;
+  }
+  TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+  if (bold && !boldFace) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+  if (outline > 0) TTF_SetFontOutline(f, outline);
+  fonts_[key] = {f, ++useClock_};
+  return f;
+}
+
+float SdlRenderer::Text::Width(int px, bool bold, std::string_view s, float letterSpacing) {
+  TTF_Font* f = Font(px, bold, 0);
+  if (!f || s.empty()) return 0;
+  std::string str(s);
+  if (letterSpacing == 0) {
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(f, str.c_str(), &w, &h) != 0) return 0;
+    return static_cast<float>(w);
+  }
+  // Spaced text is laid out glyph by glyph, as it is drawn.
+  float w = 0;
+  int n = 0;
+  for (char32_t c : sdl::DecodeUtf8(s)) {
+    int minx, maxx, miny, maxy, advance = 0;
+    if (TTF_GlyphMetrics32(f, static_cast<Uint32>(c), &minx, &maxx, &miny, &maxy, &advance) == 0)
+      w += static_cast<float>(advance);
+    ++n;
+  }
+  return w + letterSpacing * static_cast<float>(std::max(n - 1, 0));
+}
+
+const SdlRenderer::Text::Layout* SdlRenderer::Text::LayoutOf(const std::string& text,
+                                                             const TextStyle& style,
+                                                             float maxWidth) {
+  int px = PixelSize(style.size);
+  TTF_Font* f = px > 0 ? Font(px, style.bold, 0) : nullptr;
+  if (!f) return nullptr;
+  float spacing = std::isfinite(style.letterSpacing) ? style.letterSpacing : 0;
+  float lineSpacing =
+      std::isfinite(style.lineSpacing) && style.lineSpacing > 0 ? style.lineSpacing : 1;
+  float wrapAt = style.wrap && std::isfinite(maxWidth) && maxWidth > 0 ? maxWidth : 0;
+  std::string key = std::to_string(px) + '|' + (style.bold ? 'b' : 'r') + '|' +
+                    std::to_string(spacing) + '|' + std::to_string(lineSpacing) + '|' +
+                    std::to_string(wrapAt) + '|' + text;
+  if (auto it = layouts_.find(key); it != layouts_.end()) return &it->second;
+  if (layouts_.size() >= kLayoutCacheEntries) layouts_.clear();
+
+  Layout l;
+  auto width = [&](std::string_view s) { return Width(px, style.bold, s, spacing); };
+  l.lines = sdl::BreakLines(text, wrapAt, width);
+  l.fontHeight = static_cast<float>(TTF_FontHeight(f));
+  l.lineStep = static_cast<float>(TTF_FontLineSkip(f)) * lineSpacing;
+  for (auto& line : l.lines) {
+    l.widths.push_back(width(line));
+    l.size.x = std::max(l.size.x, l.widths.back());
+  }
+  l.size.y = l.fontHeight + l.lineStep * static_cast<float>(l.lines.size() - 1);
+  return &(layouts_[key] = std::move(l));
+}
+
+Vec2 SdlRenderer::Text::Measure(const std::string& text, const TextStyle& style, float maxWidth) {
+  if (text.empty()) return {0, 0};
+  if (auto* l = LayoutOf(text, style, maxWidth)) return l->size;
+  // No font: the same estimate as the headless backend.
+  RecordingRenderer estimate({0, 0});
+  return estimate.MeasureText(text, style, maxWidth);
+}
+
+const CachedTexture* SdlRenderer::Text::Rendered(int px, bool bold, int outline,
+                                                 const std::string& s) {
+  std::string key = std::to_string(px) + (bold ? "b" : "r") + std::to_string(outline) + '|' + s;
+  if (auto* hit = lines_.Find(key)) return hit->texture ? hit : nullptr;
+  TTF_Font* f = Font(px, bold, outline);
+  if (!f) return nullptr;
+  CachedTexture t;
+  if (SDL_Surface* surface = TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{255, 255, 255, 255})) {
+    t.texture = SDL_CreateTextureFromSurface(owner_.renderer_, surface);
+    t.w = surface->w;
+    t.h = surface->h;
+    SDL_FreeSurface(surface);
+    if (t.texture) {
+      SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeNearest);
+    }
+  }
+  if (!t.texture)
+    owner_.ErrorOnce("render:" + s, "text: cannot draw \"" + s + "\": " + TTF_GetError());
+  // Failures are kept too (as empty entries), so they are not retried every frame.
+  std::size_t bytes = static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4 + s.size();
+  auto& slot = lines_.Add(key, t, bytes, DestroyCached);
+  return slot.texture ? &slot : nullptr;
+}
+
+void SdlRenderer::Text::DrawRun(int px, bool bold, int outline, const std::string& s, float x,
+                                float y, Color c, float letterSpacing) {
+  auto copy = [&](const std::string& piece, float at) {
+    const CachedTexture* t = Rendered(px, bold, outline, piece);
+    if (!t) return;
+    SDL_SetTextureColorMod(t->texture, owner_.ByteOf(c.r), owner_.ByteOf(c.g), owner_.ByteOf(c.b));
+    SDL_SetTextureAlphaMod(t->texture, owner_.ByteOf(c.a));
+    SDL_FRect dst{std::round(at) - static_cast<float>(outline),
+                  std::round(y) - static_cast<float>(outline), static_cast<float>(t->w),
+                  static_cast<float>(t->h)};
+    SDL_RenderCopyF(owner_.renderer_, t->texture, nullptr, &dst);
+    ++owner_.drawCalls_;
+  };
+  if (letterSpacing == 0) {
+    copy(s, x);
+    return;
+  }
+  TTF_Font* f = Font(px, bold, 0);
+  if (!f) return;
+  float pen = x;
+  for (char32_t c32 : sdl::DecodeUtf8(s)) {
+    std::string glyph;
+    sdl::AppendUtf8(glyph, c32);
+    if (!Blank(glyph)) copy(glyph, pen);
+    int minx, maxx, miny, maxy, advance = 0;
+    if (TTF_GlyphMetrics32(Font(px, bold, 0), static_cast<Uint32>(c32), &minx, &maxx, &miny, &maxy,
+                           &advance) == 0)
+      pen += static_cast<float>(advance);
+    pen += letterSpacing;
+  }
+}
+
+void SdlRenderer::Text::Draw(const TextDraw& d) {
+  const TextStyle& st = d.style;
+  if (!(st.color.a > 0) && !(st.outline.a > 0 && st.outlineWidth > 0)) return;
+  const Layout* l = LayoutOf(d.text, st, d.box.w);
+  if (!l) return;
+  int px = PixelSize(st.size);
+  float spacing = std::isfinite(st.letterSpacing) ? st.letterSpacing : 0;
+  int outline = st.outline.a > 0 && std::isfinite(st.outlineWidth)
+                    ? std::clamp(static_cast<int>(std::lround(st.outlineWidth)), 0, 64)
+                    : 0;
+  // Top of the block, in game coordinates (y up).
+  float top = d.box.y + d.box.h;
+  if (st.v == VAlign::Middle) top = d.box.y + d.box.h / 2 + l->size.y / 2;
+  if (st.v == VAlign::Bottom) top = d.box.y + l->size.y;
+  float areaH = static_cast<float>(owner_.area_.h);
+  for (std::size_t i = 0; i < l->lines.size(); ++i) {
+    const std::string& line = l->lines[i];
+    if (Blank(line)) continue;
+    float x = d.box.x;
+    if (st.h == HAlign::Center) x += (d.box.w - l->widths[i]) / 2;
+    if (st.h == HAlign::Right) x += d.box.w - l->widths[i];
+    float y = areaH - (top - l->lineStep * static_cast<float>(i));  // window rows, y down
+    if (outline > 0) DrawRun(px, st.bold, outline, line, x, y, st.outline, spacing);
+    if (st.color.a > 0) DrawRun(px, st.bold, 0, line, x, y, st.color, spacing);
+  }
+}
+
+}  // namespace engine

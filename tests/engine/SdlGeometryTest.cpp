@@ -1,0 +1,120 @@
+// Window geometry, raster sizes and line breaking of the desktop backend.
+#if PARVELO_HAVE_SDL
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SdlGeometry.hpp"
+#include "SdlTextLayout.hpp"
+
+using engine::Vec2;
+using engine::sdl::PixelRect;
+
+namespace {
+
+TEST(SdlGameArea, LetterboxesWideWindowsAndFillsTallOnes) {
+  struct Case {
+    int w, h;
+    PixelRect area;
+  } cases[] = {
+      {540, 960, {0, 0, 540, 960}},       // exactly 9:16
+      {1000, 1000, {219, 0, 562, 1000}},  // square: centred column
+      {1920, 1080, {656, 0, 607, 1080}},  // landscape monitor
+      {1080, 2340, {0, 0, 1080, 2340}},   // tall phone: the whole window
+      {541, 960, {0, 0, 540, 960}},       // one pixel too wide: a bar of one pixel
+      {0, 0, {0, 0, 1, 1}},               // a window being minimised
+  };
+  for (auto& c : cases) {
+    PixelRect a = engine::sdl::GameArea(c.w, c.h);
+    EXPECT_EQ(a, c.area) << c.w << " x " << c.h << " gave " << a.x << "," << a.y << " " << a.w
+                         << " x " << a.h;
+  }
+}
+
+TEST(SdlGameArea, WindowPointsBecomeGamePointsWithYUp) {
+  PixelRect square = engine::sdl::GameArea(1000, 1000);
+  EXPECT_EQ(engine::sdl::WindowToGame({500, 500}, square), Vec2(281, 500)) << "centre to centre";
+  EXPECT_EQ(engine::sdl::WindowToGame({219, 0}, square), Vec2(0, 1000)) << "top-left of the area";
+  EXPECT_EQ(engine::sdl::WindowToGame({219, 1000}, square), Vec2(0, 0)) << "bottom-left";
+  EXPECT_LT(engine::sdl::WindowToGame({10, 500}, square).x, 0)
+      << "the left bar is outside the area";
+  PixelRect tall = engine::sdl::GameArea(1080, 2340);
+  EXPECT_EQ(engine::sdl::WindowToGame({540, 1170}, tall), Vec2(540, 1170));
+  for (Vec2 p : {Vec2(0, 0), Vec2(123.5f, 77), Vec2(562, 1000)})
+    EXPECT_EQ(engine::sdl::WindowToGame(engine::sdl::GameToWindow(p, square), square), p);
+}
+
+TEST(SdlRasterSize, StepsTheLongSideAndKeepsTheAspect) {
+  using engine::sdl::RasterSize;
+  struct Case {
+    int sw, sh;
+    float dw, dh;
+    RasterSize want;
+  } cases[] = {
+      {120, 80, 110, 70, {128, 85}},                                   // wide: width stepped to 128
+      {64, 64, 80, 80, {96, 96}},           {64, 64, 1, 1, {32, 32}},  // the smallest raster
+      {40, 100, 30, 75, {38, 96}},                                     // tall: height stepped
+      {120, 80, 60, 200, {320, 213}},  // stretched: covers the taller need
+      {100, 100, 1500, 1500, {1536, 1536}}, {100, 100, 9000, 9000, {4096, 4096}},  // capped
+      {100, 50, 0, 0, {128, 64}},  // no drawn size: the picture's own
+  };
+  for (auto& c : cases) {
+    RasterSize r = engine::sdl::VectorRasterSize(c.sw, c.sh, c.dw, c.dh);
+    EXPECT_EQ(r, c.want) << c.sw << "x" << c.sh << " drawn " << c.dw << "x" << c.dh << " gave "
+                         << r.w << "x" << r.h;
+  }
+  // A picture drawn at every size from 1 to 1000 px needs few rasters.
+  std::set<int> widths;
+  for (int px = 1; px <= 1000; ++px)
+    widths.insert(
+        engine::sdl::VectorRasterSize(64, 64, static_cast<float>(px), static_cast<float>(px)).w);
+  EXPECT_LE(widths.size(), 32u);
+}
+
+// Every code point 10 px wide: layout rules without a font.
+float TenEach(std::string_view s) {
+  return 10.0f * static_cast<float>(engine::sdl::DecodeUtf8(s).size());
+}
+
+TEST(SdlLineBreaking, WrapsWordsAndWideCharacters) {
+  struct Case {
+    const char* text;
+    float width;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"hello world", 0, {"hello world"}},       // no limit
+      {"hello world", 110, {"hello world"}},     // fits exactly
+      {"hello world", 100, {"hello", "world"}},  // space dropped at the break
+      {"one two three", 70, {"one two", "three"}},
+      {"a\nb\n\nc", 100, {"a", "b", "", "c"}},  // hard breaks, empty line kept
+      {"win\r\nlines", 100, {"win", "lines"}},
+      {"", 100, {""}},
+      {"abcdefghij", 40, {"abcd", "efgh", "ij"}},  // a word wider than the line
+      {"第一关开始了", 30, {"第一关", "开始了"}},  // any two ideographs may part
+      {"你好，世界。", 30, {"你好，", "世界。"}},  // no line starts with a comma
+      {"得分 100 分", 50, {"得分", "100 分"}},
+      {"Go《派送》now", 30, {"Go", "《派", "送》", "now"}},  // opening mark stays with what follows
+  };
+  for (auto& c : cases)
+    EXPECT_EQ(engine::sdl::BreakLines(c.text, c.width, TenEach), c.lines)
+        << c.text << " at " << c.width;
+}
+
+TEST(SdlLineBreaking, MalformedUtf8IsReplacedNotTrusted) {
+  // A cut-off three-byte sequence, a stray continuation byte, an overlong slash.
+  std::string bad = std::string("a\xE4\xBD") + "b\x80" + "\xC0\xAF";
+  std::u32string cps = engine::sdl::DecodeUtf8(bad);
+  EXPECT_EQ(cps, (std::u32string{U'a', 0xFFFD, 0xFFFD, U'b', 0xFFFD, 0xFFFD, 0xFFFD}));
+  auto lines = engine::sdl::BreakLines(bad, 20, TenEach);
+  EXPECT_EQ(lines.size(), 4u);
+  std::string round;
+  for (char32_t c : engine::sdl::DecodeUtf8("派送 ok 😀")) engine::sdl::AppendUtf8(round, c);
+  EXPECT_EQ(round, "派送 ok 😀");
+}
+
+}  // namespace
+
+#endif
