@@ -62,6 +62,8 @@ bool Application::Frame() {
   // 1. Platform events.
   events_.clear();
   platform_->PollEvents(events_);
+  events_.insert(events_.end(), injected_.begin(), injected_.end());
+  injected_.clear();
   for (auto& e : events_) {
     if (e.type == PlatformEvent::Type::Quit) quit_ = true;
     if (e.type == PlatformEvent::Type::Pause) SetPaused(true);

@@ -1,17 +1,34 @@
 #include "app/Game.hpp"
 
+#include <cstdlib>
+#include <fstream>
 #include <iomanip>
 #include <memory>
 #include <random>
+#include <sstream>
 
 #include "HeadlessPlatform.hpp"
+#include "app/InputScript.hpp"
 #include "data/DataValidator.hpp"
 #include "engine/Application.hpp"
+#include "engine/Camera.hpp"
 #include "engine/Log.hpp"
+#include "engine/RectTransform.hpp"
+#include "engine/Ui.hpp"
+#ifdef PARVELO_HAVE_SDL
+#include "SdlPlatform.hpp"
+#endif
 
 namespace app {
 
-void RegisterComponents() {}
+namespace {
+constexpr const char* kScenePath = "Scene/Main";
+}
+
+void RegisterComponents() {
+  engine::RegisterUiComponents();
+  engine::RegisterWorldComponents();
+}
 
 namespace {
 
@@ -21,6 +38,41 @@ engine::AppConfig MakeConfig(const Options& o) {
   config.dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
   config.seed = o.seed ? *o.seed : std::random_device{}();
   return config;
+}
+
+std::unique_ptr<engine::Platform> MakePlatform(const Options& o, std::ostream& err) {
+  if (o.headless) return std::make_unique<engine::HeadlessPlatform>();
+#ifdef PARVELO_HAVE_SDL
+  engine::SdlConfig sdl;
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  sdl.offscreen = driver && std::string(driver) == "offscreen";
+  std::string error;
+  auto platform = engine::SdlPlatform::Create(sdl, &error);
+  if (!platform) err << "parvelo: cannot open the game window: " << error << "\n";
+  return platform;
+#else
+  err << "parvelo: this build has no window; run with --headless\n";
+  return nullptr;
+#endif
+}
+
+// Screen point of the centre of the first active UI node at a path "A/B/C".
+std::optional<engine::Vec2> NodeCentre(engine::Application& app, const std::string& path) {
+  engine::Node* node = nullptr;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    start = slash == std::string::npos ? path.size() + 1 : slash + 1;
+    if (part.empty()) continue;
+    node = node ? node->FindDeep(part, true) : app.GetScene().FindActive(part);
+    if (!node) return std::nullopt;
+  }
+  if (!node) return std::nullopt;
+  auto* rect = node->GetComponent<engine::RectTransform>();
+  if (!rect) return std::nullopt;
+  auto c = rect->WorldCorners();
+  return engine::CanvasToScreen((c[0] + c[2]) * 0.5f);
 }
 
 }  // namespace
@@ -36,26 +88,83 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
     return status;
   }
 
+  // Read the script first: a broken one stops the run before anything opens.
+  std::optional<std::vector<ScriptCommand>> script;
+  if (!options.script.empty()) {
+    std::ifstream in(options.script, std::ios::binary);
+    if (!in) {
+      err << "parvelo: cannot read the script " << options.script.string() << "\n";
+      return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    ScriptError error;
+    script = ParseScript(text.str(), &error);
+    if (!script) {
+      err << "parvelo: " << error.Describe(options.script.string()) << "\n";
+      return 2;
+    }
+  }
+
   engine::AppConfig config = MakeConfig(options);
-  std::unique_ptr<engine::Platform> platform = std::make_unique<engine::HeadlessPlatform>();
-  bool headless = true;
-  if (!options.headless)
-    err << "parvelo: the window is not available in this build; running headless\n";
+  auto platform = MakePlatform(options, err);
+  if (!platform) return 1;
+  bool headless = platform->IsHeadless();
   engine::Application application(std::move(platform), config);
   RegisterComponents();
+  engine::InstallUi(application);
 
   // The game cannot run without its tables: report what is wrong and stop.
   engine::log::SetStderr(false);
   DataValidationResult data = DataValidator::Validate();
   engine::log::SetStderr(true);
   if (data.HasError()) {
-    for (auto& line : data.lines) err << line << "\n";
+    for (auto& line : data.lines)
+      if (line.find(": error: ") != std::string::npos) err << line << "\n";
     err << "parvelo: the game data under " << config.assets.string()
         << " has errors; run with --validate-data for the full list\n";
     return 1;
   }
 
-  application.Run(options.frames, options.seconds);
+  if (!application.Resources().Instantiate(kScenePath)) {
+    err << "parvelo: the scene " << kScenePath << " is missing or broken (see the log above)\n";
+    return 1;
+  }
+
+  std::unique_ptr<ScriptRunner> runner;
+  if (script) {
+    ScriptWorld world;
+    world.nodeCentre = [&](const std::string& path) { return NodeCentre(application, path); };
+    world.canvasToScreen = [](engine::Vec2 p) { return engine::CanvasToScreen(p); };
+    world.inject = [&](const engine::PlatformEvent& e) { application.InjectEvent(e); };
+    world.screenshot = [&](const std::string& file) {
+      return application.GetPlatform().GetRenderer().SaveScreenshot(file);
+    };
+    world.quit = [&] { application.Quit(); };
+    runner = std::make_unique<ScriptRunner>(std::move(*script), std::move(world));
+  }
+
+  const std::int64_t startFrame = application.Time().frame;
+  while (!application.QuitRequested()) {
+    const auto& t = application.Time();
+    if (options.frames > 0 && t.frame - startFrame >= options.frames) break;
+    if (options.seconds > 0 && t.time >= options.seconds - 1e-9) break;
+    if (runner) {
+      if (!runner->BeforeFrame()) {
+        err << "parvelo: " << runner->Error()->Describe(options.script.string()) << "\n";
+        return 2;
+      }
+      if (runner->Finished()) break;
+    }
+    if (!application.Frame()) break;
+  }
+
+  if (!options.screenshot.empty() &&
+      !application.GetPlatform().GetRenderer().SaveScreenshot(options.screenshot)) {
+    err << "parvelo: cannot write the screenshot " << options.screenshot.string()
+        << (headless ? " (a headless run draws no pictures)" : "") << "\n";
+    return 1;
+  }
   if (headless) {
     const auto& t = application.Time();
     out << "parvelo: ran " << t.frame << " frames, " << std::fixed << std::setprecision(2) << t.time

@@ -73,6 +73,8 @@ class Application {
       if (auto* t = dynamic_cast<T*>(s.get())) return t;
     return nullptr;
   }
+  // Adds an event to the next frame, after the platform's own (scripted input).
+  void InjectEvent(const PlatformEvent& event) { injected_.push_back(event); }
   // Events of the current frame, as the platform reported them.
   const std::vector<PlatformEvent>& FrameEvents() const { return events_; }
 
@@ -105,6 +107,7 @@ class Application {
   FrameTime time_;
   std::vector<std::shared_ptr<FrameSystem>> systems_;
   std::vector<PlatformEvent> events_;
+  std::vector<PlatformEvent> injected_;
   Application* previous_ = nullptr;
   Color clearColor_{0.12f, 0.13f, 0.16f, 1};
   bool quit_ = false;

@@ -1,0 +1,197 @@
+// Key-framed clips on a node and its children, with named triggers and events.
+// The clip file format (.anim.json) is described in docs/animation.md.
+//
+//   animator->SetTrigger("click");     // e.g. plays "Leave" from the current clip
+//   animator->Play("Enter");           // restarts a clip directly
+//
+// An animator advances in the frame's animation step by game time (times its
+// speed), after tweens. Re-activating its node (OnEnable) restarts the default
+// clip from its start, with its first pose applied at once.
+//
+// Key-frame events call a method by name on the components of the animator's
+// node: components either implement AnimationEventReceiver, or register
+// methods once per type with EventMethods:
+//
+//   engine::EventMethods::Register<Relay>("AnimationStep", &Relay::AnimationStep);
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/Component.hpp"
+#include "engine/Json.hpp"
+#include "engine/Math.hpp"
+
+namespace engine {
+
+class Node;
+class AnimationData;
+
+// Something an alpha track can fade (a sprite's colour, a UI group's opacity).
+class AlphaTarget {
+ public:
+  virtual ~AlphaTarget() = default;
+  virtual void ApplyAlpha(float alpha) = 0;
+};
+
+// A component that takes key-frame events itself. Return true when the
+// function name was one of its own.
+class AnimationEventReceiver {
+ public:
+  virtual ~AnimationEventReceiver() = default;
+  virtual bool OnAnimationEvent(const std::string& function, const std::string& arg) = 0;
+};
+
+// Methods that key-frame events may call, per component type. Registering a
+// function name again for the same type replaces the earlier method.
+class EventMethods {
+ public:
+  using Method = std::function<bool(Component&, const std::string& arg)>;  // false: not this type
+
+  template <class T>
+  static void Register(std::string function, void (T::*method)(const std::string&)) {
+    Add(std::move(function), typeid(T), [method](Component& c, const std::string& arg) {
+      auto* t = dynamic_cast<T*>(&c);
+      if (t) (t->*method)(arg);
+      return t != nullptr;
+    });
+  }
+  template <class T>
+  static void Register(std::string function, void (T::*method)()) {
+    Add(std::move(function), typeid(T), [method](Component& c, const std::string&) {
+      auto* t = dynamic_cast<T*>(&c);
+      if (t) (t->*method)();
+      return t != nullptr;
+    });
+  }
+  static void Add(std::string function, std::type_index type, Method method);
+  // Calls `function` on every enabled component of the node that handles it
+  // (receivers first, then registered methods, in component order); returns
+  // how many did. A handler that throws is logged and counts as handling.
+  static int Deliver(Node& node, const std::string& function, const std::string& arg);
+};
+
+// ---- clip data ----
+
+enum class TrackProperty { Position, Scale, Alpha, Active, Field };
+
+struct AnimationTrack {
+  std::string path;  // child path below the animator's node; "" is the node itself
+  TrackProperty property = TrackProperty::Position;
+  std::string component, field;  // for Field: "Type.field"
+  int width = 1;                 // numbers per key
+  bool boolean = false;          // values are true/false (held, not blended)
+  std::string where;             // place in the file, for messages
+  std::vector<float> times;
+  std::vector<float> values;  // width numbers per key
+  // Values at a time: linear between keys, held before the first and after the last.
+  void Sample(float time, float* out) const;
+};
+
+struct AnimationEvent {
+  float time = 0;
+  std::string function;
+  std::string arg;
+};
+
+struct AnimationClip {
+  std::string name;
+  float duration = 0;
+  bool loop = false;
+  std::string next;  // clip played when this one ends (not looping)
+  std::vector<AnimationTrack> tracks;
+  std::vector<AnimationEvent> events;  // in time order
+};
+
+struct AnimationTrigger {
+  std::string name;
+  std::string to;
+  std::vector<std::string> from;  // empty: from any clip
+};
+
+class ClipSet {
+ public:
+  // Reads a clip file; problems go to `issues` with their place, and what
+  // could be read is kept.
+  static std::shared_ptr<ClipSet> Parse(const json::Value& value, std::vector<json::Issue>* issues);
+
+  std::string file;  // for messages
+  std::vector<AnimationClip> clips;
+  std::string defaultClip;
+  std::vector<AnimationTrigger> triggers;
+
+  const AnimationClip* Find(std::string_view name) const;
+  bool HasTrigger(std::string_view name) const;
+};
+
+// ---- the component ----
+
+class Animator : public Component {
+ public:
+  float speed = 1;            // negative counts as 0
+  bool unscaledTime = false;  // follow unscaled time (runs while the game is paused)
+
+  // Fields: "clips" (resource path of the .anim.json), "speed", "unscaledTime".
+  void Fields(FieldVisitor& v) override;
+
+  // The clips by resource path (loaded at once when the node is awake,
+  // otherwise when it wakes) or directly.
+  void ClipsPath(std::string path);
+  const std::string& ClipsPath() const { return clipsPath_; }
+  void SetClips(std::shared_ptr<const ClipSet> clips);
+  const ClipSet* Clips() const { return clips_.get(); }
+
+  // Restarts a clip from its start.
+  void Play(std::string_view clip);
+  // Sets a trigger; it stays set until a transition of the current clip uses it.
+  void SetTrigger(std::string_view name);
+  void ResetTrigger(std::string_view name);
+  bool IsTriggerSet(std::string_view name) const;
+  // The clip is the current one and has not reached its end (looping clips never do).
+  bool IsPlaying(std::string_view clip) const;
+  const std::string& CurrentClip() const;
+  float ClipTime() const { return time_; }
+  // Length of the named clip in seconds; -1 when there is none.
+  float ClipLength(std::string_view clip) const;
+
+  // One step of `seconds` of the animator's time (before speed); the frame's
+  // animation step calls it. Does nothing for 0 seconds.
+  void Advance(float seconds);
+
+ protected:
+  void OnWake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  struct Fired {
+    const AnimationClip* clip;
+    const AnimationEvent* event;
+  };
+  void Load();
+  void Restart();
+  void Switch(const AnimationClip* clip);
+  void Collect(const AnimationClip& clip, float from, float to, bool inclusive,
+               std::vector<Fired>& out) const;
+  void ApplyPose(const AnimationClip& clip, float time);
+  void ReportOnce(const std::string& key, const std::string& message);
+
+  std::string clipsPath_, loadedPath_;
+  std::shared_ptr<const ClipSet> clips_;
+  const AnimationClip* clip_ = nullptr;
+  float time_ = 0;
+  bool fresh_ = true;      // nothing of the clip has played yet (events at 0 still due)
+  bool finished_ = false;  // a clip that does not loop has reached its end
+  bool posed_ = false;     // the final pose of a finished clip has been applied
+  bool posing_ = false;    // a pose is being applied (it may switch the node off and on)
+  std::vector<std::string> triggers_;
+  std::set<std::string> reported_;
+};
+
+}  // namespace engine
