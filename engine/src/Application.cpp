@@ -83,10 +83,16 @@ bool Application::Frame() {
   time_.unscaledTime += unscaled;
   time_.time += time_.delta;
 
-  // 2. UI pointer dispatch. Each step walks a copy of the systems: a callback
-  // may add one (the first tween, the first animator).
-  for (auto& s : std::vector(systems_))
-    GuardedCall("pointer dispatch", [&] { s->PointerEvents(events_); });
+  // Each step walks the systems by index: a callback may add one (the first
+  // tween, the first animator), which then joins in the same step.
+  auto eachSystem = [this](const char* what, auto&& call) {
+    for (std::size_t i = 0; i < systems_.size(); ++i) {
+      std::shared_ptr<FrameSystem> s = systems_[i];
+      GuardedCall(what, [&] { call(*s); });
+    }
+  };
+  // 2. UI pointer dispatch.
+  eachSystem("pointer dispatch", [&](FrameSystem& s) { s.PointerEvents(events_); });
   // 3. Start for new components, 4. updates in scene order.
   scene_->RunStarts();
   scene_->RunUpdates();
@@ -94,15 +100,15 @@ bool Application::Frame() {
   resources_->CompleteAsync(time_.frame);
   routines_.Step(time_.frame);
   // 6. Tweens, 7. animators.
-  for (auto& s : std::vector(systems_)) GuardedCall("tweens", [&] { s->Tweens(time_); });
-  for (auto& s : std::vector(systems_)) GuardedCall("animation", [&] { s->Animation(time_); });
+  eachSystem("tweens", [&](FrameSystem& s) { s.Tweens(time_); });
+  eachSystem("animation", [&](FrameSystem& s) { s.Animation(time_); });
   // 8. Deferred destruction.
   scene_->ApplyDestruction();
   // 9. Draw, 10. present.
   Renderer& renderer = platform_->GetRenderer();
   renderer.BeginFrame(clearColor_);
   for (DrawPhase phase : {DrawPhase::BackCanvases, DrawPhase::World, DrawPhase::FrontCanvases})
-    for (auto& s : std::vector(systems_)) GuardedCall("draw", [&] { s->Draw(renderer, phase); });
+    eachSystem("draw", [&](FrameSystem& s) { s.Draw(renderer, phase); });
   renderer.EndFrame();
   // Full-rate frames while anything moves; otherwise the backend may wait for input.
   busy_ = keepBusy_ || !pointersDown_.empty() ||
