@@ -106,10 +106,12 @@ bool Application::Frame() {
   scene_->ApplyDestruction();
   // 9. Draw, 10. present.
   Renderer& renderer = platform_->GetRenderer();
-  renderer.BeginFrame(clearColor_);
-  for (DrawPhase phase : {DrawPhase::BackCanvases, DrawPhase::World, DrawPhase::FrontCanvases})
-    eachSystem("draw", [&](FrameSystem& s) { s.Draw(renderer, phase); });
-  renderer.EndFrame();
+  if (renderer.WantsFrames()) {
+    renderer.BeginFrame(clearColor_);
+    for (DrawPhase phase : {DrawPhase::BackCanvases, DrawPhase::World, DrawPhase::FrontCanvases})
+      eachSystem("draw", [&](FrameSystem& s) { s.Draw(renderer, phase); });
+    renderer.EndFrame();
+  }
   // Full-rate frames while anything moves; otherwise the backend may wait for input.
   busy_ = keepBusy_ || !pointersDown_.empty() ||
           std::any_of(systems_.begin(), systems_.end(), [](auto& s) { return s->Busy(); });

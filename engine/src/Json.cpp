@@ -5,26 +5,82 @@
 
 namespace engine::json {
 
+namespace {
+
+// JSON may nest this deep. The reader itself would go deeper, but the code that walks
+// what it read (writing, comparing, building node trees) recurses.
+constexpr std::size_t kMaxDepth = 256;
+
+std::string LineAndColumn(std::string_view text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  std::size_t line = 1, col = 1;
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      col = 1;
+    } else {
+      ++col;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+// The offset of the first bracket that opens level kMaxDepth + 1, or npos.
+std::size_t TooDeepAt(std::string_view text) {
+  std::size_t depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxDepth) return i;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
 std::optional<Value> Parse(std::string_view text, std::string* error) {
+  if (std::size_t at = TooDeepAt(text); at != std::string_view::npos) {
+    if (error)
+      *error =
+          LineAndColumn(text, at) + ": nested deeper than " + std::to_string(kMaxDepth) + " levels";
+    return std::nullopt;
+  }
   try {
     return Value::parse(text.begin(), text.end());
   } catch (const nlohmann::json::parse_error& e) {
     if (error) {
-      // Turn the byte offset into a line and column.
-      std::size_t offset = std::min<std::size_t>(e.byte, text.size());
-      std::size_t line = 1, col = 1;
-      for (std::size_t i = 0; i + 1 < offset; ++i) {
-        if (text[i] == '\n') {
-          ++line;
-          col = 1;
-        } else {
-          ++col;
-        }
-      }
+      // e.byte counts from 1 and points at the byte that broke the text.
       std::string what = e.what();
       auto pos = what.find("; ");
       if (pos != std::string::npos) what = what.substr(pos + 2);
-      *error = "line " + std::to_string(line) + ", column " + std::to_string(col) + ": " + what;
+      *error = LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": " + what;
+    }
+    return std::nullopt;
+  } catch (const nlohmann::json::exception& e) {
+    // A number too large for a double ("number overflow parsing '1e400'"): nlohmann
+    // reports it without a place, so the number's text is looked for.
+    if (error) {
+      std::string what = e.what();
+      auto pos = what.find("] ");
+      if (pos != std::string::npos) what = what.substr(pos + 2);
+      std::string place;
+      auto open = what.find('\''), close = what.rfind('\'');
+      if (open != std::string::npos && close > open) {
+        auto at = text.find(std::string_view(what).substr(open + 1, close - open - 1));
+        if (at != std::string_view::npos) place = LineAndColumn(text, at) + ": ";
+      }
+      *error = place + what;
     }
     return std::nullopt;
   }

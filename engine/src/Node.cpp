@@ -177,11 +177,11 @@ void Node::UpdateActivity(bool parentActive) {
       if (!activeInHierarchy_) break;  // a wake step switched us off again
       if (!c->woken_) {
         c->woken_ = true;
-        GuardedCall(c->typeName_ + " wake", [&] { c->OnWake(); });
+        GuardedCall(c->typeName_, "wake", [&] { c->OnWake(); });
       }
       if (c->enabled_ && !c->running_ && activeInHierarchy_) {
         c->running_ = true;
-        GuardedCall(c->typeName_ + " enable", [&] { c->OnEnable(); });
+        GuardedCall(c->typeName_, "enable", [&] { c->OnEnable(); });
         if (!c->started_ && scene_) scene_->QueueStart(c.get());
       }
     }
@@ -189,7 +189,7 @@ void Node::UpdateActivity(bool parentActive) {
     for (auto& c : components) {
       if (c->running_ && c->node_ == this) {
         c->running_ = false;
-        GuardedCall(c->typeName_ + " disable", [&] { c->OnDisable(); });
+        GuardedCall(c->typeName_, "disable", [&] { c->OnDisable(); });
       }
     }
   }
@@ -243,10 +243,10 @@ void Node::AddComponentShared(std::shared_ptr<Component> component) {
   components_.push_back(std::move(component));
   if (activeInHierarchy_) {
     c->woken_ = true;
-    GuardedCall(c->typeName_ + " wake", [&] { c->OnWake(); });
+    GuardedCall(c->typeName_, "wake", [&] { c->OnWake(); });
     if (c->enabled_ && activeInHierarchy_ && !c->destroyPending_) {
       c->running_ = true;
-      GuardedCall(c->typeName_ + " enable", [&] { c->OnEnable(); });
+      GuardedCall(c->typeName_, "enable", [&] { c->OnEnable(); });
       if (scene_) scene_->QueueStart(c);
     }
   }
@@ -284,11 +284,11 @@ void Component::Enabled(bool value) {
   if (!node_ || !node_->ActiveInHierarchy()) return;
   if (value && !running_) {
     running_ = true;
-    GuardedCall(typeName_ + " enable", [&] { OnEnable(); });
+    GuardedCall(typeName_, "enable", [&] { OnEnable(); });
     if (!started_ && node_->GetScene()) node_->GetScene()->QueueStart(this);
   } else if (!value && running_) {
     running_ = false;
-    GuardedCall(typeName_ + " disable", [&] { OnDisable(); });
+    GuardedCall(typeName_, "disable", [&] { OnDisable(); });
   }
 }
 

@@ -254,9 +254,12 @@ std::shared_ptr<Resource> ResourceStore::LoadUncached(std::string_view path, Res
         return nullptr;
       }
       break;
-    case ResourceKind::Sound:
-      res = std::make_shared<SoundClip>(SoundSeconds(*bytes, ext));
+    case ResourceKind::Sound: {
+      double seconds = SoundSeconds(*bytes, ext);
+      res = std::make_shared<SoundClip>(seconds,
+                                        std::make_shared<const std::string>(std::move(*bytes)));
       break;
+    }
     case ResourceKind::Material: {
       auto v = parseJson();
       if (!v) return nullptr;
@@ -289,6 +292,13 @@ std::shared_ptr<Resource> ResourceStore::LoadUncached(std::string_view path, Res
   return res;
 }
 
+std::size_t ResourceStore::Forget(std::string_view path) {
+  std::string lower(path);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  return std::erase_if(cache_, [&](const auto& entry) { return entry.first.second == lower; });
+}
+
 void ResourceStore::AddProvider(std::shared_ptr<ResourceProvider> provider) {
   providers_.insert(providers_.begin(), std::move(provider));
   cache_.clear();
@@ -298,6 +308,16 @@ void ResourceStore::AddProvider(std::shared_ptr<ResourceProvider> provider) {
 
 namespace {
 constexpr int kMaxTemplateDepth = 16;
+// Nodes below nodes, counted across nested templates. The node tree is walked
+// recursively (activity, destruction, searches), so its depth stays bounded.
+constexpr int kMaxNodeDepth = 128;
+
+std::string LowerPath(std::string_view path) {
+  std::string lower(path);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  return lower;
+}
 
 template <class T>
 bool ReadKey(const json::Value& tree, const char* key, T& out, const std::string& where,
@@ -314,13 +334,17 @@ namespace {
 struct Builder {
   ResourceStore& store;
   std::vector<json::Issue>* issues;
+  std::vector<std::string> open = {};  // templates being built, outermost first
+  int nodeDepth = 0;
 
   void Issue(const std::string& where, std::string what) { issues->push_back({where, std::move(what)}); }
 
   std::shared_ptr<Node> Level(const Template& tmpl, int depth) {
     std::vector<FieldVisitor::PendingRef> refs;
     std::string file = tmpl.Path() + ".prefab.json";
+    open.push_back(LowerPath(tmpl.Path()));
     auto root = Build(tmpl.Tree(), file, "", refs, depth);
+    open.pop_back();
     if (root) Resolve(*root, refs);
     return root;
   }
@@ -345,18 +369,40 @@ struct Builder {
       return nullptr;
     }
     if (depth > kMaxTemplateDepth) {
-      Issue(here, "templates nested too deeply (does a template include itself?)");
+      Issue(here, "templates nested more than " + std::to_string(kMaxTemplateDepth) + " deep");
       return nullptr;
     }
+    if (nodeDepth >= kMaxNodeDepth) {
+      Issue(here, "nodes nested more than " + std::to_string(kMaxNodeDepth) + " deep");
+      return nullptr;
+    }
+    ++nodeDepth;
+    auto node = BuildNode(tree, file, here, nodePath, refs, depth);
+    --nodeDepth;
+    return node;
+  }
+
+  std::shared_ptr<Node> BuildNode(const json::Value& tree, const std::string& file,
+                                  const std::string& here, const std::string& nodePath,
+                                  std::vector<FieldVisitor::PendingRef>& refs, int depth) {
     std::shared_ptr<Node> node;
     std::string nested;
     if (ReadKey(tree, "template", nested, here, issues)) {
+      // A template inside itself would repeat without end (and, with several such
+      // children, multiply at every level).
+      if (std::find(open.begin(), open.end(), LowerPath(nested)) != open.end()) {
+        Issue(here + ".template", "template \"" + nested + "\" includes itself");
+        return nullptr;
+      }
       auto tmpl = store.Load<Template>(nested);
       if (!tmpl) {
         Issue(here + ".template", "no template \"" + nested + "\"");
         return nullptr;
       }
+      // The nested template's root is this very node: it is not one level deeper.
+      --nodeDepth;
       node = Level(*tmpl, depth + 1);
+      ++nodeDepth;
       if (!node) return nullptr;
     } else {
       node = Node::CreateDetached("Node");

@@ -20,6 +20,14 @@ bool GuardedCall(std::string_view what, const std::function<void()>& call) {
   return false;
 }
 
+void ReportCallbackFailure(std::string_view who, std::string_view what, const char* message) {
+  std::string line(who);
+  line += ' ';
+  line += what;
+  line += message ? std::string(" failed: ") + message : std::string(" failed with an unknown error");
+  log::Error(line);
+}
+
 Scene::Scene() {
   root_ = std::make_shared<Node>("SceneRoot");
   persistent_ = std::make_shared<Node>("PersistentRoot");
@@ -81,7 +89,7 @@ void Scene::RunStarts() {
       auto* c = static_cast<Component*>(const_cast<Object*>(obj.get()));
       if (!c || c->destroyed_ || c->started_ || !c->running_) continue;
       c->started_ = true;
-      GuardedCall(c->typeName_ + " start", [&] { c->OnStart(); });
+      GuardedCall(c->typeName_, "start", [&] { c->OnStart(); });
     }
   }
 }
@@ -101,7 +109,7 @@ void Scene::RunUpdates() {
     auto obj = w.lock();
     auto* c = static_cast<Component*>(const_cast<Object*>(obj.get()));
     if (!c || !c->running_ || c->destroyPending_ || c->destroyed_) continue;
-    GuardedCall(c->typeName_ + " update", [&] { c->OnUpdate(); });
+    GuardedCall(c->typeName_, "update", [&] { c->OnUpdate(); });
   }
   updateSnapshot_.clear();
 }
@@ -128,9 +136,9 @@ void Scene::DestroyComponentNow(Component* c) {
   auto keep = std::static_pointer_cast<Component>(c->shared_from_this());
   if (c->running_) {
     c->running_ = false;
-    GuardedCall(c->typeName_ + " disable", [&] { c->OnDisable(); });
+    GuardedCall(c->typeName_, "disable", [&] { c->OnDisable(); });
   }
-  if (c->woken_) GuardedCall(c->typeName_ + " destroy", [&] { c->OnDestroy(); });
+  if (c->woken_) GuardedCall(c->typeName_, "destroy", [&] { c->OnDestroy(); });
   c->destroyed_ = true;
   if (Node* n = c->node_) {
     auto& list = n->components_;
@@ -169,7 +177,7 @@ void Scene::BroadcastPause(bool paused) {
     auto obj = w.lock();
     auto* c = static_cast<Component*>(const_cast<Object*>(obj.get()));
     if (c && !c->destroyed_)
-      GuardedCall(c->typeName_ + " pause", [&] { c->OnApplicationPause(paused); });
+      GuardedCall(c->typeName_, "pause", [&] { c->OnApplicationPause(paused); });
   }
 }
 
@@ -180,7 +188,7 @@ void Scene::BroadcastQuit() {
   for (auto& w : all) {
     auto obj = w.lock();
     auto* c = static_cast<Component*>(const_cast<Object*>(obj.get()));
-    if (c && !c->destroyed_) GuardedCall(c->typeName_ + " quit", [&] { c->OnApplicationQuit(); });
+    if (c && !c->destroyed_) GuardedCall(c->typeName_, "quit", [&] { c->OnApplicationQuit(); });
   }
 }
 

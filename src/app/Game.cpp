@@ -1,6 +1,7 @@
 #include "app/Game.hpp"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <memory>
@@ -8,6 +9,8 @@
 #include <sstream>
 
 #include "HeadlessPlatform.hpp"
+#include "ads/AdsCtl.hpp"
+#include "app/Autoplay.hpp"
 #include "app/InputScript.hpp"
 #include "data/DataValidator.hpp"
 #include "engine/Application.hpp"
@@ -15,6 +18,10 @@
 #include "engine/Log.hpp"
 #include "engine/RectTransform.hpp"
 #include "engine/Ui.hpp"
+#include "progress/ProgressComponents.hpp"
+#include "stage/StageComponents.hpp"
+#include "ui/SettingsWindow.hpp"
+#include "ui/ViewComponents.hpp"
 #ifdef PARVELO_HAVE_SDL
 #include "SdlPlatform.hpp"
 #endif
@@ -28,6 +35,11 @@ constexpr const char* kScenePath = "Scene/Main";
 void RegisterComponents() {
   engine::RegisterUiComponents();
   engine::RegisterWorldComponents();
+  RegisterViewComponents();
+  RegisterAdsComponents();
+  RegisterStageComponents();
+  RegisterSettingsComponents();
+  RegisterProgressComponents();
 }
 
 namespace {
@@ -41,7 +53,12 @@ engine::AppConfig MakeConfig(const Options& o) {
 }
 
 std::unique_ptr<engine::Platform> MakePlatform(const Options& o, std::ostream& err) {
-  if (o.headless) return std::make_unique<engine::HeadlessPlatform>();
+  if (o.headless) {
+    // Nobody sees a headless run's frames: simulate without drawing them.
+    auto headless = std::make_unique<engine::HeadlessPlatform>();
+    headless->Recorder().SetRecording(false);
+    return headless;
+  }
 #ifdef PARVELO_HAVE_SDL
   engine::SdlConfig sdl;
   const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -107,6 +124,22 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
   }
 
   engine::AppConfig config = MakeConfig(options);
+  // The bot plays on a fresh save of its own unless a data folder is given.
+  std::filesystem::path botData;
+  if (options.autoplay && options.dataDir.empty()) {
+    botData = std::filesystem::temp_directory_path() /
+              ("parvelo-autoplay-" + std::to_string(std::random_device{}()));
+    std::error_code ec;
+    std::filesystem::create_directories(botData, ec);
+    config.dataDir = botData;
+  }
+  struct RemoveBotData {
+    std::filesystem::path dir;
+    ~RemoveBotData() {
+      std::error_code ec;
+      if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+  } removeBotData{botData};
   auto platform = MakePlatform(options, err);
   if (!platform) return 1;
   bool headless = platform->IsHeadless();
@@ -144,6 +177,17 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
     runner = std::make_unique<ScriptRunner>(std::move(*script), std::move(world));
   }
 
+  std::unique_ptr<Autoplay> bot;
+  if (options.autoplay) {
+    std::string error;
+    auto stages = ParseStageRange(options.autoplayStages, &error);
+    if (!stages) {
+      err << "parvelo: " << error << "\n";
+      return 2;
+    }
+    bot = std::make_unique<Autoplay>(application, std::move(*stages), out);
+  }
+
   const std::int64_t startFrame = application.Time().frame;
   while (!application.QuitRequested()) {
     const auto& t = application.Time();
@@ -156,6 +200,7 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
       }
       if (runner->Finished()) break;
     }
+    if (bot && !bot->BeforeFrame()) break;
     if (!application.Frame()) break;
   }
 
@@ -165,6 +210,7 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
         << (headless ? " (a headless run draws no pictures)" : "") << "\n";
     return 1;
   }
+  if (bot) return bot->ExitStatus();
   if (headless) {
     const auto& t = application.Time();
     out << "parvelo: ran " << t.frame << " frames, " << std::fixed << std::setprecision(2) << t.time

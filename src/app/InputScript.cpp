@@ -8,6 +8,9 @@ namespace app {
 namespace {
 
 constexpr double kFramesPerSecond = 60.0;
+// Canvas points may lie off the 1080 x 1920 canvas, but not so far that they stop
+// being numbers the game can compute with.
+constexpr double kMaxCoordinate = 100000;
 
 std::int64_t FramesOf(double seconds) {
   return static_cast<std::int64_t>(std::llround(seconds * kFramesPerSecond));
@@ -18,6 +21,10 @@ bool ReadNumber(const std::string& word, double& out) {
   char* end = nullptr;
   out = std::strtod(word.c_str(), &end);
   return end == word.c_str() + word.size() && std::isfinite(out);
+}
+
+bool ReadCoordinate(const std::string& word, double& out) {
+  return ReadNumber(word, out) && std::fabs(out) <= kMaxCoordinate;
 }
 
 }  // namespace
@@ -73,7 +80,8 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, S
         c.name = w[1];
       } else if (w.size() == 3) {
         double x, y;
-        if (!ReadNumber(w[1], x) || !ReadNumber(w[2], y)) return fail("press X Y needs two numbers");
+        if (!ReadCoordinate(w[1], x) || !ReadCoordinate(w[2], y))
+          return fail("press X Y needs two numbers from -100000 to 100000");
         c.byPoint = true;
         c.point = {static_cast<float>(x), static_cast<float>(y)};
       } else {
@@ -81,8 +89,10 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, S
       }
     } else if (cmd == "move") {
       double x, y;
-      if ((w.size() != 3 && w.size() != 4) || !ReadNumber(w[1], x) || !ReadNumber(w[2], y))
-        return fail("move needs a point and optional seconds: move X Y [S]");
+      if ((w.size() != 3 && w.size() != 4) || !ReadCoordinate(w[1], x) || !ReadCoordinate(w[2], y))
+        return fail(
+            "move needs a point (numbers from -100000 to 100000) and optional seconds: "
+            "move X Y [S]");
       c.kind = K::Move;
       c.point = {static_cast<float>(x), static_cast<float>(y)};
       if (w.size() == 4 && (c.seconds = seconds(w[3], "move")) < 0)

@@ -38,13 +38,20 @@ const UserLevel* UserLevelTools::GetUserLevelItem(std::int32_t level) const {
 std::int32_t UserLevelTools::GetPlayerCurrentLevelXP(std::int64_t totalXP) const {
   auto walk = WalkLevels(totalXP);
   if (walk.Beyond(userLevels.size())) return 0;
+  // Below the row's xp, so only a negative total can leave the 32-bit range.
+  if (walk.remaining < std::numeric_limits<std::int32_t>::min())
+    return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(walk.remaining);
 }
 
 std::int64_t UserLevelTools::GetUpdateRequireXP(std::int64_t totalXP) const {
   auto walk = WalkLevels(totalXP);
   if (walk.Beyond(userLevels.size())) return 0;
-  return std::int64_t{userLevels[walk.index].xp} - walk.remaining;
+  std::int64_t missing;
+  // A hugely negative total would overflow: it misses as much as can be told.
+  if (__builtin_sub_overflow(std::int64_t{userLevels[walk.index].xp}, walk.remaining, &missing))
+    return std::numeric_limits<std::int64_t>::max();
+  return missing;
 }
 
 float UserLevelTools::GetPlayerLevelUpProgress(std::int64_t totalXP) const {

@@ -35,9 +35,19 @@ TEST(InputScript, MalformedLinesNameTheirLine) {
   struct Case {
     const char* text;
     int line;
-  } cases[] = {{"wait\n", 1},          {"wait 1\njump 3\n", 2}, {"tap\n", 1},
-               {"hold x\n", 1},        {"press 1 2 3\n", 1},        {"move 1 y\n", 1},
-               {"wait -2\n", 1},       {"release now\n", 1},    {"\n\nscreenshot\n", 3}};
+  } cases[] = {{"wait\n", 1},
+               {"wait 1\njump 3\n", 2},
+               {"tap\n", 1},
+               {"hold x\n", 1},
+               {"press 1 2 3\n", 1},
+               {"move 1 y\n", 1},
+               {"wait -2\n", 1},
+               {"release now\n", 1},
+               {"\n\nscreenshot\n", 3},
+               // points beyond what a float holds (they would reach the game as infinity)
+               {"press 1e300 5\n", 1},
+               {"press 0 0\nmove 5 -1e39\n", 2},
+               {"press 100001 0\n", 1}};
   for (auto& c : cases) {
     ScriptError error;
     EXPECT_FALSE(ParseScript(c.text, &error)) << c.text;

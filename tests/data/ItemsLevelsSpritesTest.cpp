@@ -1,6 +1,7 @@
 // Items, settings, the level walk, sprites and the debug log.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 
 #include "DataTestSupport.hpp"
@@ -54,7 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelCase{599, 3, 299, 1, 299.0f / 300.0f},
                       LevelCase{600, 4, 0, 0, 0.0f},  // beyond the table
                       LevelCase{1'000'000'000'000, 4, 0, 0, 0.0f},
-                      LevelCase{-5, 1, -5, 105, 0.0f}));  // a negative total: no negative progress
+                      LevelCase{-5, 1, -5, 105, 0.0f},  // a negative total: no negative progress
+                      // the most negative total: the counts saturate instead of overflowing
+                      LevelCase{std::numeric_limits<std::int64_t>::min(), 1,
+                                std::numeric_limits<std::int32_t>::min(),
+                                std::numeric_limits<std::int64_t>::max(), 0.0f}));
 
 TEST(LevelUp, IsPlayerUpdateComparesLevelsBeforeAndAfter) {
   testing_support::TestApp app(data_test::Case("good"));

@@ -68,6 +68,43 @@ TEST(JsonRecords, WrongTypesAreReportedWithTheirPlace) {
   EXPECT_EQ(issues[3].what, "number out of range");
 }
 
+// Numbers that do not fit their field are refused, never converted (a double beyond an
+// integer's range is undefined to convert).
+struct NumberCase {
+  const char* text;
+  const char* where;  // "" when the number is taken
+  const char* what;
+};
+
+class JsonNumbers : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(JsonNumbers, OnlyNumbersThatFitTheFieldAreTaken) {
+  const auto& c = GetParam();
+  auto v = json::Parse(c.text);
+  ASSERT_TRUE(v) << c.text;
+  Row r;
+  std::vector<json::Issue> issues;
+  json::ReadRecord(*v, r, &issues);
+  if (*c.where == '\0') {
+    EXPECT_TRUE(issues.empty()) << c.text << ": " << (issues.empty() ? "" : issues[0].what);
+    return;
+  }
+  ASSERT_EQ(issues.size(), 1u) << c.text;
+  EXPECT_EQ(issues[0].where, c.where);
+  EXPECT_EQ(issues[0].what, c.what);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FloatsIntoFields, JsonNumbers,
+    ::testing::Values(NumberCase{R"({"id": 2.0, "big": -9.2e18, "ratio": 3e38})", "", ""},
+                      NumberCase{R"({"id": 1e30})", "id", "number out of range"},
+                      NumberCase{R"({"id": -1e30})", "id", "number out of range"},
+                      NumberCase{R"({"id": 2147483648.0})", "id", "number out of range"},
+                      NumberCase{R"({"id": -2147483648.0})", "", ""},
+                      NumberCase{R"({"big": 9223372036854775807.0})", "big", "number out of range"},
+                      NumberCase{R"({"id": 0.5})", "id", "expected a whole number"},
+                      NumberCase{R"({"ratio": 1e39})", "ratio", "number out of range"}));
+
 TEST(JsonRecords, WritesCompactInDeclarationOrderWithTextAsItself) {
   Row r;
   r.id = 2;
@@ -79,9 +116,22 @@ TEST(JsonRecords, WritesCompactInDeclarationOrderWithTextAsItself) {
 }
 
 TEST(JsonRecords, ParseErrorsNameLineAndColumn) {
-  std::string error;
-  EXPECT_FALSE(json::Parse("{\n  \"a\": 1,\n  oops\n}", &error));
-  EXPECT_EQ(error.rfind("line 3, column 3", 0), 0u) << error;
+  struct Case {
+    std::string text;
+    const char* error;  // how the message starts
+  } cases[] = {
+      {"{\n  \"a\": 1,\n  oops\n}", "line 3, column 3"},
+      // nlohmann reports a number beyond a double with another exception, and no place
+      {"{\"a\": [1,\n 1e400]}", "line 2, column 2: number overflow parsing '1e400'"},
+      {std::string(300, '[') + std::string(300, ']'),
+       "line 1, column 257: nested deeper than 256 levels"},
+  };
+  for (auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(json::Parse(c.text, &error));
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+  EXPECT_TRUE(json::Parse(std::string(256, '[') + std::string(256, ']')));
 }
 
 }  // namespace

@@ -113,10 +113,49 @@ TEST_F(Templates, BadTemplatesAreReportedWithFileAndPlace) {
   EXPECT_TRUE(log.Contains("Prefab/Bad.prefab.json > (root).components[0]: unknown component type \"Nope\""));
   EXPECT_TRUE(log.Contains("speed: expected a number"));
   EXPECT_TRUE(log.Contains("no node at \"Missing\""));
-  EXPECT_TRUE(log.Contains("nested too deeply"));
+  EXPECT_TRUE(log.Contains("template \"Prefab/Bad\" includes itself"));
   EXPECT_TRUE(log.Contains("no template \"Prefab/Absent\""));
   EXPECT_EQ(t.App().Resources().Instantiate("Prefab/Broken"), nullptr);
   EXPECT_TRUE(log.Contains("Prefab/Broken.prefab.json: line 2"));
+}
+
+TEST_F(Templates, SelfInclusionAndDeepNodesStopWithAMessage) {
+  // Ten children that each include the template: repeated to the nesting limit this
+  // would be 10^16 copies.
+  std::string loop = R"({"name": "Loop", "children": [)";
+  for (int i = 0; i < 10; ++i) loop += std::string(i ? "," : "") + R"({"template": "prefab/loop"})";
+  WriteFile(assets.Path(), "Prefab/Loop.prefab.json", loop + "]}");
+  WriteFile(assets.Path(), "Prefab/A.prefab.json", R"({"children": [{"template": "Prefab/B"}]})");
+  WriteFile(assets.Path(), "Prefab/B.prefab.json", R"({"children": [{"template": "Prefab/A"}]})");
+  // 100 levels of nodes in each of two templates, one inside the other.
+  auto chain = [](const std::string& innermost) {
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += R"({"name": "n", "children": [)";
+    text += innermost;
+    for (int i = 0; i < 100; ++i) text += "]}";
+    return text;
+  };
+  WriteFile(assets.Path(), "Prefab/Deep.prefab.json", chain(R"({"template": "Prefab/Deeper"})"));
+  WriteFile(assets.Path(), "Prefab/Deeper.prefab.json", chain("{}"));
+  TestApp t(assets.Path());
+  engine::log::Capture log;
+  auto& store = t.App().Resources();
+
+  Node* a = store.Instantiate("Prefab/Loop");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->ChildCount(), 0u);
+  EXPECT_TRUE(log.Contains(
+      "Prefab/Loop.prefab.json > [0].template: template \"prefab/loop\" includes itself"));
+  ASSERT_TRUE(store.Instantiate("Prefab/A"));
+  EXPECT_TRUE(log.Contains("template \"Prefab/A\" includes itself"))
+      << "through another template too";
+
+  Node* d = store.Instantiate("Prefab/Deep");
+  ASSERT_TRUE(d);
+  EXPECT_TRUE(log.Contains("nodes nested more than 128 deep"));
+  int depth = 0;
+  for (Node* n = d; n->ChildCount() > 0; n = n->Child(0)) ++depth;
+  EXPECT_EQ(depth, 127);
 }
 
 TEST_F(Templates, AsyncLoadsCompleteInALaterFrame) {

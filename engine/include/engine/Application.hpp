@@ -20,6 +20,9 @@ namespace engine {
 struct AppConfig {
   std::filesystem::path assets = "assets";
   std::filesystem::path dataDir;  // empty: no log file, no saves
+  // Read-only files shipped with the game and opened by file path (asset
+  // bundles); empty: the folder "StreamingAssets" of the resource root.
+  std::filesystem::path streamingAssets;
   std::uint64_t seed = 1;
 };
 
@@ -63,6 +66,10 @@ class Application {
   void MaxDelta(float seconds) { time_.maxDelta = seconds; }
   const AppConfig& Config() const { return config_; }
   const std::filesystem::path& DataDir() const { return config_.dataDir; }
+  std::filesystem::path StreamingAssetsDir() const {
+    return config_.streamingAssets.empty() ? config_.assets / "StreamingAssets"
+                                           : config_.streamingAssets;
+  }
 
   void AddSystem(std::shared_ptr<FrameSystem> system);
   // Colour the frame is cleared to (the letterbox bars too).

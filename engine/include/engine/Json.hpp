@@ -13,6 +13,7 @@
 // compact JSON with the members in declaration order and non-ASCII text as itself.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -136,14 +137,19 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
     }
     if (v.is_number_float()) {
       double d = v.get<double>();
-      if (d == static_cast<double>(static_cast<std::int64_t>(d)) &&
-          d >= static_cast<double>(std::numeric_limits<T>::min()) &&
-          d <= static_cast<double>(std::numeric_limits<T>::max())) {
-        out = static_cast<T>(d);
-        return true;
+      // The range is tested before any conversion: converting a double that does not
+      // fit is undefined. T's range is [min, 2^digits), both ends exact in a double.
+      if (!(d >= static_cast<double>(std::numeric_limits<T>::min()) &&
+            d < std::ldexp(1.0, std::numeric_limits<T>::digits))) {
+        error = "number out of range";
+        return false;
       }
-      error = "expected a whole number";
-      return false;
+      if (d != std::trunc(d)) {
+        error = "expected a whole number";
+        return false;
+      }
+      out = static_cast<T>(d);
+      return true;
     }
     error = "expected a number";
     return false;
@@ -158,7 +164,13 @@ struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
       error = "expected a number";
       return false;
     }
-    out = static_cast<T>(v.get<double>());
+    double d = v.get<double>();
+    // Text such as 1e400 reads as infinity; neither it nor a value beyond T is usable.
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max())) {
+      error = "number out of range";
+      return false;
+    }
+    out = static_cast<T>(d);
     return true;
   }
   static Value Write(const T& v) { return Value(v); }

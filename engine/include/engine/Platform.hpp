@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class AudioDevice;
+
 struct PlatformEvent {
   enum class Type { Quit, Pause, Resume, PointerDown, PointerMove, PointerUp, Resize };
   Type type = Type::Quit;
@@ -40,6 +42,8 @@ class Platform : public Clock {
   // Windowed backends may sleep until something moves; the engine tells them
   // whether anything animates (tweens, animators, pressed pointers).
   virtual void SetBusy(bool /*busy*/) {}
+  // Where sounds play. The default plays nothing (a backend without sound).
+  virtual AudioDevice& GetAudio();
 };
 
 }  // namespace engine

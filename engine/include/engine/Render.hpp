@@ -51,6 +51,9 @@ struct TextDraw {
   TextStyle style;
   Rect box;
   const Rect* clip = nullptr;
+  // Extra x shift of each character after layout, screen pixels: one entry per
+  // code point of `text`, line breaks included; missing entries count as 0.
+  std::vector<float> charOffsets;
 };
 
 class Renderer {
@@ -66,6 +69,9 @@ class Renderer {
   virtual void EndFrame() = 0;
   // Writes the last finished frame as PNG; false when it cannot.
   virtual bool SaveScreenshot(const std::filesystem::path& file) = 0;
+  // False when nobody looks at the frames (a headless bot run): the frame loop
+  // then skips drawing altogether.
+  virtual bool WantsFrames() const { return true; }
 };
 
 // Headless: keeps what would have been drawn in the last frame, for tests.
@@ -87,6 +93,9 @@ class RecordingRenderer final : public Renderer {
   Vec2 MeasureText(const std::string& text, const TextStyle& style, float maxWidth) override;
   void EndFrame() override;
   bool SaveScreenshot(const std::filesystem::path&) override { return false; }
+  bool WantsFrames() const override { return recording_; }
+  // Recording is on by default (tests read it); runs that only simulate switch it off.
+  void SetRecording(bool on) { recording_ = on; }
 
   // The items of the last finished frame, in drawing order.
   const std::vector<Item>& LastFrame() const { return last_; }
@@ -98,6 +107,7 @@ class RecordingRenderer final : public Renderer {
   Vec2 size_;
   std::vector<Item> current_, last_;
   std::size_t frames_ = 0;
+  bool recording_ = true;
 };
 
 }  // namespace engine

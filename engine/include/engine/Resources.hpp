@@ -57,11 +57,16 @@ class Sprite final : public Resource {
 class SoundClip final : public Resource {
  public:
   static constexpr ResourceKind kKind = ResourceKind::Sound;
-  explicit SoundClip(double seconds) : seconds_(seconds) {}
+  explicit SoundClip(double seconds, std::shared_ptr<const std::string> bytes = nullptr)
+      : seconds_(seconds), bytes_(std::move(bytes)) {}
   double Seconds() const { return seconds_; }
+  // The encoded file (WAV or Ogg Vorbis) as it was read; null for a clip made
+  // without one. Audio devices decode it.
+  const std::shared_ptr<const std::string>& Bytes() const { return bytes_; }
 
  private:
   double seconds_;
+  std::shared_ptr<const std::string> bytes_;
 };
 
 // Named vector and float properties for a drawing effect ("grey", a highlight).
@@ -155,6 +160,9 @@ class ResourceStore {
 
   void AddProvider(std::shared_ptr<ResourceProvider> provider);
   void ClearCache() { cache_.clear(); }
+  // Drops the cached resources of one path (every kind), so that the next load
+  // reads it again; returns how many were dropped.
+  std::size_t Forget(std::string_view path);
   std::size_t LoadCount() const { return loads_; }
 
   // Reads a whole file of the resource root (text), without caching.

@@ -62,6 +62,23 @@ class Scene {
 // A failure abandons that one callback, as every callback the engine makes.
 bool GuardedCall(std::string_view what, const std::function<void()>& call);
 
+// Logs a failure of `who`'s `what` step (the message of the fault, if any).
+void ReportCallbackFailure(std::string_view who, std::string_view what, const char* message);
+
+// The same for the per-frame calls: no allocation unless the call fails.
+template <class F>
+bool GuardedCall(std::string_view who, std::string_view what, F&& call) {
+  try {
+    call();
+    return true;
+  } catch (const std::exception& e) {
+    ReportCallbackFailure(who, what, e.what());
+  } catch (...) {
+    ReportCallbackFailure(who, what, nullptr);
+  }
+  return false;
+}
+
 // Named physics and drawing layers ("UI", "Ground", "Car", ...). Layer 0 is "Default".
 namespace layers {
 int NameToLayer(std::string_view name);  // registers unknown names, up to 32 layers

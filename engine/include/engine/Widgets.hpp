@@ -80,8 +80,8 @@ class UiEvent {
     auto code = code_;
     for (auto& h : design)
       if (h) GuardedCall("UI handler", [&] { h(args...); });
-    for (auto& [id, h] : code)
-      if (h) GuardedCall("UI handler", [&] { h(args...); });
+    for (auto& entry : code)
+      if (entry.second) GuardedCall("UI handler", [&] { entry.second(args...); });
   }
 
  private:
@@ -187,11 +187,26 @@ enum class TextAlign {
 HAlign HorizontalOf(TextAlign a);
 VAlign VerticalOf(TextAlign a);
 
+class Text;
+
+// Mixed into a component that moves the characters of its node's text label
+// each time the label is drawn (a spacing or wave effect). The label's layout
+// stays as it is; only where each character is drawn moves.
+class TextEffect {
+ public:
+  virtual ~TextEffect() = default;
+  // `offsets` holds one x shift per code point of the label's text (line
+  // breaks included), in canvas pixels, as the label and the effects before
+  // this one left it; the effect may resize it.
+  virtual void ModifyCharOffsets(const Text& label, std::vector<float>& offsets) = 0;
+};
+
 // A text label laid out in the rect by the backend's font (Chinese glyphs
 // included). Sizes are canvas pixels. Template fields: "text", "fontSize",
 // "color", "alignment" ("upperLeft" .. "lowerRight"), "wrap",
 // "letterSpacing", "lineSpacing", "bold", "outlineColor", "outlineWidth",
-// "raycastTarget".
+// "raycastTarget". Running components of the node that implement TextEffect
+// adjust the characters' places when it is drawn.
 class Text final : public UiElement {
  public:
   Text() : UiElement(Color::Black()) {}
@@ -214,6 +229,13 @@ class Text final : public UiElement {
   void OutlineColor(Color c) { outlineColor_ = c; }
   float OutlineWidth() const { return outlineWidth_; }
   void OutlineWidth(float pixels) { outlineWidth_ = pixels; }
+  // Extra x shift of each character when drawn, canvas pixels: one entry per
+  // code point of the text, line breaks included; missing entries count as 0.
+  const std::vector<float>& CharOffsets() const { return charOffsets_; }
+  void CharOffsets(std::vector<float> offsets) { charOffsets_ = std::move(offsets); }
+  // The shifts the next drawing uses: CharOffsets() as adjusted by the
+  // running TextEffect components of the node, in component order.
+  std::vector<float> EffectiveCharOffsets() const;
 
   // The style in canvas pixels, colours as set.
   TextStyle Style() const;
@@ -233,6 +255,7 @@ class Text final : public UiElement {
   bool bold_ = false;
   Color outlineColor_ = Color::Clear();
   float outlineWidth_ = 0;
+  std::vector<float> charOffsets_;
 };
 
 // Opacity and interactivity of a node and its subtree. Template fields:

@@ -5,6 +5,7 @@
 #include <deque>
 #include <vector>
 
+#include "engine/Audio.hpp"
 #include "engine/Platform.hpp"
 
 namespace engine {
@@ -28,6 +29,9 @@ class HeadlessPlatform final : public Platform {
     renderer_.Resize({static_cast<float>(size.width), static_cast<float>(size.height)});
   }
   RecordingRenderer& Recorder() { return renderer_; }
+  // Plays nothing; sounds last their clip's length in virtual time (the
+  // frames run, not the wall clock's jumps).
+  TimedAudio& Audio() { return audio_; }
 
   // Queues an event delivered at the start of the next frame.
   void Inject(PlatformEvent event) { queued_.push_back(event); }
@@ -40,6 +44,7 @@ class HeadlessPlatform final : public Platform {
   std::chrono::minutes LocalOffset() const override { return offset_; }
   bool IsHeadless() const override { return true; }
   Renderer& GetRenderer() override { return renderer_; }
+  AudioDevice& GetAudio() override { return audio_; }
 
  private:
   UtcTime start_;
@@ -51,6 +56,7 @@ class HeadlessPlatform final : public Platform {
   std::deque<PlatformEvent> queued_;
   std::int64_t frames_ = 0;
   RecordingRenderer renderer_{{1080, 1920}};
+  TimedAudio audio_{[this] { return elapsed_; }};
 };
 
 }  // namespace engine

@@ -117,8 +117,9 @@ class SdlRenderer::Text {
   float Width(int px, bool bold, std::string_view s, float letterSpacing);
   const Layout* LayoutOf(const std::string& text, const TextStyle& style, float maxWidth);
   const CachedTexture* Rendered(int px, bool bold, int outline, const std::string& s);
+  // `offsets`, when given, holds an extra x shift for each code point of `s`.
   void DrawRun(int px, bool bold, int outline, const std::string& s, float x, float y, Color c,
-               float letterSpacing);
+               float letterSpacing, const float* offsets = nullptr);
 
   SdlRenderer& owner_;
   SdlTextConfig config_;

@@ -124,6 +124,7 @@ bool SdlPlatform::Open(std::string* error) {
                    "); the game runs silent");
     }
   }
+  audio_ = std::make_unique<SdlAudio>(audioOpen_);
 
   int ow = w, oh = h;
   SDL_GetRendererOutputSize(sdlRenderer_, &ow, &oh);
@@ -134,6 +135,7 @@ bool SdlPlatform::Open(std::string* error) {
 
 SdlPlatform::~SdlPlatform() {
   renderer_.reset();
+  audio_.reset();  // frees its chunks while the mixer is still open
   if (audioOpen_) Mix_CloseAudio();
   if (mixerReady_) Mix_Quit();
   if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
@@ -197,6 +199,7 @@ void SdlPlatform::Translate(const SDL_Event& e, std::vector<PlatformEvent>& out)
   auto pause = [&](bool p) {
     if (p == paused_) return;
     paused_ = p;
+    audio_->SetAppPaused(p);
     push(p ? T::Pause : T::Resume);
   };
   switch (e.type) {

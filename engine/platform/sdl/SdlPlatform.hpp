@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "SdlAudio.hpp"
 #include "SdlGeometry.hpp"
 #include "SdlRenderer.hpp"
 #include "engine/Platform.hpp"
@@ -71,11 +72,13 @@ class SdlPlatform final : public Platform {
   void Present() override;
   bool IsHeadless() const override { return false; }
   Renderer& GetRenderer() override { return *renderer_; }
+  AudioDevice& GetAudio() override { return *audio_; }
   void SetBusy(bool busy) override { busy_ = busy; }
   UtcTime UtcNow() const override;
   std::chrono::minutes LocalOffset() const override;
 
   SdlRenderer& Sdl() { return *renderer_; }
+  SdlAudio& Sound() { return *audio_; }
   bool AudioOpen() const { return audioOpen_; }
   bool Busy() const { return busy_; }
   bool VsyncActive() const { return vsync_; }
@@ -102,6 +105,7 @@ class SdlPlatform final : public Platform {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdlRenderer_ = nullptr;
   std::unique_ptr<SdlRenderer> renderer_;
+  std::unique_ptr<SdlAudio> audio_;
   std::string rendererName_;
   bool initialised_ = false, imageReady_ = false, ttfReady_ = false, mixerReady_ = false;
   bool audioOpen_ = false;

@@ -15,6 +15,32 @@ constexpr std::size_t kLayoutCacheEntries = 2048;
 bool Blank(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
+
+// The per-character shifts of each laid-out line, taken from the shifts of the
+// whole text: a line is the next stretch of the text that reads the same, past
+// the line breaks and the spaces the line breaking dropped.
+std::vector<std::vector<float>> LineOffsets(const std::string& text,
+                                            const std::vector<std::string>& lines,
+                                            const std::vector<float>& offsets) {
+  std::u32string all = sdl::DecodeUtf8(text);
+  std::vector<std::vector<float>> out;
+  std::size_t cursor = 0;
+  for (const std::string& line : lines) {
+    std::u32string chars = sdl::DecodeUtf8(line);
+    auto matchesAt = [&](std::size_t at) {
+      return at + chars.size() <= all.size() && all.compare(at, chars.size(), chars) == 0;
+    };
+    std::size_t at = cursor;
+    while (at < all.size() && !matchesAt(at)) ++at;
+    if (at >= all.size() && !chars.empty()) at = cursor;  // no match: keep counting on
+    std::vector<float> shifts(chars.size(), 0.0f);
+    for (std::size_t i = 0; i < chars.size(); ++i)
+      if (at + i < offsets.size() && std::isfinite(offsets[at + i])) shifts[i] = offsets[at + i];
+    out.push_back(std::move(shifts));
+    cursor = std::min(all.size(), at + chars.size());
+  }
+  return out;
+}
 }  // namespace
 
 SdlRenderer::Text::Text(SdlRenderer& owner, SdlTextConfig config)
@@ -178,7 +204,7 @@ const CachedTexture* SdlRenderer::Text::Rendered(int px, bool bold, int outline,
 }
 
 void SdlRenderer::Text::DrawRun(int px, bool bold, int outline, const std::string& s, float x,
-                                float y, Color c, float letterSpacing) {
+                                float y, Color c, float letterSpacing, const float* offsets) {
   auto copy = [&](const std::string& piece, float at) {
     const CachedTexture* t = Rendered(px, bold, outline, piece);
     if (!t) return;
@@ -190,17 +216,19 @@ void SdlRenderer::Text::DrawRun(int px, bool bold, int outline, const std::strin
     SDL_RenderCopyF(owner_.renderer_, t->texture, nullptr, &dst);
     ++owner_.drawCalls_;
   };
-  if (letterSpacing == 0) {
+  if (letterSpacing == 0 && !offsets) {
     copy(s, x);
     return;
   }
   TTF_Font* f = Font(px, bold, 0);
   if (!f) return;
   float pen = x;
+  std::size_t index = 0;
   for (char32_t c32 : sdl::DecodeUtf8(s)) {
     std::string glyph;
     sdl::AppendUtf8(glyph, c32);
-    if (!Blank(glyph)) copy(glyph, pen);
+    if (!Blank(glyph)) copy(glyph, pen + (offsets ? offsets[index] : 0.0f));
+    ++index;
     int minx, maxx, miny, maxy, advance = 0;
     if (TTF_GlyphMetrics32(Font(px, bold, 0), static_cast<Uint32>(c32), &minx, &maxx, &miny, &maxy,
                            &advance) == 0)
@@ -224,15 +252,18 @@ void SdlRenderer::Text::Draw(const TextDraw& d) {
   if (st.v == VAlign::Middle) top = d.box.y + d.box.h / 2 + l->size.y / 2;
   if (st.v == VAlign::Bottom) top = d.box.y + l->size.y;
   float areaH = static_cast<float>(owner_.area_.h);
+  std::vector<std::vector<float>> shifts;
+  if (!d.charOffsets.empty()) shifts = LineOffsets(d.text, l->lines, d.charOffsets);
   for (std::size_t i = 0; i < l->lines.size(); ++i) {
     const std::string& line = l->lines[i];
     if (Blank(line)) continue;
+    const float* offsets = shifts.empty() ? nullptr : shifts[i].data();
     float x = d.box.x;
     if (st.h == HAlign::Center) x += (d.box.w - l->widths[i]) / 2;
     if (st.h == HAlign::Right) x += d.box.w - l->widths[i];
     float y = areaH - (top - l->lineStep * static_cast<float>(i));  // window rows, y down
-    if (outline > 0) DrawRun(px, st.bold, outline, line, x, y, st.outline, spacing);
-    if (st.color.a > 0) DrawRun(px, st.bold, 0, line, x, y, st.color, spacing);
+    if (outline > 0) DrawRun(px, st.bold, outline, line, x, y, st.outline, spacing, offsets);
+    if (st.color.a > 0) DrawRun(px, st.bold, 0, line, x, y, st.color, spacing, offsets);
   }
 }
 

@@ -233,7 +233,19 @@ void Text::DrawUi(const UiDrawContext& ctx) {
   }
   d.box = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
   d.text = text_;
+  d.charOffsets = EffectiveCharOffsets();
+  for (float& o : d.charOffsets) o *= k;
   ctx.renderer->DrawText(d);
+}
+
+std::vector<float> Text::EffectiveCharOffsets() const {
+  std::vector<float> offsets = charOffsets_;
+  if (Node* node = GetNode())
+    for (auto& c : node->Components())
+      if (auto* effect = dynamic_cast<TextEffect*>(c.get()); effect && c->IsActiveAndEnabled())
+        GuardedCall(c->TypeName() + " text effect",
+                    [&] { effect->ModifyCharOffsets(*this, offsets); });
+  return offsets;
 }
 
 void Text::Fields(FieldVisitor& v) {

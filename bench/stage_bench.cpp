@@ -1,0 +1,117 @@
+// Stage play at full speed: the autoplay bot playing stages 1 to 24 headless
+// (game seconds simulated per wall second), and the frame cost of a busy stage
+// drawn through the desktop backend offscreen (the bot playing stage 24, with
+// icons on the belt and parcels on the car).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <sstream>
+
+#include "HeadlessPlatform.hpp"
+#include "app/Autoplay.hpp"
+#include "app/Game.hpp"
+#include "data/DataValidator.hpp"
+#include "engine/Application.hpp"
+#include "engine/Log.hpp"
+#include "engine/Ui.hpp"
+#include "framework/SingletonBase.hpp"
+#include "stage/GameCtl.hpp"
+#ifdef PARVELO_HAVE_SDL
+#include "SdlPlatform.hpp"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DataDir {
+  fs::path path = fs::temp_directory_path() /
+                  ("parvelo-stage-bench-" + std::to_string(std::random_device{}()));
+  DataDir() { fs::create_directories(path); }
+  ~DataDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+// The game on a platform, with its tables and scene, as RunGame starts it.
+std::unique_ptr<engine::Application> StartGame(std::unique_ptr<engine::Platform> platform,
+                                               const fs::path& data) {
+  engine::log::SetStderr(false);
+  net::quillfen::SingletonRegistry::ResetAll();
+  engine::AppConfig config;
+  config.assets = PARVELO_BENCH_ASSETS;
+  config.dataDir = data;
+  config.seed = 1;
+  auto app = std::make_unique<engine::Application>(std::move(platform), config);
+  app::RegisterComponents();
+  engine::InstallUi(*app);
+  DataValidator::Validate();
+  app->Resources().Instantiate("Scene/Main");
+  return app;
+}
+
+void BM_AutoplayStages1To24(benchmark::State& state) {
+  double gameSeconds = 0, wallSeconds = 0;
+  int won = 0, played = 0;
+  for (auto _ : state) {
+    DataDir data;
+    auto app = StartGame(std::make_unique<engine::HeadlessPlatform>(), data.path);
+    std::vector<std::int32_t> stages;
+    for (std::int32_t id = 1; id <= 24; ++id) stages.push_back(id);
+    std::ostringstream lines;
+    app::Autoplay bot(*app, stages, lines);
+    auto t0 = std::chrono::steady_clock::now();
+    while (bot.BeforeFrame() && app->Frame()) {
+    }
+    wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    gameSeconds += app->Time().time;
+    for (auto& r : bot.Results()) {
+      won += r.win ? 1 : 0;
+      played += 1;
+    }
+  }
+  state.counters["game_s_per_wall_s"] = gameSeconds / wallSeconds;
+  state.counters["game_s"] = gameSeconds / static_cast<double>(state.iterations());
+  state.counters["won_of_24"] = static_cast<double>(won) / static_cast<double>(state.iterations());
+  (void)played;
+}
+BENCHMARK(BM_AutoplayStages1To24)->Unit(benchmark::kSecond)->Iterations(1);
+
+#ifdef PARVELO_HAVE_SDL
+void BM_BusyStageFrameSdl(benchmark::State& state) {
+  DataDir data;
+  engine::SdlConfig sdl;
+  sdl.offscreen = true;
+  sdl.pace = false;
+  sdl.audio = false;
+  std::string error;
+  auto platform = engine::SdlPlatform::Create(sdl, &error);
+  if (!platform) return state.SkipWithError(error.c_str());
+  auto app = StartGame(std::move(platform), data.path);
+  std::ostringstream lines;
+  app::Autoplay bot(*app, {24}, lines);
+  // Play on until the stage is busy: a few parcels on the car and icons on the belt.
+  auto busy = [&] {
+    auto* game = GameCtl::Instance();
+    return game && game->usedBlockNum >= 6;
+  };
+  while (!busy() && bot.BeforeFrame() && app->Frame()) {
+  }
+  for (auto _ : state) {
+    bot.BeforeFrame();
+    app->Frame();
+  }
+  state.counters["frames_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BusyStageFrameSdl)->Unit(benchmark::kMillisecond)->Iterations(600);
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();

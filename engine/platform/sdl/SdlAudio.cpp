@@ -1,0 +1,163 @@
+#include "SdlAudio.hpp"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.hpp"
+#include "engine/Math.hpp"
+
+namespace engine {
+
+namespace {
+constexpr int kFirstChannels = 16;
+constexpr int kMostChannels = 64;
+
+int MixVolume(float volume) {
+  return static_cast<int>(std::lround(Clamp01(volume) * MIX_MAX_VOLUME));
+}
+}  // namespace
+
+SdlAudio::SdlAudio(bool open) : open_(open) {
+  if (!open_) {
+    auto start = std::chrono::steady_clock::now();
+    timed_ = std::make_unique<TimedAudio>([start] {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    });
+    return;
+  }
+  owner_.assign(static_cast<std::size_t>(Mix_AllocateChannels(kFirstChannels)), 0);
+}
+
+SdlAudio::~SdlAudio() {
+  if (!open_) return;
+  Mix_HaltChannel(-1);
+  for (auto& [key, d] : chunks_) Mix_FreeChunk(d.chunk);
+}
+
+Mix_Chunk* SdlAudio::ChunkOf(const SoundClip& clip) {
+  const auto& bytes = clip.Bytes();
+  if (!bytes || bytes->empty()) return nullptr;
+  if (auto it = chunks_.find(bytes.get()); it != chunks_.end()) {
+    if (!it->second.bytes.expired()) return it->second.chunk;
+    // The old clip is gone and its bytes' address is in use again: decode anew.
+    Mix_FreeChunk(it->second.chunk);
+    chunks_.erase(it);
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+  Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+  if (!chunk) {
+    if (failed_.insert(clip.Path()).second)
+      log::Error("audio: cannot decode the sound " + clip.File().generic_string() + ": " +
+                 Mix_GetError());
+    return nullptr;
+  }
+  chunks_[bytes.get()] = Decoded{bytes, chunk};
+  return chunk;
+}
+
+void SdlAudio::DropUnused() {
+  // Chunks of clips nobody holds any more, once no channel plays them.
+  for (auto it = chunks_.begin(); it != chunks_.end();) {
+    bool inUse = !it->second.bytes.expired();
+    for (int ch = 0; !inUse && ch < static_cast<int>(owner_.size()); ++ch)
+      inUse = Mix_Playing(ch) && Mix_GetChunk(ch) == it->second.chunk;
+    if (inUse) {
+      ++it;
+      continue;
+    }
+    Mix_FreeChunk(it->second.chunk);
+    it = chunks_.erase(it);
+  }
+}
+
+SoundId SdlAudio::Play(const SoundClip& clip, bool loop, float volume) {
+  if (!open_) return timed_->Play(clip, loop, volume);
+  DropUnused();
+  Mix_Chunk* chunk = ChunkOf(clip);
+  if (!chunk) return 0;
+  int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+  if (channel < 0 && static_cast<int>(owner_.size()) < kMostChannels) {
+    // Every channel is busy: open more.
+    int more = std::min(static_cast<int>(owner_.size()) * 2, kMostChannels);
+    owner_.resize(static_cast<std::size_t>(Mix_AllocateChannels(more)), 0);
+    channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+  }
+  if (channel < 0) return 0;
+  Mix_Volume(channel, MixVolume(volume));
+  if (appPaused_) Mix_Pause(channel);
+  paused_.erase(channel);
+  SoundId id = next_++;
+  if (SoundId old = owner_[static_cast<std::size_t>(channel)]) channels_.erase(old);
+  owner_[static_cast<std::size_t>(channel)] = id;
+  channels_[id] = channel;
+  return id;
+}
+
+int SdlAudio::ChannelOf(SoundId id) const {
+  auto it = channels_.find(id);
+  if (it == channels_.end()) return -1;
+  int ch = it->second;
+  return ch < static_cast<int>(owner_.size()) && owner_[static_cast<std::size_t>(ch)] == id ? ch
+                                                                                            : -1;
+}
+
+bool SdlAudio::IsPlaying(SoundId id) const {
+  if (!open_) return timed_->IsPlaying(id);
+  int ch = ChannelOf(id);
+  return ch >= 0 && Mix_Playing(ch) && !paused_.count(ch);
+}
+
+void SdlAudio::Stop(SoundId id) {
+  if (!open_) return timed_->Stop(id);
+  int ch = ChannelOf(id);
+  if (ch < 0) return;
+  Mix_HaltChannel(ch);
+  paused_.erase(ch);
+  owner_[static_cast<std::size_t>(ch)] = 0;
+  channels_.erase(id);
+}
+
+void SdlAudio::Pause(SoundId id) {
+  if (!open_) return timed_->Pause(id);
+  int ch = ChannelOf(id);
+  if (ch < 0 || !Mix_Playing(ch)) return;
+  Mix_Pause(ch);
+  paused_.insert(ch);
+}
+
+void SdlAudio::Resume(SoundId id) {
+  if (!open_) return timed_->Resume(id);
+  int ch = ChannelOf(id);
+  if (ch < 0 || !paused_.erase(ch)) return;
+  if (!appPaused_) Mix_Resume(ch);
+}
+
+void SdlAudio::SetVolume(SoundId id, float volume) {
+  if (!open_) return timed_->SetVolume(id, volume);
+  int ch = ChannelOf(id);
+  if (ch >= 0) Mix_Volume(ch, MixVolume(volume));
+}
+
+std::size_t SdlAudio::ActiveCount() const {
+  if (!open_) return timed_->ActiveCount();
+  std::size_t n = 0;
+  for (int ch = 0; ch < static_cast<int>(owner_.size()); ++ch)
+    if (owner_[static_cast<std::size_t>(ch)] && Mix_Playing(ch)) ++n;
+  return n;
+}
+
+void SdlAudio::SetAppPaused(bool paused) {
+  if (!open_ || paused == appPaused_) return;
+  appPaused_ = paused;
+  if (paused) {
+    Mix_Pause(-1);
+    return;
+  }
+  for (int ch = 0; ch < static_cast<int>(owner_.size()); ++ch)
+    if (!paused_.count(ch)) Mix_Resume(ch);
+}
+
+}  // namespace engine

@@ -1,0 +1,160 @@
+#include "ads/AdFullScan.hpp"
+
+#include <utility>
+
+#include "ads/AdListenerRelay.hpp"
+#include "ads/AdsCtl.hpp"
+#include "engine/Log.hpp"
+
+namespace {
+
+using engine::ads::FullScreenVideo;
+
+class FullScreenRelay final : public ads_relay::DownloadRelay<AdFullScan>,
+                              public engine::ads::FullScreenVideoLoadListener,
+                              public engine::ads::FullScreenVideoInteractionListener {
+ public:
+  using DownloadRelay::DownloadRelay;
+
+  void OnError(std::int32_t code, const std::string& message) override {
+    With([&](AdFullScan& o) { o.OnError(code, message); });
+  }
+  void OnFullScreenVideoAdLoad(std::shared_ptr<FullScreenVideo> ad) override {
+    With([&](AdFullScan& o) { o.OnFullScreenVideoAdLoad(ad); });
+  }
+  void OnExpressFullScreenVideoAdLoad(std::shared_ptr<FullScreenVideo> ad) override {
+    With([&](AdFullScan& o) { o.OnExpressFullScreenVideoAdLoad(ad); });
+  }
+  void OnFullScreenVideoCached() override {
+    With([&](AdFullScan& o) { o.OnFullScreenVideoCached(); });
+  }
+  void OnAdShow() override {
+    With([&](AdFullScan& o) { o.OnAdShow(); });
+  }
+  void OnAdVideoBarClick() override {
+    With([&](AdFullScan& o) { o.OnAdVideoBarClick(); });
+  }
+  void OnAdClose() override {
+    With([&](AdFullScan& o) { o.OnAdClose(); });
+  }
+  void OnVideoComplete() override {
+    With([&](AdFullScan& o) { o.OnVideoComplete(); });
+  }
+  void OnVideoError() override {
+    With([&](AdFullScan& o) { o.OnVideoError(); });
+  }
+  void OnSkippedVideo() override {
+    With([&](AdFullScan& o) { o.OnSkippedVideo(); });
+  }
+};
+
+}  // namespace
+
+engine::ads::AdSlot AdFullScan::BuildSlot() const {
+  engine::ads::AdSlot slot;
+  slot.codeId = AndroidSlotID;
+  slot.supportDeepLink = true;
+  slot.imageAcceptedWidth = 1080;
+  slot.imageAcceptedHeight = 1920;
+  slot.orientation = engine::ads::Orientation::Horizontal;
+  return slot;
+}
+
+void AdFullScan::LoadAds() {
+  fullScreenVideoAd = nullptr;
+  AdsCtl* ctl = AdsCtl::Instance();
+  if (!ctl) {
+    engine::log::Error("OnFullScreenError: no advertising controller in the scene");
+    return;
+  }
+  auto loader = ctl->AdNative();
+  if (!loader) return;
+  loader->LoadFullScreenVideoAd(BuildSlot(), std::make_shared<FullScreenRelay>(weak_from_this()));
+}
+
+void AdFullScan::ShowAds() {
+  if (!fullScreenVideoAd) {
+    engine::log::Error("请先加载广告");
+    return;
+  }
+  // A video is shown at most once.
+  auto ad = std::exchange(fullScreenVideoAd, nullptr);
+  ad->Show();
+}
+
+// ---- load ----
+
+void AdFullScan::OnError(std::int32_t /*code*/, const std::string& message) {
+  engine::log::Error("OnFullScreenError: " + message);
+}
+
+void AdFullScan::OnFullScreenVideoAdLoad(std::shared_ptr<FullScreenVideo> ad) {
+  engine::log::Info("OnFullScreenAdLoad");
+  if (!ad) return;
+  auto relay = std::make_shared<FullScreenRelay>(weak_from_this());
+  ad->SetInteractionListener(relay);
+  ad->SetDownloadListener(relay);
+  fullScreenVideoAd = std::move(ad);
+}
+
+// Express videos are never requested.
+void AdFullScan::OnExpressFullScreenVideoAdLoad(std::shared_ptr<FullScreenVideo> /*ad*/) {}
+
+void AdFullScan::OnFullScreenVideoCached() {
+  engine::log::Info("OnFullScreenVideoCached");
+}
+
+// ---- interaction ----
+
+void AdFullScan::OnAdShow() {
+  engine::log::Info("fullScreenVideoAd show");
+}
+
+void AdFullScan::OnAdVideoBarClick() {
+  engine::log::Info("fullScreenVideoAd bar click");
+}
+
+void AdFullScan::OnAdClose() {
+  engine::log::Info("fullScreenVideoAd close");
+  fullScreenVideoAd = nullptr;
+  LoadAds();
+}
+
+void AdFullScan::OnVideoComplete() {
+  engine::log::Info("fullScreenVideoAd complete");
+}
+
+void AdFullScan::OnVideoError() {
+  engine::log::Info("fullScreenVideoAd OnVideoError");
+}
+
+void AdFullScan::OnSkippedVideo() {
+  engine::log::Info("fullScreenVideoAd OnSkippedVideo");
+}
+
+// ---- download ----
+
+void AdFullScan::OnIdle() {}
+
+void AdFullScan::OnDownloadActive(std::int64_t, std::int64_t, const std::string&,
+                                  const std::string&) {
+  engine::log::Info("下载中，点击下载区域暂停");
+}
+
+void AdFullScan::OnDownloadPaused(std::int64_t, std::int64_t, const std::string&,
+                                  const std::string&) {
+  engine::log::Info("下载暂停，点击下载区域继续");
+}
+
+void AdFullScan::OnDownloadFailed(std::int64_t, std::int64_t, const std::string&,
+                                  const std::string&) {
+  engine::log::Error("下载失败，点击下载区域重新下载");
+}
+
+void AdFullScan::OnDownloadFinished(std::int64_t, const std::string&, const std::string&) {
+  engine::log::Info("下载完成");
+}
+
+void AdFullScan::OnInstalled(const std::string&, const std::string&) {
+  engine::log::Info("安装完成，点击下载区域打开");
+}

@@ -1,0 +1,100 @@
+#include "ads/AdsCtl.hpp"
+
+#include <string>
+#include <utility>
+
+#include "ads/AdsConfigTools.hpp"
+#include "ads/AdsSdkProvider.hpp"
+#include "ads/AdsWindow.hpp"
+#include "engine/ComponentRegistry.hpp"
+#include "engine/Log.hpp"
+#include "ui/ParveloUICtl.hpp"
+
+namespace {
+// The one message a player sees from the adverts: a gold video that failed.
+void ShowNetworkTip() {
+  if (auto* ui = ParveloUICtl::Instance()) ui->ShowTips("请检查网络链接！");
+}
+}  // namespace
+
+void RegisterAdsComponents() {
+  auto& registry = engine::ComponentRegistry::Global();
+  registry.Register<AdsCtl>("AdsCtl");
+  registry.Register<AdsWindow>("AdsWindow");
+}
+
+void AdsCtl::OnWake() {
+  instance = engine::Weak<AdsCtl>(this);
+}
+
+void AdsCtl::OnDestroy() {
+  if (instance.Get() == this) instance.Reset();
+}
+
+void AdsCtl::OnStart() {
+  sdk = AdsSdkProvider::Instance().Sdk();
+  if (!sdk) return;
+  engine::Weak<AdsCtl> self(this);
+  sdk->Init(AdsConfigTools::Instance().Config().appId,
+            [self](bool success, const std::string& message) {
+              if (auto* ctl = self.Get()) ctl->callbackmethod(success, message);
+            });
+}
+
+std::shared_ptr<engine::ads::AdLoader> AdsCtl::AdNative() {
+  if (!sdk) sdk = AdsSdkProvider::Instance().Sdk();
+  if (!sdk) return nullptr;
+  if (!adNative) adNative = sdk->CreateAdLoader();
+  sdk->RequestPermissionIfNecessary();
+  return adNative;
+}
+
+void AdsCtl::callbackmethod(bool success, const std::string& message) {
+  engine::log::Info(std::string(17, '`') + "初始化" + std::string(6, '`') +
+                    (success ? "True" : "False") + "-----" + message);
+  if (success) LoadAllAds();
+}
+
+void AdsCtl::LoadAllAds() {
+  const AdsConfig& config = AdsConfigTools::Instance().Config();
+  goldAd = std::make_shared<ParveloAdBase>(config.goldSlotId);
+  goldAd->LoadAds();
+  timeReworeAd = std::make_shared<ParveloAdBase>(config.timeRewardSlotId);
+  timeReworeAd->LoadAds();
+  adFullScan = std::make_shared<AdFullScan>(config.fullScreenSlotId);
+  adFullScan->LoadAds();
+}
+
+void AdsCtl::ShowGoldAD(std::function<void(bool)> getReword) {
+  auto done = [getReword = std::move(getReword)](bool isSuccess) {
+    if (!isSuccess) ShowNetworkTip();
+    if (getReword) getReword(isSuccess);
+  };
+  // Before the SDK is up there is no slot, and so no video.
+  if (!goldAd) {
+    engine::log::Error("请先加载广告");
+    done(false);
+    return;
+  }
+  goldAd->ShowRewordAds(std::move(done));
+}
+
+void AdsCtl::ShowTimeReworeAd(std::function<void(bool)> getReword) {
+  auto done = [getReword = std::move(getReword)](bool isSuccess) {
+    if (getReword) getReword(isSuccess);
+  };
+  if (!timeReworeAd) {
+    engine::log::Error("请先加载广告");
+    done(false);
+    return;
+  }
+  timeReworeAd->ShowRewordAds(std::move(done));
+}
+
+void AdsCtl::ShowAdFullScan() {
+  if (!adFullScan) {
+    engine::log::Error("请先加载广告");
+    return;
+  }
+  adFullScan->ShowAds();
+}

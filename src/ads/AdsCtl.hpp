@@ -1,0 +1,58 @@
+// The advertising controller: starts the SDK, owns the three advert slots and
+// offers the three show operations. It sits in the scene; `Instance()` is the
+// one that woke last and is still there.
+//
+//   AdsCtl::Instance()->ShowGoldAD([](bool ok) { ... });        // gold window
+//   AdsCtl::Instance()->ShowTimeReworeAd([](bool ok) { ... });  // doubled timed reward
+//   AdsCtl::Instance()->ShowAdFullScan();                       // no reward
+//
+// A completion gets true only when the player earned the reward; false when
+// no video was there to show (the gold slot then also shows the tip
+// "请检查网络链接！"). A video left before its reward calls nothing.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ads/AdFullScan.hpp"
+#include "ads/ParveloAdBase.hpp"
+#include "engine/AdsSdk.hpp"
+#include "engine/Component.hpp"
+#include "engine/Object.hpp"
+
+class AdsCtl : public engine::Component {
+ public:
+  static AdsCtl* Instance() { return instance.Get(); }
+
+  // The SDK's ad loader, made on first access; every access also asks the SDK
+  // for the permissions it needs, if necessary.
+  std::shared_ptr<engine::ads::AdLoader> AdNative();
+
+  // The SDK's answer to the initialisation.
+  void callbackmethod(bool success, const std::string& message);
+  // Creates the three slots and requests a video for each.
+  void LoadAllAds();
+
+  void ShowGoldAD(std::function<void(bool)> getReword);
+  void ShowTimeReworeAd(std::function<void(bool)> getReword);
+  void ShowAdFullScan();
+
+  // The slots; none until the SDK has been initialised.
+  std::shared_ptr<ParveloAdBase> goldAd;
+  std::shared_ptr<ParveloAdBase> timeReworeAd;
+  std::shared_ptr<AdFullScan> adFullScan;
+
+ protected:
+  void OnWake() override;
+  void OnStart() override;
+  void OnDestroy() override;
+
+ private:
+  static inline engine::Weak<AdsCtl> instance;
+  std::shared_ptr<engine::ads::AdsSdk> sdk;
+  std::shared_ptr<engine::ads::AdLoader> adNative;
+};
+
+// Registers AdsCtl and AdsWindow with the component registry.
+void RegisterAdsComponents();

@@ -1,0 +1,75 @@
+#include "framework/AudioSettings.hpp"
+
+#include <vector>
+
+#include "engine/Application.hpp"
+#include "engine/Json.hpp"
+#include "engine/Log.hpp"
+#include "framework/AudioTools.hpp"
+#include "progress/IOTools.hpp"
+
+namespace net::quillfen {
+
+void AudioSettings::Init() {
+  const auto& dataDir = engine::Application::Current().DataDir();
+  if (dataDir.empty()) return;
+  folder_ = dataDir.string() + "/Datas";
+  file_ = folder_ + "/" + std::string(kFileName);
+
+  IOTools& io = IOTools::Instance();
+  std::string error;
+  std::string text = io.ReadFile(file_, &error);
+  if (!error.empty()) {
+    engine::log::Error(file_ + ": cannot read the sound settings (" + error +
+                       "); music and effects stay on");
+    return;
+  }
+  if (text.empty()) return;  // first run
+
+  std::string problem;
+  auto value = engine::json::Parse(text, &problem);
+  if (value && !value->is_object()) {
+    problem = "expected a JSON object";
+  } else if (value) {
+    std::vector<engine::json::Issue> issues;
+    Record read;
+    if (engine::json::ReadRecord(*value, read, &issues)) {
+      record_ = read;
+      return;
+    }
+    std::string report = engine::json::FormatIssues(issues, file_);
+    if (!report.empty() && report.back() == '\n') report.pop_back();
+    engine::log::Error(report);
+    problem.clear();
+  }
+  if (!problem.empty()) engine::log::Error(file_ + ": " + problem);
+  // Keep the damaged file for a look later; the defaults are written anew on the next change.
+  if (auto moved = io.MoveAside(file_))
+    engine::log::Error("The sound settings were kept aside as " + *moved +
+                       "; music and effects are on");
+}
+
+void AudioSettings::Save() const {
+  if (folder_.empty()) return;
+  IOTools::Instance().WriteFile(folder_, kFileName, engine::json::ToJson(record_));
+}
+
+void AudioSettings::Apply() const {
+  AudioTools& tools = AudioTools::Instance();
+  tools.ChangeBgMusicVolume(record_.music ? 1.0f : 0.0f);
+  tools.ChangeSoundVolume(record_.sound ? 1.0f : 0.0f);
+}
+
+void AudioSettings::MusicOn(bool on) {
+  record_.music = on;
+  Apply();
+  Save();
+}
+
+void AudioSettings::SoundOn(bool on) {
+  record_.sound = on;
+  Apply();
+  Save();
+}
+
+}  // namespace net::quillfen

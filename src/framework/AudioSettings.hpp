@@ -1,0 +1,54 @@
+// The player's sound switches: music on or off, effects on or off. They are
+// kept in the data directory (Datas/Settings.json) and hold from the game's
+// first sound on (AudioMgr applies them when it is created).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "framework/SingletonBase.hpp"
+
+namespace net::quillfen {
+
+class AudioSettings : public SingletonBase<AudioSettings> {
+ public:
+  static constexpr std::string_view kFileName = "Settings.json";
+
+  // What the file holds (members in this order).
+  struct Record {
+    bool music = true;
+    bool sound = true;
+    template <class V>
+    void Fields(V& v) {
+      v("music", music);
+      v("sound", sound);
+    }
+  };
+
+  bool MusicOn() const { return record_.music; }
+  // Switches the music, applies it at once and saves.
+  void MusicOn(bool on);
+  bool SoundOn() const { return record_.sound; }
+  // Switches the effects, applies it at once and saves.
+  void SoundOn(bool on);
+
+  // Sets the sound player's volumes from the switches (off is volume 0).
+  void Apply() const;
+  // The settings file; "" when the game runs without a data directory.
+  const std::string& FilePath() const { return file_; }
+
+ protected:
+  // Reads the file. A file that cannot be read is reported with its place,
+  // moved aside (never overwritten) and replaced by the defaults.
+  void Init() override;
+
+ private:
+  friend class SingletonBase<AudioSettings>;
+  AudioSettings() = default;
+  void Save() const;
+
+  Record record_;
+  std::string folder_, file_;
+};
+
+}  // namespace net::quillfen

@@ -1,0 +1,159 @@
+#include "progress/IOTools.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/Log.hpp"
+
+namespace net::quillfen {
+
+namespace {
+
+std::string Reason(int error) {
+  return std::strerror(error);
+}
+
+// Flushes a folder's entries (a rename) to the disk. Folders that cannot be flushed
+// (some file systems refuse) are not an error: the rename itself has happened.
+void SyncFolder(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  while (::fsync(fd) != 0 && errno == EINTR) {
+  }
+  ::close(fd);
+}
+
+bool WriteAll(int fd, std::string_view text) {
+  const char* p = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string IOTools::ReadFile(std::string_view filePath, std::string* error) {
+  if (error) error->clear();
+  std::string path(filePath);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT && errno != ENOTDIR && error) *error = Reason(errno);
+    return {};
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    if (error) *error = "it is a folder, not a file";
+    return {};
+  }
+  std::string text;
+  char buffer[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (error) *error = Reason(errno);
+      ::close(fd);
+      return {};
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return text;
+}
+
+bool IOTools::WriteFile(std::string_view dirPath, std::string_view fileName,
+                        std::string_view text) {
+  std::string dir(dirPath);
+  std::string target = dir + "/" + std::string(fileName);
+  std::string temp = target + std::string(kTempSuffix);
+  auto fail = [&](std::string_view step, int err) {
+    engine::log::Error("IOTools: cannot save " + target + ": " + std::string(step) + ": " +
+                       Reason(err) + "; the previous file is kept");
+    return false;
+  };
+
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return fail("cannot create the folder " + dir, ec.value());
+
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return fail("cannot open " + temp, errno);
+  if (!WriteAll(fd, text)) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return fail("cannot write " + temp, err);
+  }
+  int syncResult;
+  while ((syncResult = ::fsync(fd)) != 0 && errno == EINTR) {
+  }
+  if (syncResult != 0) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return fail("cannot flush " + temp, err);
+  }
+  if (::close(fd) != 0) {
+    int err = errno;
+    ::unlink(temp.c_str());
+    return fail("cannot close " + temp, err);
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    int err = errno;
+    ::unlink(temp.c_str());
+    return fail("cannot replace it with " + temp, err);
+  }
+  SyncFolder(dir);
+  return true;
+}
+
+std::optional<std::string> IOTools::MoveAside(std::string_view filePath, std::string* error) {
+  std::string path(filePath);
+  std::string dir = std::filesystem::path(path).parent_path().string();
+  for (int n = 1; n <= 9999; ++n) {
+    std::string aside = path + ".damaged-" + std::to_string(n);
+    // A hard link fails when the name is taken, so nothing is ever overwritten.
+    if (::link(path.c_str(), aside.c_str()) == 0) {
+      if (::unlink(path.c_str()) != 0) {
+        int err = errno;
+        ::unlink(aside.c_str());
+        if (error) *error = Reason(err);
+        return std::nullopt;
+      }
+      SyncFolder(dir.empty() ? "." : dir);
+      return aside;
+    }
+    if (errno == EEXIST) continue;
+    if (errno == EPERM || errno == ENOTSUP || errno == EXDEV || errno == EMLINK) {
+      // A file system without hard links: rename, after making sure the name is free.
+      struct stat st {};
+      if (::lstat(aside.c_str(), &st) == 0) continue;
+      if (::rename(path.c_str(), aside.c_str()) == 0) {
+        SyncFolder(dir.empty() ? "." : dir);
+        return aside;
+      }
+    }
+    if (error) *error = Reason(errno);
+    return std::nullopt;
+  }
+  if (error) *error = "every name up to .damaged-9999 is taken";
+  return std::nullopt;
+}
+
+}  // namespace net::quillfen

@@ -1,0 +1,92 @@
+// The store of the save files: any record written and read as JSON under a file name
+// in the save folder (the engine's data directory + "/Datas").
+//
+//   PlayerDataTools::Instance().SavePlayerData(playerData, "PlayerData");
+//   std::optional<PlayerData> d =
+//   PlayerDataTools::Instance().LoadPlayerData<PlayerData>("PlayerData");
+//
+// A file that exists but cannot be read (not JSON, wrong types, cut short) is moved
+// aside beside itself ("PlayerData.json.damaged-1"), the error is logged, and the load
+// gives nothing, so that its owner starts from the defaults. If it cannot be moved
+// aside, the file is never written over in this run.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Json.hpp"
+#include "framework/SingletonBase.hpp"
+#include "progress/IOTools.hpp"
+
+class PlayerDataTools : public net::quillfen::SingletonBase<PlayerDataTools> {
+ public:
+  // A save file found damaged at loading.
+  struct DamagedFile {
+    std::string file;     // its path
+    std::string reason;   // what was wrong, with the place
+    std::string movedTo;  // where it was kept; "" when it could not be moved
+  };
+
+  // The save folder, set once at creation; "" when the application has no data
+  // directory (then nothing is read or written).
+  std::string filePath;
+
+  // "PlayerData" -> "PlayerData.json"; a name that already ends in ".json" is kept.
+  static std::string CompleteFileName(std::string_view fileName);
+  // The save folder, "/" and the completed name.
+  std::string FullPath(std::string_view fileName) const;
+
+  // Writes `source` as compact JSON. False when nothing was written (no data directory,
+  // a failed write, or a damaged file that is kept in place); the failure is logged.
+  template <class T>
+  bool SavePlayerData(const T& source, std::string_view fileName) {
+    std::string name = CompleteFileName(fileName);
+    if (filePath.empty()) return false;
+    if (protectedFiles.count(name)) {
+      LogProtected(name);
+      return false;
+    }
+    return net::quillfen::IOTools::Instance().WriteFile(filePath, name,
+                                                        engine::json::ToJson(source));
+  }
+
+  // The record in the file, or nothing when the file is missing, empty, the JSON
+  // literal null, or damaged (see above).
+  template <class T>
+  std::optional<T> LoadPlayerData(std::string_view fileName) {
+    std::optional<engine::json::Value> json = ReadJson(fileName);
+    if (!json || json->is_null()) return std::nullopt;
+    T record{};
+    std::vector<engine::json::Issue> issues;
+    engine::json::Reader::ReadValue(*json, record, "", &issues);
+    if (!issues.empty()) {
+      SetAside(fileName, DescribeIssues(issues));
+      return std::nullopt;
+    }
+    return record;
+  }
+
+  const std::vector<DamagedFile>& DamagedFiles() const { return damagedFiles; }
+
+ protected:
+  void Init() override;
+
+ private:
+  friend class net::quillfen::SingletonBase<PlayerDataTools>;
+  PlayerDataTools() = default;
+
+  // The parsed text, or nothing (missing, empty, unreadable or not JSON: the last two
+  // are set aside).
+  std::optional<engine::json::Value> ReadJson(std::string_view fileName);
+  void SetAside(std::string_view fileName, const std::string& reason);
+  // Says once per file that its saves are held back.
+  void LogProtected(const std::string& name);
+  static std::string DescribeIssues(const std::vector<engine::json::Issue>& issues);
+
+  std::vector<DamagedFile> damagedFiles;
+  std::set<std::string, std::less<>> protectedFiles;  // damaged files left in place
+  std::set<std::string, std::less<>> reportedProtected;
+};

@@ -1,0 +1,190 @@
+#include "progress/ReportWindow.hpp"
+
+#include <algorithm>
+#include <memory>
+
+#include "data/UserLevelTools.hpp"
+#include "engine/Fields.hpp"
+#include "engine/Log.hpp"
+#include "framework/AudioMgr.hpp"
+#include "framework/MonoTools.hpp"
+#include "framework/TimerTools.hpp"
+#include "progress/KnapsackCtl.hpp"
+#include "progress/PlayerDataCtl.hpp"
+#include "stage/GameCtl.hpp"
+#include "ui/MainUI.hpp"
+
+using engine::Node;
+using net::quillfen::Listener;
+
+namespace {
+
+std::string ExpText(std::int64_t done, std::int64_t require) {
+  return std::to_string(done) + "/" + std::to_string(require);
+}
+
+// coins[index] of the stage being played; 0 (logged) when the list is too short.
+std::int64_t StageCoins(std::size_t index) {
+  auto* game = GameCtl::Instance();
+  const StageItem* stage = game && game->currentStageData ? &*game->currentStageData : nullptr;
+  if (!stage) return 0;
+  if (index >= stage->coins.size()) {
+    engine::log::Error("ReportWindow: stage " + std::to_string(stage->id) + " has no gold for " +
+                       std::to_string(index) + " hearts in its coin list \"" + stage->coin + "\"");
+    return 0;
+  }
+  return stage->coins[index];
+}
+
+// The menu shows the gold and level; a payment that arrives after the player went
+// back to it must show there too.
+void RefreshMenu() {
+  if (auto* menu = MainUI::Instance(); menu && menu->IsActiveAndEnabled())
+    menu->ReflashPlayerData();
+}
+
+}  // namespace
+
+void ReportWindow::Fields(engine::FieldVisitor& v) {
+  v("getXpTime", getXpTime);
+}
+
+void ReportWindow::OnWake() {
+  UIBase::OnWake();
+  net::quillfen::MonoTools::Instance().AddApplicationQuitEventListener(
+      Listener<>(this, &ReportWindow::PayPendingNow));
+}
+
+void ReportWindow::OnDestroy() {
+  if (net::quillfen::MonoTools::HasInstance())
+    net::quillfen::MonoTools::Instance().RemoveApplicationQuitEventListener(
+        Listener<>(this, &ReportWindow::PayPendingNow));
+}
+
+void ReportWindow::ShowReport(ReportType type) {
+  // A result still paying out is settled before the next one starts.
+  PayPendingNow();
+  ShowPanel();
+  SetPlayerLevelData();
+  if (type == ReportType::Win)
+    ShowWinPanel();
+  else if (type == ReportType::Lose)
+    ShowLosePanel();
+}
+
+void ReportWindow::SetPlayerLevelData() {
+  auto& progress = PlayerDataCtl::Instance();
+  SetText(txt_Level, std::to_string(progress.GetPlayerLevel()));
+  SetSliderValue(sli_Level, progress.GetPlayerLevelUpProgress());
+  SetText(txt_Exp, ExpText(progress.GetPlayerCurrentLevelXP(), progress.GetLevelUpRequire()));
+}
+
+void ReportWindow::ShowWinPanel() {
+  isShowLevelUp = false;
+  net::quillfen::AudioMgr::Instance().PlaySE(net::quillfen::SE::StageSuccess);
+  HideUI<Node>(con_Lose);
+  ShowUI<Node>(con_Win);
+  HideUI<Node>(con_Public);
+  // The gold is taken from the stage as it ended, even if another stage has begun
+  // by the time it is paid.
+  auto* game = GameCtl::Instance();
+  std::int32_t hearts = game ? game->currentHp : 0;
+  ScheduleGold(StageCoins(static_cast<std::size_t>(std::max(hearts, 0))));
+  currentXp = game && game->currentStageData ? game->currentStageData->xp : 0;
+  GetXP();
+}
+
+void ReportWindow::ShowLosePanel() {
+  net::quillfen::AudioMgr::Instance().PlaySE(net::quillfen::SE::StageFail);
+  ShowUI<Node>(con_Lose);
+  HideUI<Node>(con_Win);
+  HideUI<Node>(con_Public);
+  HideUI<Node>(con_CoinLevelUp);
+  ScheduleGold(StageCoins(0));
+}
+
+void ReportWindow::ScheduleGold(std::int64_t gold) {
+  pendingGold = gold;
+  goldTask = net::quillfen::TimerTools::Instance().AddTimeTask(
+      [weak = engine::Weak<ReportWindow>(this)] {
+        if (auto* self = weak.Get()) self->PayGold();
+      },
+      1, net::quillfen::TimeUnit::Second, 1);
+}
+
+void ReportWindow::PayGold() {
+  goldTask = -1;
+  ShowUI<Node>(con_Public);
+  SetText(txt_PassCoin, std::to_string(pendingGold));
+  KnapsackCtl::Instance().ChangeItemNum(KnapsackCtl::GoldID, pendingGold);
+  pendingGold = 0;
+  RefreshMenu();
+}
+
+void ReportWindow::ShowExp(float v, std::int64_t upgradeRequire) {
+  SetSliderValue(sli_Level, v);
+  auto done = static_cast<std::int64_t>(static_cast<float>(upgradeRequire) * v);
+  SetText(txt_Exp, ExpText(done, upgradeRequire));
+}
+
+void ReportWindow::GetXP() {
+  auto& progress = PlayerDataCtl::Instance();
+  auto& levels = UserLevelTools::Instance();
+  std::int64_t playerXP = progress.GetPlayerXP();
+  // Shared with the step and completion of this animation; the level-up step updates it.
+  auto upgradeRequire = std::make_shared<std::int64_t>(progress.GetLevelUpRequire());
+  float from = levels.GetPlayerLevelUpProgress(playerXP);
+  auto step = [this, upgradeRequire](float v) { ShowExp(v, *upgradeRequire); };
+
+  if (levels.IsPlayerUpdate(playerXP, currentXp)) {
+    isShowLevelUp = true;
+    HideUI<Node>(con_CoinLevelUp);
+    xpTween = engine::Tweens::Float(from, 1, getXpTime, step, engine::Ease::Linear);
+    xpTween.SetOwner(engine::Weak<engine::Object>(this))
+        .OnComplete([this, playerXP, upgradeRequire] { LevelUp(playerXP, upgradeRequire.get()); });
+    return;
+  }
+  float to = levels.GetPlayerLevelUpProgress(playerXP + currentXp);
+  xpTween = engine::Tweens::Float(from, to, getXpTime, step, engine::Ease::Linear);
+  xpTween.SetOwner(engine::Weak<engine::Object>(this)).OnComplete([this] {
+    std::int64_t gained = currentXp;
+    currentXp = 0;
+    PlayerDataCtl::Instance().ChangePlayerXP(gained);
+    RefreshMenu();
+  });
+  if (!isShowLevelUp) HideUI<Node>(con_CoinLevelUp);
+}
+
+void ReportWindow::LevelUp(std::int64_t playerXP, std::int64_t* upgradeRequire) {
+  auto& progress = PlayerDataCtl::Instance();
+  SetSliderValue(sli_Level, 0);
+  std::int64_t missing = UserLevelTools::Instance().GetUpdateRequireXP(playerXP);
+  progress.ChangePlayerXP(missing);
+  currentXp -= missing;
+  if (currentXp >= 1) GetXP();
+  if (const UserLevel* reached = progress.GetUserLevelItemByLevel()) {
+    ShowUI<Node>(con_CoinLevelUp);
+    SetText(txt_LevelUpCoin, std::to_string(reached->reward));
+    KnapsackCtl::Instance().ChangeItemNum(KnapsackCtl::GoldID, reached->reward);
+  } else {
+    engine::log::Error("ReportWindow: level " + std::to_string(progress.GetPlayerLevel()) +
+                       " has no row in the level table; no level reward is paid");
+  }
+  SetText(txt_Level, std::to_string(progress.GetPlayerLevel()));
+  *upgradeRequire = progress.GetLevelUpRequire();
+  SetText(txt_Exp, ExpText(0, *upgradeRequire));
+  RefreshMenu();
+}
+
+bool ReportWindow::HasPending() const {
+  return goldTask != -1 || xpTween.IsActive();
+}
+
+void ReportWindow::PayPendingNow() {
+  if (goldTask != -1) {
+    net::quillfen::TimerTools::Instance().RemoveTimeTask(goldTask);
+    PayGold();
+  }
+  // Finishing an animation may start the next one (one per level crossed).
+  while (xpTween.IsActive()) xpTween.Kill(true);
+}

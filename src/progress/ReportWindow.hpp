@@ -1,0 +1,59 @@
+// The result panel over the stage HUD. It shows the player's level and experience bar,
+// pays the stage's gold a second after it opens, and on a win animates the experience
+// gained across as many level boundaries as it covers, paying each level's reward.
+// Experience reaches the player record when the bar animation showing it ends.
+//
+// Whatever is still to be paid when the game goes to the background or quits (or when
+// the next result opens) is paid at once, so nothing is lost if the phone ends the game.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/Tween.hpp"
+#include "framework/UIBase.hpp"
+
+enum class ReportType : std::int32_t { Win = 0, Lose = 1 };
+
+class ReportWindow : public net::quillfen::UIBase {
+ public:
+  std::string con_Win = "con_Win";
+  std::string con_Lose = "con_Lose";
+  std::string con_Public = "con_Public";            // the gold row
+  std::string con_CoinLevelUp = "con_CoinLevelUp";  // the level-up gold row
+  std::string sli_Level = "sli_Level";
+  std::string txt_Level = "txt_Level";
+  std::string txt_Exp = "txt_Exp";
+  std::string txt_PassCoin = "txt_PassCoin";
+  std::string txt_LevelUpCoin = "txt_LevelUpCoin";
+
+  std::int64_t currentXp = 0;  // experience of this result not yet in the player record
+  float getXpTime = 2;         // seconds of one bar animation
+  bool isShowLevelUp = false;  // a level was crossed during this result
+
+  void ShowReport(ReportType type);
+  void SetPlayerLevelData();
+  void ShowWinPanel();
+  void ShowLosePanel();
+  void GetXP();
+
+  // Pays at once the gold and experience still waiting for their step or animation.
+  void PayPendingNow();
+  bool HasPending() const;
+
+  void Fields(engine::FieldVisitor& v) override;
+
+ protected:
+  void OnWake() override;
+  void OnDestroy() override;
+
+ private:
+  void ScheduleGold(std::int64_t gold);
+  void PayGold();
+  void LevelUp(std::int64_t playerXP, std::int64_t* upgradeRequire);
+  void ShowExp(float v, std::int64_t upgradeRequire);
+
+  std::int32_t goldTask = -1;  // the pending gold step, or -1
+  std::int64_t pendingGold = 0;
+  engine::TweenHandle xpTween;
+};

@@ -1,0 +1,66 @@
+#include "progress/TimeRewardWindow.hpp"
+
+#include "ads/AdsCtl.hpp"
+#include "framework/EventCenter.hpp"
+#include "framework/EventKey.hpp"
+#include "progress/KnapsackCtl.hpp"
+#include "progress/PlayerDataCtl.hpp"
+#include "progress/TimeRewordCtl.hpp"
+#include "ui/MainUI.hpp"
+
+using net::quillfen::EventCenter;
+using net::quillfen::EventKey;
+using net::quillfen::Listener;
+
+void TimeRewardWindow::OnWake() {
+  UIBase::OnWake();
+  HidePanel();
+}
+
+void TimeRewardWindow::OnStart() {
+  AddClickListener(btn_GetTimeReword, [this] { GetTimeReword(); });
+  AddClickListener(btn_GetTimeRewordDouble, [this] { GetTimeRewordDouble(); });
+  AddClickListener(btn_Close, [this] { HidePanel(); });
+}
+
+void TimeRewardWindow::OnEnable() {
+  ReflashUI();
+  EventCenter::Instance().AddListener(EventKey::ReFlashTimeReword,
+                                      Listener<>(this, &TimeRewardWindow::ReflashUI));
+}
+
+void TimeRewardWindow::OnDisable() {
+  EventCenter::Instance().RemoveListener(EventKey::ReFlashTimeReword,
+                                         Listener<>(this, &TimeRewardWindow::ReflashUI));
+}
+
+void TimeRewardWindow::ReflashUI() {
+  auto& ctl = TimeRewordCtl::Ensure();
+  std::string text;
+  if (!ctl.GetTime(text)) return;
+  SetText(txt_Time, text);
+  SetText(txt_coin, std::to_string(ctl.GetTimeRewordValue()));
+}
+
+void TimeRewardWindow::Collect(int times) {
+  auto& ctl = TimeRewordCtl::Ensure();
+  KnapsackCtl::Instance().ChangeItemNum(KnapsackCtl::GoldID, times * ctl.GetTimeRewordValue());
+  ctl.currentTime = -1;
+  PlayerDataCtl::Instance().GetLastGetTimeReword();
+  HidePanel();
+  if (auto* menu = MainUI::Instance()) menu->ReflashPlayerData();
+}
+
+void TimeRewardWindow::GetTimeReword() {
+  Collect(1);
+  if (auto ads = AdsCtl::Instance()) ads->ShowAdFullScan();
+}
+
+void TimeRewardWindow::GetTimeRewordDouble() {
+  auto ads = AdsCtl::Instance();
+  if (!ads) return;
+  ads->ShowTimeReworeAd([weak = engine::Weak<TimeRewardWindow>(this)](bool isSuccess) {
+    if (!isSuccess) return;
+    if (auto* self = weak.Get()) self->Collect(2);
+  });
+}

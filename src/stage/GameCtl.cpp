@@ -1,0 +1,619 @@
+#include "stage/GameCtl.hpp"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+
+#include "data/BaseBlockDataTools.hpp"
+#include "data/CarDataTools.hpp"
+#include "data/DataReport.hpp"
+#include "data/GameSettingTools.hpp"
+#include "engine/Application.hpp"
+#include "engine/Fields.hpp"
+#include "engine/Log.hpp"
+#include "engine/Node.hpp"
+#include "engine/Physics.hpp"
+#include "engine/Tween.hpp"
+#include "framework/EventCenter.hpp"
+#include "framework/AudioMgr.hpp"
+#include "framework/EventKey.hpp"
+#include "framework/TimerTools.hpp"
+#include "progress/KnapsackCtl.hpp"
+#include "progress/PlayerDataCtl.hpp"
+#include "stage/BlockLoader.hpp"
+#include "stage/CarLoader.hpp"
+#include "stage/LayerMgr.hpp"
+#include "stage/ParveloStageSceneMgr.hpp"
+#include "ui/ParveloUICtl.hpp"
+#include "ui/StageUI.hpp"
+
+using net::quillfen::EventCenter;
+using net::quillfen::EventKey;
+using net::quillfen::Listener;
+using net::quillfen::TimerTools;
+using net::quillfen::TimeUnit;
+
+namespace {
+
+// Marks "no car cell met yet" in the drop test.
+constexpr float kNoOffset = 10000;
+constexpr float kRayLength = 100;
+constexpr float kLimitDistance = 0.5f;
+
+engine::UtcTime Now() {
+  return engine::Application::Current().GetPlatform().UtcNow();
+}
+
+// A float the way the log shows numbers: the shortest text that reads back the same.
+std::string NumberText(float value) {
+  char buffer[32];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+void ShowControlMask() {
+  if (auto* ui = ParveloUICtl::Instance()) ui->ShowControlMask();
+}
+void HideControlMask() {
+  if (auto* ui = ParveloUICtl::Instance()) ui->HideControlMask();
+}
+
+}  // namespace
+
+void GameCtl::Fields(engine::FieldVisitor& v) {
+  v("blockOffset", blockOffset);
+  v("loadSpana", loadSpana);
+  v("moveTime", moveTime);
+}
+
+// ---- life cycle ----
+
+void GameCtl::OnWake() {
+  instance = this;
+  net::quillfen::AudioMgr::Instance().PlayBGM(net::quillfen::BGM::BGM_block);
+  auto& player = PlayerDataCtl::Instance();
+  if (!player.IsGetInitGuid()) {
+    KnapsackCtl::Instance().ChangeGold(GameSettingTools::Instance().InitGold());
+    player.GetInitGoid();
+  }
+}
+
+void GameCtl::OnStart() {
+  if (auto* ui = ParveloUICtl::Instance()) ui->ShowMainUI();
+}
+
+void GameCtl::OnEnable() {
+  EventCenter::Instance().AddListener(EventKey::SelBlock, Listener(this, &GameCtl::Event_SelBlock));
+  EventCenter::Instance().AddListener(EventKey::CarLeaveFinished,
+                                      Listener(this, &GameCtl::Event_CarLeaveFinished));
+}
+
+void GameCtl::OnDisable() {
+  EventCenter::Instance().RemoveListener(EventKey::SelBlock,
+                                         Listener(this, &GameCtl::Event_SelBlock));
+  EventCenter::Instance().RemoveListener(EventKey::CarLeaveFinished,
+                                         Listener(this, &GameCtl::Event_CarLeaveFinished));
+}
+
+void GameCtl::OnUpdate() {
+  if (!isStartLoadBlock) return;
+  if (currentTime > 0) {
+    currentTime -= engine::Time().delta;
+  } else {
+    LoadBlock();
+    currentTime = loadSpana;
+  }
+}
+
+// ---- stage flow ----
+
+std::vector<std::string> GameCtl::CheckStagePlayable(const StageItem& stage) {
+  std::vector<DataFinding> findings;
+  const auto& stages = StageTools::Instance();
+  const auto& shapes = BaseBlockDataTools::Instance();
+  const auto& cars = CarDataTools::Instance();
+  std::string id = std::to_string(stage.id);
+  auto add = [&](std::string field, std::string message) {
+    findings.push_back(
+        {stages.SourceFile(), id, std::move(field), std::move(message), DataSeverity::Error});
+  };
+  if (stage.totalNum <= 0) add("totalNum", "must be greater than 0");
+  if (stage.baseIDArr.empty()) add("baseIDs", "the stage has no car");
+  for (auto car : stage.baseIDArr) {
+    const CarDataItem* layout = cars.GetCarDataItem(car);
+    if (!layout) {
+      add("baseIDs", "car layout " + std::to_string(car) + " is not in " + cars.SourceFile());
+      continue;
+    }
+    bool hasCell = false;
+    for (auto& row : layout->BlockDataList)
+      for (auto value : row) hasCell = hasCell || value == 1;
+    if (!hasCell)
+      add("baseIDs", "car layout " + std::to_string(car) +
+                         " has no cell of value 1: the car never finishes loading");
+  }
+  for (auto shape : stage.blockIDArr)
+    if (!shapes.GetBaseBlockDataItem(shape))
+      add("blockIDs", "shape " + std::to_string(shape) + " is not in " + shapes.SourceFile());
+  std::int64_t hazards = 0, forbidden = 0;
+  for (auto& [shape, count] : stage.hazardIdMap) {
+    hazards += count;
+    if (shape == -1) continue;
+    forbidden += count;
+    if (!shapes.GetBaseBlockDataItem(shape))
+      add("hazardIds",
+          "forbidden shape " + std::to_string(shape) + " is not in " + shapes.SourceFile());
+  }
+  if (hazards > stage.totalNum)
+    add("hazardIds", "the hazard total " + std::to_string(hazards) + " exceeds totalNum " +
+                         std::to_string(stage.totalNum));
+  if (stage.blockIDArr.empty() && std::int64_t{stage.totalNum} - forbidden > 0)
+    add("blockIDs", "the stage has normal parcels but no shape for them");
+
+  std::vector<std::string> lines;
+  for (auto& finding : findings) {
+    lines.push_back(finding.Text());
+    DataReport::Instance().Add(std::move(finding));
+  }
+  return lines;
+}
+
+bool GameCtl::StartLoadStage(std::int32_t stageID) {
+  const StageItem* stage = StageTools::Instance().GetStageItem(stageID);
+  if (stage) {
+    auto problems = CheckStagePlayable(*stage);
+    if (!problems.empty()) {
+      for (auto& line : problems) engine::log::Error(line);
+      engine::log::Error("Stage ID:" + std::to_string(stageID) +
+                         " cannot be played: its data breaks the rules above");
+      return false;
+    }
+  }
+
+  if (auto* ui = ParveloUICtl::Instance()) ui->ShowStageUI();
+  startLoadTime = Now();
+  if (!stage) {
+    currentStageData.reset();
+    engine::log::Error("Stage ID:" + std::to_string(stageID) + " Error");
+    return false;
+  }
+  currentStageData = *stage;
+  ++loadGeneration_;
+
+  currentTime = 2000;  // held until the stage starts
+  isStartLoadBlock = true;
+  loadSpana = stage->blockSpan;
+  moveTime = stage->moveTime;
+  currentBoardIndex = 0;
+  loadedBlock = 0;
+
+  LoadBaseBoard(stage->baseIDArr);
+
+  errBlockMap.Clear();
+  errBlockNumMap.Clear();
+  std::int32_t total = 0;
+  for (auto& [shape, count] : stage->hazardIdMap) {
+    errBlockNumMap[shape] = count;
+    total += count;
+  }
+  step = total != 0 ? stage->totalNum / total : 0;
+  for (std::int32_t i = 1; i <= total; ++i) errBlockMap[step * i] = false;
+
+  currentHp = stage->playerHP;
+  if (auto* hud = StageUI::Instance()) hud->StartLoadStage();
+  return true;
+}
+
+void GameCtl::LoadBaseBoard(const std::vector<std::int32_t>& baseBoardIDs) {
+  engine::Weak<GameCtl> self(this);
+  std::uint64_t generation = loadGeneration_;
+  CarLoader::Instance().LoadCarsSync(
+      baseBoardIDs, [self, generation](std::vector<engine::Weak<ParveloCar>> cars) {
+        auto* ctl = self.Get();
+        if (!ctl || ctl->loadGeneration_ != generation) {
+          // The stage was left while its cars were loading.
+          for (auto& car : cars)
+            if (auto* c = car.Get()) c->GetNode()->Destroy();
+          return;
+        }
+        ctl->currentStageBoards = std::move(cars);
+        ctl->ChangeBoard(0);
+        ctl->StarStage();
+      });
+}
+
+void GameCtl::StarStage() {
+  double elapsed = std::chrono::duration<double>(Now() - startLoadTime).count();
+  if (elapsed <= kMinLoadingSeconds) {
+    engine::Weak<GameCtl> self(this);
+    std::uint64_t generation = loadGeneration_;
+    TimerTools::Instance().AddTimeTask(
+        [self, generation] {
+          if (auto* ctl = self.Get(); ctl && ctl->loadGeneration_ == generation) ctl->StartPlay();
+        },
+        static_cast<float>(kMinLoadingSeconds - elapsed), TimeUnit::Second, 1);
+  } else {
+    StartPlay();
+  }
+}
+
+void GameCtl::StartPlay() {
+  currentTime = 0;
+  removedNum = 0;
+  currentStep = ParveloGameStpe::Puzzle;
+  usedBlockNum = 0;
+  if (auto* hud = StageUI::Instance()) hud->StartStage();
+  EventCenter::Instance().EventTrigger(EventKey::StartStage);
+}
+
+void GameCtl::RestartStage() {
+  if (!currentStageData) return;
+  std::int32_t id = currentStageData->id;
+  ClearStage();
+  StartLoadStage(id);
+}
+
+void GameCtl::ClearStage() {
+  if (auto* scene = ParveloStageSceneMgr::Instance()) scene->ClearParveloBlockCotrollers();
+  isStartLoadBlock = false;
+  currentBoardIndex = 0;
+  for (auto& car : currentStageBoards)
+    if (auto* c = car.Get()) c->GetNode()->Destroy();
+  currentStageBoards.clear();
+  ++loadGeneration_;  // a load still under way is abandoned
+  if (auto* hud = StageUI::Instance()) hud->ClearStage();
+}
+
+void GameCtl::PauseGame() {
+  engine::Application::Current().TimeScale(0);
+}
+
+void GameCtl::ContinueGame() {
+  engine::Application::Current().TimeScale(1);
+}
+
+void GameCtl::ChangeBoard(std::int32_t index) {
+  currentBoardIndex = index;
+  for (std::size_t k = 0; k < currentStageBoards.size(); ++k)
+    if (auto* car = currentStageBoards[k].Get())
+      car->GetNode()->SetActive(static_cast<std::int32_t>(k) == index);
+}
+
+bool GameCtl::ChangeNext() {
+  currentBoardIndex += 1;
+  if (currentBoardIndex < static_cast<std::int32_t>(currentStageBoards.size())) {
+    ChangeBoard(currentBoardIndex);
+    return true;
+  }
+  StageLose();
+  return false;
+}
+
+ParveloCar* GameCtl::CurrentCar() const {
+  if (currentBoardIndex < 0 || currentBoardIndex >= static_cast<std::int32_t>(currentStageBoards.size()))
+    return nullptr;
+  return currentStageBoards[static_cast<std::size_t>(currentBoardIndex)].Get();
+}
+
+// ---- spawning ----
+
+void GameCtl::LoadBlock() {
+  if (!currentStageData || loadedBlock >= currentStageData->totalNum) return;
+  std::int32_t n = loadedBlock + 1;
+  std::shared_ptr<ParveloBlock> parcel;
+  if (const bool* produced = errBlockMap.Find(n); produced && !*produced) {
+    parcel = CreateErrorBlock(n);
+  } else if (produced) {
+    parcel = CreateNormalBlock();
+  } else {
+    // The next slot after n (slots are ascending); k = 0 when there is none.
+    std::int32_t k = 0;
+    bool kProduced = false;
+    for (auto& [slot, done] : errBlockMap)
+      if (slot > n) {
+        k = slot;
+        kProduced = done;
+        break;
+      }
+    if (k != 0 && kProduced) {
+      parcel = CreateNormalBlock();
+    } else {
+      float x = static_cast<float>(step - (step != 0 ? loadedBlock % step : loadedBlock));
+      float r = x >= 0 ? engine::Rng().Range(0.0f, x) : -engine::Rng().Range(0.0f, -x);
+      engine::log::Info("进度是" + NumberText(r));
+      parcel = r < 1 ? CreateErrorBlock(k) : CreateNormalBlock();
+    }
+  }
+
+  loadedBlock += 1;
+  if (!parcel || !parcel->blockController) {
+    // Nothing could be built (checked stages never get here): the parcel counts as
+    // passed at once, so that the stage still comes to its end.
+    engine::log::Error("GameCtl: parcel " + std::to_string(n) + " could not be created");
+    removedNum += 1;
+    if (currentStep != ParveloGameStpe::Win && currentStep != ParveloGameStpe::Lose) CheckResult();
+    return;
+  }
+  if (auto* scene = ParveloStageSceneMgr::Instance())
+    scene->AddParveloBlockCotroller(parcel->blockController.Get());
+  engine::Weak<GameCtl> self(this);
+  if (auto* hud = StageUI::Instance())
+    hud->CreateBlock(*parcel, moveTime, [self](std::int32_t id) {
+      if (auto* ctl = self.Get()) ctl->BlockMoveEnd(id);
+    });
+}
+
+std::shared_ptr<ParveloBlock> GameCtl::CreateNormalBlock() {
+  if (!currentStageData) return nullptr;
+  auto parcel = BlockLoader::Instance().CreateOlmpicBlock(currentStageData->blockIDArr);
+  if (parcel)
+    if (auto* c = parcel->blockController.Get()) c->isErrorBlock = false;
+  return parcel;
+}
+
+std::shared_ptr<ParveloBlock> GameCtl::CreateNormalBlock(std::int32_t blockID) {
+  auto parcel = BlockLoader::Instance().CreateBlock(blockID);
+  if (parcel)
+    if (auto* c = parcel->blockController.Get()) c->isErrorBlock = false;
+  return parcel;
+}
+
+std::shared_ptr<ParveloBlock> GameCtl::CreateErrorBlock(std::int32_t key) {
+  engine::log::Info("加载了错误块" + std::to_string(key));
+  errBlockMap[key] = true;
+  std::int32_t* remaining = nullptr;
+  std::int32_t shape = 0;
+  for (auto& [id, count] : errBlockNumMap)
+    if (count > 0) {
+      remaining = &count;
+      shape = id;
+      break;
+    }
+  if (!remaining || shape == -1) return CreateNormalBlock();
+  *remaining -= 1;
+  auto parcel = BlockLoader::Instance().CreateBlock(
+      BaseBlockDataTools::Instance().GetBaseBlockDataItem(shape));
+  if (parcel)
+    if (auto* c = parcel->blockController.Get()) c->isErrorBlock = true;
+  return parcel;
+}
+
+void GameCtl::BlockMoveEnd(std::int32_t blockID) {
+  removedNum += 1;
+  auto* scene = ParveloStageSceneMgr::Instance();
+  ParveloBlockCotroller* c = scene ? scene->GetParveloBlockCotroller(blockID) : nullptr;
+  if (c && (c->isInCar || currentSelBlock.Get() == c))
+    c->isOut = true;
+  else if (scene)
+    scene->RemoveParveloBlockCotroller(blockID);
+  if (currentStep != ParveloGameStpe::Win && currentStep != ParveloGameStpe::Lose) CheckResult();
+}
+
+// ---- result ----
+
+void GameCtl::CheckResult() {
+  if (currentStep == ParveloGameStpe::Win || currentStep == ParveloGameStpe::Lose) return;
+  if (!currentStageData) return;
+  if (currentHp <= 0)
+    StageLose();
+  else if (usedBlockNum >= currentStageData->minNum)
+    StageWin();
+  else if (removedNum >= currentStageData->totalNum)
+    StageLose();
+}
+
+void GameCtl::StageWin() {
+  currentStep = ParveloGameStpe::Win;
+  ShowControlMask();
+  if (auto* hud = StageUI::Instance()) hud->ChangeNext();
+  isStartLoadBlock = false;
+  PlayerDataCtl::Instance().PassStage(currentStageData->id, currentHp);
+}
+
+void GameCtl::StageLose() {
+  if (auto* hud = StageUI::Instance()) hud->ShowReportWindow(ReportType::Lose);
+  currentStep = ParveloGameStpe::Lose;
+  isStartLoadBlock = false;
+}
+
+void GameCtl::Event_CarLeaveFinished() {
+  if (currentStep != ParveloGameStpe::Win) return;
+  HideControlMask();
+  if (auto* hud = StageUI::Instance()) hud->ShowReportWindow(ReportType::Win);
+}
+
+// ---- the parcel in the player's hand ----
+
+engine::Vec3 GameCtl::PickUpPosition(const ParveloBlockCotroller& c) const {
+  auto* scene = ParveloStageSceneMgr::Instance();
+  engine::Vec3 show = scene ? scene->GetBlockStartPos(1) : engine::Vec3{};
+  return -c.BlocksLocalCenter() + show + blockOffset;
+}
+
+void GameCtl::Event_SelBlock(std::int32_t blockID) {
+  auto* scene = ParveloStageSceneMgr::Instance();
+  ParveloBlockCotroller* c = scene ? scene->GetParveloBlockCotroller(blockID) : nullptr;
+  ParveloBlockCotroller* held = currentSelBlock.Get();
+  // Only one parcel is in the hand, and only while a pick-up is possible: a hold
+  // that completes at another moment (a second finger, a return flight, the end of
+  // the stage) leaves the hand as it is and gives the icon its picture back.
+  if (currentStep != ParveloGameStpe::Puzzle || (held && held != c)) {
+    if (auto* hud = StageUI::Instance()) hud->UnSelBlock(blockID);
+    return;
+  }
+  // A parcel already in the hand stays where the finger has taken it (a drag that
+  // begins after a hold selects the icon a second time).
+  if (held && held == c) return;
+  currentSelBlock = c;
+  if (c && !c->isInCar)
+    SelectBlock(blockID);
+  else
+    currentSelBlock = nullptr;
+}
+
+void GameCtl::SelectBlock(std::int32_t blockID) {
+  if (currentStep != ParveloGameStpe::Puzzle) return;
+  auto* scene = ParveloStageSceneMgr::Instance();
+  ParveloBlockCotroller* c = scene ? scene->GetParveloBlockCotroller(blockID) : nullptr;
+  if (ParveloBlockCotroller* held = currentSelBlock.Get(); held && held != c) return;
+  currentSelBlock = c;
+  if (!c) return;
+  engine::Vec3 target;
+  if (c->isInCar) {
+    target = c->Position() + blockOffset;
+    const int carLayer = LayerMgr::Instance().Car();
+    for (const engine::Vec3& cell : c->GetBlockPose()) {
+      engine::Ray down{cell + blockOffset, {0, -1, 0}};
+      for (auto& hit : engine::Physics::RaycastAll(down, kRayLength, LayerMgr::Mask(carLayer))) {
+        if (hit.node->Layer() != carLayer || !hit.node->Parent()) continue;
+        if (auto* carCell = hit.node->Parent()->GetComponent<ParveloCarItem>())
+          carCell->isUsed = false;
+      }
+    }
+  } else {
+    target = PickUpPosition(*c);
+  }
+  c->GetNode()->Position(target);
+  currentStep = ParveloGameStpe::Puzzle;
+}
+
+void GameCtl::MoveTouchIsland(engine::Vec3 moveDir) {
+  // The control mask holds input while a parcel flies back.
+  if (currentStep == ParveloGameStpe::BlockAutoMove) return;
+  auto* c = currentSelBlock.Get();
+  if (!c) return;
+  SetMoveTouchIslandPos(c->GetNode()->Position() - moveDir);
+}
+
+void GameCtl::SetMoveTouchIslandPos(engine::Vec3 position) {
+  if (auto* c = currentSelBlock.Get()) c->GetNode()->Position(position);
+}
+
+void GameCtl::ReleaseTouchIsland() {
+  if (currentStep == ParveloGameStpe::BlockAutoMove) return;
+  auto* c = currentSelBlock.Get();
+  if (!c) return;
+  const int ground = LayerMgr::Instance().Ground();
+  const int carLayer = LayerMgr::Instance().Car();
+  const unsigned mask = LayerMgr::Mask(ground) | LayerMgr::Mask(carLayer);
+
+  engine::Vec3 offset = engine::Vec3{1, 1, 1} * kNoOffset;
+  std::vector<engine::Weak<ParveloCarItem>> cells;
+  bool fits = true;
+  for (const engine::Vec3& p : c->GetBlockPose()) {
+    auto hits = engine::Physics::RaycastAll({p, {0, -1, 0}}, kRayLength, mask);
+    if (hits.empty()) {
+      fits = false;
+      break;
+    }
+    for (auto& hit : hits) {
+      if (hit.node->Layer() == ground) {
+        fits = false;
+        break;
+      }
+      if (hit.node->Layer() != carLayer) continue;
+      if (offset.Length() > 1000) offset = hit.node->Position() - p;
+      if (hit.node->Parent())
+        if (auto* carCell = hit.node->Parent()->GetComponent<ParveloCarItem>())
+          cells.emplace_back(carCell);
+    }
+  }
+
+  bool accepted = fits;
+  if (isLimit) {
+    float distance = engine::Vec3::Distance(c->GetNode()->Position(), limitPos);
+    engine::log::Info("距离" + NumberText(distance));
+    accepted = distance < kLimitDistance;
+  }
+  if (!accepted) {
+    MoveBlockToInitPos();
+    return;
+  }
+  // Accepted by the tutorial target with no car cell under the parcel: it stays
+  // where it was dropped rather than being thrown by the marker.
+  if (offset.Length() > 1000) offset = {};
+  TogetherBlock(offset, cells);
+}
+
+void GameCtl::TogetherBlock(engine::Vec3 posOffset,
+                            const std::vector<engine::Weak<ParveloCarItem>>& cacheItems) {
+  auto* c = currentSelBlock.Get();
+  if (!c) return;
+  if (currentStep != ParveloGameStpe::Win && currentStep != ParveloGameStpe::Lose)
+    currentStep = ParveloGameStpe::Puzzle;
+  engine::Vec3 p = c->GetNode()->Position() + posOffset;
+  if (auto* car = CurrentCar())
+    if (auto* container = car->carBlockContainer.Get()) c->GetNode()->SetParent(container, true);
+  c->Position(p);
+  if (c->isInCar)
+    net::quillfen::AudioMgr::Instance().PlaySE("SE_updown");
+  else
+    AddNewBlock();
+  c->isInCar = true;
+  for (auto& item : cacheItems)
+    if (auto* cell = item.Get()) cell->isUsed = true;
+  currentSelBlock = nullptr;
+  BlockLoader::Instance().ClearRandmonGroup();
+}
+
+void GameCtl::AddNewBlock() {
+  auto* c = currentSelBlock.Get();
+  if (!c) return;
+  const char* sound = "SE_updown";
+  if (c->isErrorBlock) {
+    currentHp -= 1;
+    if (auto* hud = StageUI::Instance()) hud->ChangeHP();
+    sound = "baopiHit03";
+  }
+  net::quillfen::AudioMgr::Instance().PlaySE(sound);
+  if (auto* hud = StageUI::Instance()) hud->AddBlock();
+  usedBlockNum += 1;
+  EventCenter::Instance().EventTrigger(EventKey::ParveloAddNewBlock,
+                                       currentStageData ? currentStageData->id : 0);
+  CheckResult();
+}
+
+void GameCtl::MoveBlockToInitPos() {
+  auto* c = currentSelBlock.Get();
+  if (!c) return;
+  // A stage that has ended stays ended: the flight does not reopen play.
+  if (currentStep != ParveloGameStpe::Win && currentStep != ParveloGameStpe::Lose)
+    currentStep = ParveloGameStpe::BlockAutoMove;
+  ShowControlMask();
+  engine::Vec3 target = c->isInCar ? c->Position() : PickUpPosition(*c);
+  engine::Weak<GameCtl> self(this);
+  engine::Weak<ParveloBlockCotroller> flying(c);
+  engine::Tweens::MoveWorld(c->GetNode(), target, kReturnFlightSeconds)
+      .OnComplete([self, flying] {
+        auto* ctl = self.Get();
+        auto* parcel = flying.Get();
+        if (!ctl) return;
+        if (parcel) {
+          if (parcel->isInCar)
+            parcel->GetNode()->Position(parcel->Position());
+          else
+            parcel->GetNode()->LocalPosition({0, 0, 0});
+          if (!parcel->isOut && !parcel->isInCar) {
+            if (auto* hud = StageUI::Instance()) hud->UnSelBlock(parcel->id);
+          } else if (parcel->isOut && !parcel->isInCar) {
+            if (auto* scene = ParveloStageSceneMgr::Instance())
+              scene->RemoveParveloBlockCotroller(parcel);
+            ctl->CheckResult();
+          }
+        }
+        if (ctl->currentSelBlock.Get() == parcel) ctl->currentSelBlock = nullptr;
+        if (ctl->currentStep == ParveloGameStpe::BlockAutoMove)
+          ctl->currentStep = ParveloGameStpe::Puzzle;
+        HideControlMask();
+        EventCenter::Instance().EventTrigger(EventKey::BlockToInitPos);
+      });
+}
+
+void GameCtl::SetLimitPos(engine::Vec3 targetPos) {
+  limitPos = targetPos;
+  isLimit = true;
+}
+
+void GameCtl::UnSetLimitPos() {
+  isLimit = false;
+}

@@ -1,0 +1,156 @@
+// The referee of one stage: loads the stage and its cars, builds the schedule of
+// forbidden parcels, spawns parcels at a fixed interval onto the conveyor,
+// counts loaded and passed parcels and hearts, and declares the stage won or
+// lost. It also handles the parcel in the player's hand: pick-up, drag, the
+// drop test against the current car, the snap and the return flight.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/StageTools.hpp"
+#include "engine/Component.hpp"
+#include "engine/Math.hpp"
+#include "engine/Object.hpp"
+#include "engine/Time.hpp"
+#include "stage/ParveloBlock.hpp"
+#include "stage/ParveloBlockCotroller.hpp"
+#include "stage/ParveloCar.hpp"
+
+enum class ParveloGameStpe : std::int32_t {
+  None = 0,
+  Puzzle = 1,
+  PuzzleComplate = 2,
+  BlockAutoMove = 3,
+  Fight = 4,
+  Win = 5,
+  Lose = 6,
+};
+
+// A map iterated in insertion order; entries are never removed.
+template <class V>
+class InsertionMap {
+ public:
+  using Entry = std::pair<std::int32_t, V>;
+  // The value under `key`, inserted (default) when absent.
+  V& operator[](std::int32_t key) {
+    if (auto* v = Find(key)) return *v;
+    entries_.emplace_back(key, V{});
+    return entries_.back().second;
+  }
+  V* Find(std::int32_t key) {
+    for (auto& e : entries_)
+      if (e.first == key) return &e.second;
+    return nullptr;
+  }
+  const V* Find(std::int32_t key) const {
+    for (auto& e : entries_)
+      if (e.first == key) return &e.second;
+    return nullptr;
+  }
+  bool Contains(std::int32_t key) const { return Find(key) != nullptr; }
+  std::size_t Size() const { return entries_.size(); }
+  void Clear() { entries_.clear(); }
+  auto begin() { return entries_.begin(); }
+  auto end() { return entries_.end(); }
+  auto begin() const { return entries_.begin(); }
+  auto end() const { return entries_.end(); }
+
+ private:
+  std::vector<Entry> entries_;
+};
+
+class GameCtl : public engine::Component {
+ public:
+  static constexpr float kReturnFlightSeconds = 0.2f;
+  static constexpr double kMinLoadingSeconds = 2;
+
+  std::optional<StageItem> currentStageData;
+  std::int32_t currentBoardIndex = 0;
+  float loadSpana = 5;
+  float moveTime = 3;
+  std::int32_t loadedBlock = 0;
+  bool isStartLoadBlock = false;
+  float currentTime = 0;
+  std::vector<engine::Weak<ParveloCar>> currentStageBoards;
+  ParveloGameStpe currentStep = ParveloGameStpe::None;
+  std::int32_t usedBlockNum = 0;
+  std::int32_t removedNum = 0;
+  std::int32_t currentHp = 0;
+  engine::UtcTime startLoadTime{};
+  InsertionMap<bool> errBlockMap;
+  InsertionMap<std::int32_t> errBlockNumMap;
+  std::int32_t step = 0;
+  engine::Weak<ParveloBlockCotroller> currentSelBlock;
+  engine::Vec3 blockOffset{0, 5, 0};
+  bool isLimit = false;
+  engine::Vec3 limitPos{0, 0, 0};
+
+  static GameCtl* Instance() { return instance.Get(); }
+
+  // Loads and prepares a stage. False when it cannot be played: an id the stage
+  // table lacks (the stage screen stays shown), or data that breaks the rules
+  // play relies on (reported like the data check does; nothing changes).
+  bool StartLoadStage(std::int32_t stageID);
+  void RestartStage();
+  void ClearStage();
+  void PauseGame();
+  void ContinueGame();
+  // Moves on to the next car; past the last one the stage is lost (false).
+  bool ChangeNext();
+  void LoadBlock();
+  std::shared_ptr<ParveloBlock> CreateNormalBlock(std::int32_t blockID);
+  std::shared_ptr<ParveloBlock> CreateErrorBlock(std::int32_t key);
+
+  // The parcel in the player's hand.
+  void SelectBlock(std::int32_t blockID);
+  void MoveTouchIsland(engine::Vec3 moveDir);
+  void SetMoveTouchIslandPos(engine::Vec3 position);
+  void ReleaseTouchIsland();
+  void SetLimitPos(engine::Vec3 targetPos);
+  void UnSetLimitPos();
+
+  // The car being loaded now, or null.
+  ParveloCar* CurrentCar() const;
+  // Where a parcel picked from the conveyor is shown: its cells' average on the
+  // second show position, lifted by blockOffset.
+  engine::Vec3 PickUpPosition(const ParveloBlockCotroller& c) const;
+
+  // Empty when the stage can be played; otherwise one line per finding, in the
+  // data check's form ("<file>: id <id>: <field>: error: <message>").
+  static std::vector<std::string> CheckStagePlayable(const StageItem& stage);
+
+  void Fields(engine::FieldVisitor& v) override;
+
+ protected:
+  void OnWake() override;
+  void OnStart() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnUpdate() override;
+
+ private:
+  void LoadBaseBoard(const std::vector<std::int32_t>& baseBoardIDs);
+  void ChangeBoard(std::int32_t index);
+  void StarStage();
+  void StartPlay();
+  std::shared_ptr<ParveloBlock> CreateNormalBlock();
+  void CheckResult();
+  void StageWin();
+  void StageLose();
+  void BlockMoveEnd(std::int32_t blockID);
+  void Event_SelBlock(std::int32_t blockID);
+  void Event_CarLeaveFinished();
+  void TogetherBlock(engine::Vec3 posOffset, const std::vector<engine::Weak<ParveloCarItem>>& cacheItems);
+  void AddNewBlock();
+  void MoveBlockToInitPos();
+
+  // Counts stage loads, so that completions of an abandoned load are ignored.
+  std::uint64_t loadGeneration_ = 0;
+
+  static inline engine::Weak<GameCtl> instance;
+};

@@ -1,0 +1,187 @@
+#include "stage/ParveloBlockCotroller.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "data/BaseBlockDataTools.hpp"
+#include "data/Constances.hpp"
+#include "data/DebugTools.hpp"
+#include "data/GameItemTools.hpp"
+#include "data/SpriteTools.hpp"
+#include "engine/Log.hpp"
+#include "engine/Node.hpp"
+#include "framework/ResourceLoadTools.hpp"
+
+namespace {
+
+// A parcel higher than this above the ground is in the player's hand.
+constexpr float kLiftedHeight = 0.5f;
+// Where the shadow of a lifted parcel falls, relative to the picture.
+constexpr engine::Vec3 kShadowOffset{0.5f, 0, -0.6f};
+constexpr float kShadowHeight = 0.02f;
+
+}  // namespace
+
+void ParveloBlockCotroller::OnWake() {
+  engine::Node* node = GetNode();
+  engine::Node* img = node->FindDeep("BlockImg");
+  blockSpriteRenderer = img ? img->GetComponent<engine::SpriteRenderer>() : nullptr;
+  blockItemsContainer = node->FindDeep("BlockItemContainer");
+  if (engine::Node* shadowNode = node->FindDeep("BlockShadow"))
+    shadow_ = shadowNode->GetComponent<engine::SpriteRenderer>();
+  isInCar = false;
+  isToolBlock = false;
+  if (auto* renderer = blockSpriteRenderer.Get()) renderer->SetSprite(nullptr);
+  if (!blockItemsContainer)
+    engine::log::Error("ParveloSceneBlock: no \"BlockItemContainer\" below " + node->Name());
+}
+
+void ParveloBlockCotroller::OnUpdate() {
+  auto* shadow = shadow_.Get();
+  auto* picture = blockSpriteRenderer.Get();
+  if (!shadow || !picture) return;
+  engine::Node* shadowNode = shadow->GetNode();
+  bool lifted = GetNode()->Position().y > kLiftedHeight;
+  if (shadowNode->ActiveSelf() != lifted) shadowNode->SetActive(lifted);
+  if (!lifted) return;
+  engine::Vec3 at = picture->GetNode()->Position() + kShadowOffset;
+  at.y = kShadowHeight;
+  shadowNode->Position(at);
+}
+
+void ParveloBlockCotroller::Position(engine::Vec3 value) {
+  savedPosition = value;
+  GetNode()->Position(value);
+}
+
+engine::Vec3 ParveloBlockCotroller::BlocksCenter() const {
+  engine::Vec3 sum;
+  int n = 0;
+  for (auto& item : blockItems)
+    if (auto* cell = item.Get()) {
+      sum += cell->GetNode()->Position();
+      ++n;
+    }
+  return n ? sum / static_cast<float>(n) : engine::Vec3{};
+}
+
+engine::Vec3 ParveloBlockCotroller::BlocksLocalCenter() const {
+  engine::Vec3 sum;
+  int n = 0;
+  for (auto& item : blockItems)
+    if (auto* cell = item.Get()) {
+      sum += cell->GetNode()->LocalPosition();
+      ++n;
+    }
+  return n ? sum / static_cast<float>(n) : engine::Vec3{};
+}
+
+engine::Vec3 ParveloBlockCotroller::ImageCenter() const {
+  float minX = std::numeric_limits<float>::max(), maxX = std::numeric_limits<float>::lowest();
+  float minZ = minX, maxZ = maxX;
+  bool any = false;
+  for (auto& item : blockItems)
+    if (auto* cell = item.Get()) {
+      engine::Vec3 p = cell->GetNode()->Position();
+      minX = std::min(minX, p.x);
+      maxX = std::max(maxX, p.x);
+      minZ = std::min(minZ, p.z);
+      maxZ = std::max(maxZ, p.z);
+      any = true;
+    }
+  if (!any) return {};
+  return {(minX + maxX) / 2, 0, (minZ + maxZ) / 2};
+}
+
+engine::Vec3 ParveloBlockCotroller::CellPosition(std::int32_t i, std::int32_t j,
+                                                 std::int32_t isize, std::int32_t jsize) {
+  return {kCellPitch * static_cast<float>(j - jsize / 2), 0,
+          kCellPitch * static_cast<float>(isize / 2 - i)};
+}
+
+void ParveloBlockCotroller::InitBlock(const ParveloBlockData& data) {
+  id = data.id;
+  ChangeBlockData(data);
+}
+
+void ParveloBlockCotroller::ChangeBlockData(const ParveloBlockData& data) {
+  for (auto& item : blockItems)
+    if (auto* cell = item.Get()) cell->GetNode()->Destroy();
+  blockItems.clear();
+  blockID = data.blockID;
+  islandData = data.sourceData;
+  isize = static_cast<std::int32_t>(islandData.size());
+  jsize = isize ? static_cast<std::int32_t>(islandData.front().size()) : 0;
+  for (std::int32_t i = 0; i < isize; ++i) {
+    const auto& row = islandData[static_cast<std::size_t>(i)];
+    for (std::int32_t j = 0; j < static_cast<std::int32_t>(row.size()); ++j)
+      if (row[static_cast<std::size_t>(j)] == 1) CreateParveloIslandItem(i, j);
+  }
+  CreateBlockImg(data.imageSource);
+}
+
+void ParveloBlockCotroller::CreateParveloIslandItem(std::int32_t i, std::int32_t j) {
+  engine::Node* container = blockItemsContainer.Get();
+  if (!container) return;
+  engine::Node* cellNode = net::quillfen::ResourceLoadTools::Instance().Load<engine::Node>(
+      Constances::ParveloIsland_ParveloBlockItemPrefabPath, container);
+  if (!cellNode) {
+    engine::log::Error("ParveloBlockCotroller: no template \"" +
+                       std::string(Constances::ParveloIsland_ParveloBlockItemPrefabPath) + "\"");
+    return;
+  }
+  cellNode->LocalPosition(CellPosition(i, j, isize, jsize));
+  cellNode->LocalScale({1, 1, 1});
+  auto* cell = cellNode->GetComponent<ParveloBlockItem>();
+  if (!cell) cell = cellNode->AddComponent<ParveloBlockItem>();
+  cell->SetIJ(i, j);
+  blockItems.emplace_back(cell);
+}
+
+void ParveloBlockCotroller::CreateBlockImg(const std::string& imagePath) {
+  auto* renderer = blockSpriteRenderer.Get();
+  if (!renderer) return;
+  renderer->GetNode()->Position(ImageCenter());
+  auto sprite = SpriteTools::Instance().GetSpriteByResourcePath(imagePath, false);
+  renderer->SetSprite(sprite);
+  if (auto* shadow = shadow_.Get()) shadow->SetSprite(sprite);
+}
+
+std::vector<engine::Vec3> ParveloBlockCotroller::GetBlockPose() const {
+  std::vector<engine::Vec3> out;
+  out.reserve(blockItems.size());
+  for (auto& item : blockItems)
+    if (auto* cell = item.Get()) out.push_back(cell->GetNode()->Position());
+  return out;
+}
+
+void ParveloBlockCotroller::ShowPuzzleEffect() {
+  if (auto* effect = effectObj.Get()) {
+    effect->SetActive(true);
+    return;
+  }
+  DebugTools::Instance().Log(std::to_string(blockID));
+  const auto* shape = BaseBlockDataTools::Instance().GetBaseBlockDataItem(blockID);
+  if (!shape) return;
+  std::string path = GameItemTools::Instance().GetPrefabPathByID(shape->effID);
+  if (path.empty()) return;
+  engine::Node* effect =
+      net::quillfen::ResourceLoadTools::Instance().Load<engine::Node>(path, GetNode());
+  if (!effect) return;
+  effectObj = effect;
+  auto* picture = blockSpriteRenderer.Get();
+  effect->Position(picture ? picture->GetNode()->Position() : GetNode()->Position());
+  effect->LocalScale({1, 1, 1});
+  effect->LocalRotation(engine::Quat::Identity());
+}
+
+void ParveloBlockCotroller::LoadFishBlock(std::int32_t itemID) {
+  DebugTools::Instance().Log(std::to_string(itemID));
+  const auto* item = GameItemTools::Instance().GetGameItemByID(itemID);
+  if (!item || item->prefabPath.find("fish") == std::string::npos) return;
+  engine::Node* fish =
+      net::quillfen::ResourceLoadTools::Instance().Load<engine::Node>(item->prefabPath, GetNode());
+  if (!fish) return;
+  fish->LocalScale({1, 1, 1});
+  fish->Position(ImageCenter());
+}

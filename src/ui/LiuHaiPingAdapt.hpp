@@ -1,0 +1,22 @@
+// Keeps a band free at the top of screens taller than 2:1 (phones with a
+// notch): a rectangle stretched over its parent with a centred pivot gets
+// anchored position (0, -45) and size offset (0, -90) there, (0, 0) and
+// (0, 0) elsewhere. Applied each time the component is switched on.
+#pragma once
+
+#include "engine/Component.hpp"
+#include "engine/Object.hpp"
+#include "engine/Platform.hpp"
+#include "engine/RectTransform.hpp"
+
+class LiuHaiPingAdapt : public engine::Component {
+ public:
+  engine::Weak<engine::RectTransform> rect;  // own rectangle
+
+  // Whether a screen counts as tall: height / width above 2 (exactly 2 is not).
+  static bool IsTallScreen(engine::ScreenSize screen);
+
+ protected:
+  void OnWake() override;
+  void OnEnable() override;
+};

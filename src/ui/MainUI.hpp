@@ -1,0 +1,68 @@
+// The main menu: the player's level, title and gold, gold for an advertisement, the
+// timed reward when one is waiting, and the stage map, one chapter panel at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Object.hpp"
+#include "framework/UIBase.hpp"
+
+class StageGroup;
+class StageSlot;
+class TimeRewardWindow;
+
+class MainUI : public net::quillfen::UIBase {
+ public:
+  // The menu panel, or null.
+  static MainUI* Instance() { return instance.Get(); }
+
+  // Every stage button of every chapter, chapter by chapter; empty until the map is built.
+  std::vector<engine::Weak<StageSlot>> stageSlots;
+  std::string con_StageSlotContainer = "con_StageSlotContainer";
+  std::string con_InitTimeRewardWindow = "con_InitTimeRewardWindow";
+  std::string txt_Level = "txt_Level";
+  std::string txt_Name = "txt_Name";
+  std::string txt_coin = "txt_coin";
+  std::string btn_AddCoin = "btn_AddCoin";
+  std::string btn_GetTimeRewordtime = "btn_GetTimeRewordtime";
+  std::string txt_Time = "txt_Time";
+  std::string con_TimeReward = "con_TimeReward";
+  engine::Weak<TimeRewardWindow> timeRewardWindow;
+
+  // Paging through the chapters of the map (one panel on screen at a time).
+  std::string btn_PrevChapter = "btn_PrevChapter";
+  std::string btn_NextChapter = "btn_NextChapter";
+  std::string txt_ChapterName = "txt_ChapterName";
+
+  // Level, title and gold texts.
+  void ReflashPlayerData();
+
+  // The chapter panels in map order, and the one shown.
+  const std::vector<engine::Weak<StageGroup>>& Chapters() const { return chapters; }
+  std::size_t ShownChapter() const { return shownChapter; }
+  void ShowChapter(std::size_t index);
+
+ protected:
+  void OnWake() override;
+  void OnEnable() override;
+  void OnStart() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  void ReflashStageData();
+  void CheckTimeReword();
+  void LoadStageData();
+  void InitTimeReward();
+  void AddCoin();
+  void ShowTimeRewordWindow();
+  // The chapter holding the stage to play next (the last passed one when all are).
+  std::size_t ChapterOfNextStage() const;
+  void TellAboutDamagedSaves();
+
+  static inline engine::Weak<MainUI> instance;
+  std::vector<engine::Weak<StageGroup>> chapters;
+  std::size_t shownChapter = 0;
+};

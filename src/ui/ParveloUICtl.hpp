@@ -1,0 +1,58 @@
+// The top of the user interface: switches between the main menu and the stage
+// HUD, opens the stage window and the advertisement window, shows the control
+// mask that holds the player's input, creates tips, and holds the containers
+// that tutorials, tips and flying effects are put in.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ads/AdsWindow.hpp"
+#include "engine/Component.hpp"
+#include "engine/Math.hpp"
+#include "engine/Object.hpp"
+#include "engine/Resources.hpp"
+#include "ui/MainUI.hpp"
+#include "ui/ParveloTips.hpp"
+#include "ui/StageUI.hpp"
+#include "ui/StageWindow.hpp"
+
+class ParveloUICtl : public engine::Component {
+ public:
+  engine::Weak<engine::Node> controlMask;
+  engine::Weak<engine::Node> EffectContainer;
+  engine::Weak<engine::Node> TipsContainer;
+  engine::Weak<engine::Node> GuideContainer;
+  engine::Weak<MainUI> mainUI;
+  engine::Weak<StageUI> stageUI;
+  engine::Weak<StageWindow> stageWindow;
+  engine::Weak<AdsWindow> adsWindow;
+
+  static ParveloUICtl* Instance() { return instance.Get(); }
+
+  void ShowMainUI();
+  void ShowStageUI();
+  ParveloTips* ShowTips(const std::string& mgs);
+  ParveloTips* ShowTips(const std::string& msg, std::shared_ptr<engine::Sprite> sp);
+  ParveloTips* ShowTips(const std::string& msg, std::int32_t spID);
+  void ShowControlMask();
+  void HideControlMask();
+  bool IsControlMaskShown() const;
+  void ShowUISpriteEffect(std::shared_ptr<engine::Sprite> sprite, engine::Vec3 startPos,
+                          engine::Vec3 endPod, float time, std::function<void()> finished);
+  void ShowStageWindow(std::int32_t stageID);
+  void ShowAdsWindow(std::function<void()> getSuccess);
+
+  void Fields(engine::FieldVisitor& v) override;
+
+ protected:
+  void OnWake() override;
+
+ private:
+  void InitUI();
+  ParveloTips* CreateTips();
+
+  static inline engine::Weak<ParveloUICtl> instance;
+};

@@ -1,0 +1,79 @@
+#include "ui/SettingsWindow.hpp"
+
+#include "engine/ComponentRegistry.hpp"
+#include "engine/Log.hpp"
+#include "engine/RectTransform.hpp"
+#include "engine/Widgets.hpp"
+#include "framework/AudioMgr.hpp"
+#include "framework/AudioSettings.hpp"
+#include "framework/ResourceLoadTools.hpp"
+#include "ui/ParveloUICtl.hpp"
+
+using net::quillfen::AudioMgr;
+using net::quillfen::AudioSettings;
+
+void RegisterSettingsComponents() {
+  engine::ComponentRegistry::Global().Register<SettingsWindow>("SettingsWindow");
+}
+
+SettingsWindow* SettingsWindow::Open(engine::Node* parent) {
+  if (!parent)
+    if (auto* ui = ParveloUICtl::Instance()) parent = ui->TipsContainer.Get();
+  SettingsWindow* window = current.Get();
+  if (!window) {
+    engine::Node* node =
+        net::quillfen::ResourceLoadTools::Instance().Load<engine::Node>(kPrefabPath, parent);
+    window = node ? node->GetComponent<SettingsWindow>() : nullptr;
+    if (!window) {
+      engine::log::Error("SettingsWindow: the template \"" + std::string(kPrefabPath) +
+                         "\" is missing or has no SettingsWindow");
+      if (node) node->Destroy();
+      return nullptr;
+    }
+    current = window;
+  }
+  engine::Node* node = window->GetNode();
+  if (parent && node->Parent() != parent) node->SetParent(parent);
+  node->LocalScale({1, 1, 1});
+  node->LocalPosition({0, 0, 0});
+  if (auto* rect = node->GetComponent<engine::RectTransform>()) {
+    rect->OffsetMin({0, 0});
+    rect->OffsetMax({0, 0});
+  }
+  node->SetAsLastSibling();
+  window->ShowPanel();
+  return window;
+}
+
+void SettingsWindow::OnWake() {
+  UIBase::OnWake();
+  ShowSettings();
+  AddOnToggleValueChange(tog_Music, [](bool on) {
+    AudioSettings::Instance().MusicOn(on);
+    AudioMgr::Instance().PlaySE("SE_UI_Button");
+  });
+  AddOnToggleValueChange(tog_Sound, [](bool on) {
+    AudioSettings::Instance().SoundOn(on);
+    AudioMgr::Instance().PlaySE("SE_UI_Button");  // heard only when the effects are on now
+  });
+  auto close = [this] {
+    AudioMgr::Instance().PlaySE("SE_UI_Button");
+    HidePanel();
+  };
+  AddClickListener(btn_Close, close);
+  AddClickListener(btn_OK, close);
+}
+
+void SettingsWindow::ShowSettings() {
+  // Without notifying: showing the settings must not save them or click.
+  const AudioSettings& settings = AudioSettings::Instance();
+  if (auto* music = GetSavedComponent<engine::Toggle>(tog_Music))
+    music->SetIsOnWithoutNotify(settings.MusicOn());
+  if (auto* sound = GetSavedComponent<engine::Toggle>(tog_Sound))
+    sound->SetIsOnWithoutNotify(settings.SoundOn());
+}
+
+void SettingsWindow::ShowPanel() {
+  if (HasWoken()) ShowSettings();  // the first wake shows them itself
+  UIBase::ShowPanel();
+}

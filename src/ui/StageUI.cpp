@@ -1,0 +1,303 @@
+#include "ui/StageUI.hpp"
+
+#include <algorithm>
+
+#include "data/BaseBlockDataTools.hpp"
+#include "data/Constances.hpp"
+#include "data/ForbiddenTools.hpp"
+#include "data/SpriteTools.hpp"
+#include "engine/Log.hpp"
+#include "engine/Node.hpp"
+#include "engine/RectTransform.hpp"
+#include "engine/Tween.hpp"
+#include "framework/AudioMgr.hpp"
+#include "framework/EventCenter.hpp"
+#include "framework/EventKey.hpp"
+#include "framework/ResourceLoadTools.hpp"
+#include "stage/CarAnimFollow.hpp"
+#include "stage/GameCtl.hpp"
+#include "ui/TransFormExtension.hpp"
+
+using net::quillfen::EventCenter;
+using net::quillfen::EventKey;
+using net::quillfen::Listener;
+using net::quillfen::ResourceLoadTools;
+
+namespace {
+
+std::string Ratio(std::int32_t a, std::int32_t b) {
+  return std::to_string(a) + "/" + std::to_string(b);
+}
+
+engine::Vec3 CenterOf(engine::Node* node) {
+  return TransFormExtension::GetUICenter(node ? node->GetComponent<engine::RectTransform>()
+                                              : nullptr);
+}
+
+engine::Node* Descendant(engine::Node* root, std::string_view name) {
+  engine::Node* node = TransFormExtension::FindDescendent(root, name);
+  if (!node) engine::log::Error("StageUI: no \"" + std::string(name) + "\" in the HUD");
+  return node;
+}
+
+}  // namespace
+
+void StageUI::OnWake() {
+  UIBase::OnWake();
+  instance = this;
+  InitUI();
+}
+
+void StageUI::OnEnable() {
+  EventCenter::Instance().AddListener(EventKey::CarLeaveFinished,
+                                      Listener(this, &StageUI::Event_CarLeaveFinished));
+}
+
+void StageUI::OnDisable() {
+  EventCenter::Instance().RemoveListener(EventKey::CarLeaveFinished,
+                                         Listener(this, &StageUI::Event_CarLeaveFinished));
+}
+
+void StageUI::InitUI() {
+  startPos = CenterOf(GetSavedComponent<engine::Node>(con_BlockStartPos));
+  endPos = CenterOf(GetSavedComponent<engine::Node>(con_BlockEndPos));
+  midPos = CenterOf(GetSavedComponent<engine::Node>(con_BlockMidPos));
+  blockCon = GetSavedComponent<engine::Node>(con_BlockContainer);
+
+  AddClickListener(btn_ChangeNext, [this] { ChangeNext(); });
+  AddClickListener(btn_Pause, [this] { PauseGame(); });
+
+  engine::Node* root = GetNode();
+  auto& loader = ResourceLoadTools::Instance();
+  if (engine::Node* pause = loader.Load<engine::Node>(Constances::PauseWindowPrefabPath)) {
+    pauseWindow = pause->GetComponent<PauseWindow>();
+    TransFormExtension::SetParentAndZero(pause, Descendant(root, "PauseWindowContainer"));
+  } else {
+    engine::log::Error("StageUI: no template \"" + std::string(Constances::PauseWindowPrefabPath) +
+                       "\"");
+  }
+
+  if (engine::Node* anim = Descendant(root, "CarAnim"))
+    carAnimator = anim->GetComponent<engine::Animator>();
+
+  if (engine::Node* loading =
+          loader.Load<engine::Node>(Constances::StageLoading, Descendant(root, "LoadingContainer")))
+    loadingObj = loading;
+  else
+    engine::log::Error("StageUI: no template \"" + std::string(Constances::StageLoading) + "\"");
+  HideLoading();
+
+  InitReport();
+}
+
+void StageUI::InitReport() {
+  ReportWindowContainer = Descendant(GetNode(), "ReportWindowContainer");
+  engine::Node* report =
+      ResourceLoadTools::Instance().Load<engine::Node>(Constances::ReportWindowPrefabPath);
+  if (!report) {
+    engine::log::Error("StageUI: no template \"" + std::string(Constances::ReportWindowPrefabPath) +
+                       "\"");
+    return;
+  }
+  reportWindow = report->GetComponent<ReportWindow>();
+  report->SetParent(ReportWindowContainer.Get());
+  report->LocalPosition({0, 0, 0});
+  report->LocalScale({1, 1, 1});
+  report->LocalRotation(engine::Quat::Identity());
+  report->SetActive(false);
+}
+
+void StageUI::StartLoadStage() {
+  auto* game = GameCtl::Instance();
+  if (!game || !game->currentStageData) return;
+  const StageItem& stage = *game->currentStageData;
+  usedBlockNum = 0;
+  SetText(txt_StageName, stage.name);
+  SetText(txt_SurplusBlocks, std::to_string(stage.totalNum));
+  SetText(txt_PassCondition, Ratio(usedBlockNum, stage.minNum));
+  ChangeHP();
+  ShowLoading();
+  if (auto* anim = carAnimator.Get()) anim->GetNode()->SetActive(false);
+}
+
+void StageUI::StartStage() {
+  HideLoading();
+  ShowCarInAnimation();
+  ChangeCarNum();
+  SetForbidden();
+}
+
+void StageUI::CreateBlock(const ParveloBlock& parcel, engine::Vec3 from, engine::Vec3 to,
+                          float seconds, bool isDestroyEnd, MoveEnd moveEnd) {
+  engine::Node* node =
+      ResourceLoadTools::Instance().Load<engine::Node>(Constances::BlockUIItem, blockCon.Get());
+  if (!node) {
+    engine::log::Error("StageUI: no template \"" + std::string(Constances::BlockUIItem) + "\"");
+    if (moveEnd) moveEnd(parcel.id);
+    return;
+  }
+  node->LocalScale({1, 1, 1});
+  node->LocalRotation(engine::Quat::Identity());
+  node->Position(from);
+  auto* icon = node->GetComponent<ParveloBlockUI>();
+  if (!icon) {
+    engine::log::Error("StageUI: the conveyor icon has no ParveloBlockUI");
+    node->Destroy();
+    if (moveEnd) moveEnd(parcel.id);
+    return;
+  }
+  icon->id = parcel.id;
+  if (parcel.itemData) {
+    auto index = static_cast<std::size_t>(parcel.picIndex);
+    const auto& pics = parcel.itemData->picIDs;
+    icon->ChangeCurrentBlockIcon(index < pics.size() ? pics[index] : 0);
+  }
+  engine::Weak<StageUI> self(this);
+  engine::Weak<ParveloBlockUI> weakIcon(icon);
+  std::int32_t id = parcel.id;
+  icon->moveTween =
+      engine::Tweens::MoveWorld(node, to, seconds, engine::Ease::Linear)
+          .OnComplete([self, weakIcon, id, isDestroyEnd, moveEnd] {
+            if (isDestroyEnd)
+              if (auto* hud = self.Get()) {
+                std::erase_if(hud->uiItems, [&](auto& w) { return w.Get() == weakIcon.Get(); });
+                if (auto* i = weakIcon.Get()) i->GetNode()->Destroy();
+              }
+            if (moveEnd) moveEnd(id);
+          });
+  uiItems.emplace_back(icon);
+  if (auto* game = GameCtl::Instance(); game && game->currentStageData)
+    SetText(txt_SurplusBlocks,
+            std::to_string(game->currentStageData->totalNum - game->loadedBlock));
+}
+
+void StageUI::CreateBlock(const ParveloBlock& parcel, float seconds, MoveEnd moveEnd) {
+  CreateBlock(parcel, startPos, endPos, seconds, true, std::move(moveEnd));
+}
+
+void StageUI::AddBlock() {
+  usedBlockNum += 1;
+  auto* game = GameCtl::Instance();
+  std::int32_t target = game && game->currentStageData ? game->currentStageData->minNum : 0;
+  SetText(txt_PassCondition, Ratio(usedBlockNum, target));
+}
+
+ParveloBlockUI* StageUI::GetBlockItem(std::int32_t blockID) const {
+  for (auto& weak : uiItems)
+    if (auto* icon = weak.Get(); icon && icon->id == blockID) return icon;
+  return nullptr;
+}
+
+void StageUI::RemoveBlockItem(std::int32_t blockID) {
+  auto it = std::find_if(uiItems.begin(), uiItems.end(), [&](auto& weak) {
+    auto* icon = weak.Get();
+    return icon && icon->id == blockID;
+  });
+  if (it == uiItems.end()) return;
+  ParveloBlockUI* icon = it->Get();
+  uiItems.erase(it);
+  icon->moveTween.Kill();
+  icon->GetNode()->Destroy();
+}
+
+void StageUI::SelBlock(std::int32_t blockID) {
+  if (auto* icon = GetBlockItem(blockID)) icon->SelectBlock();
+}
+
+void StageUI::UnSelBlock(std::int32_t blockID) {
+  if (auto* icon = GetBlockItem(blockID)) icon->UnSelectBlock();
+}
+
+void StageUI::ChangeHP() {
+  auto* game = GameCtl::Instance();
+  std::int32_t hp = game ? game->currentHp : 0;
+  for (std::int32_t i = 1; i <= 3; ++i) {
+    std::string name = "img_iconHP" + std::to_string(i);
+    if (i > hp)
+      HideUI<engine::Image>(name);
+    else
+      ShowUI<engine::Image>(name);
+  }
+  SetText(txt_Hp, std::to_string(hp));
+}
+
+void StageUI::ChangeCarNum() {
+  auto* game = GameCtl::Instance();
+  if (!game) return;
+  auto n = static_cast<std::int32_t>(game->currentStageBoards.size());
+  SetText(txt_CarNum, Ratio(n - game->currentBoardIndex, n));
+}
+
+void StageUI::SetForbidden() {
+  auto* game = GameCtl::Instance();
+  if (!game || !game->currentStageData) return;
+  const auto* shape =
+      BaseBlockDataTools::Instance().GetBaseBlockDataItem(game->currentStageData->forbiddenID);
+  const auto* forbidden =
+      shape ? ForbiddenTools::Instance().GetForbiddenItem(shape->blockType) : nullptr;
+  if (!forbidden) {
+    // A stage without forbidden goods shows no icon.
+    HideUI<engine::Image>(img_Forbidden);
+    return;
+  }
+  ShowUI<engine::Image>(img_Forbidden);
+  SetText(txt_Rule, forbidden->msg);
+  ChangeImageSprite(img_Forbidden,
+                    SpriteTools::Instance().GetSpriteByGameItemID(forbidden->iconPath));
+}
+
+void StageUI::ClearStage() {
+  for (auto& weak : uiItems)
+    if (auto* icon = weak.Get()) {
+      icon->moveTween.Kill();
+      icon->GetNode()->Destroy();
+    }
+  uiItems.clear();
+}
+
+void StageUI::ShowLoading() {
+  if (auto* loading = loadingObj.Get()) loading->SetActive(true);
+}
+
+void StageUI::HideLoading() {
+  if (auto* loading = loadingObj.Get()) loading->SetActive(false);
+}
+
+void StageUI::ChangeNext() {
+  if (auto* anim = carAnimator.Get()) anim->SetTrigger("click");
+}
+
+void StageUI::ShowCarInAnimation() {
+  engine::log::Info("下一个");
+  auto* anim = carAnimator.Get();
+  if (!anim) return;
+  if (auto* follow = CarAnimFollow::Instance())
+    if (auto* game = GameCtl::Instance()) follow->FitTo(game->CurrentCar());
+  anim->GetNode()->SetActive(false);
+  anim->GetNode()->SetActive(true);
+}
+
+void StageUI::Event_CarLeaveFinished() {
+  auto* game = GameCtl::Instance();
+  if (!game || game->currentStep == ParveloGameStpe::Win) return;
+  haveNext = game->ChangeNext();
+  ChangeCarNum();
+  if (haveNext)
+    ShowCarInAnimation();
+  else if (auto* anim = carAnimator.Get())
+    anim->GetNode()->SetActive(false);
+}
+
+void StageUI::PauseGame() {
+  net::quillfen::AudioMgr::Instance().PlaySE("SE_UI_Button");
+  if (auto* game = GameCtl::Instance()) game->PauseGame();
+  if (auto* pause = pauseWindow.Get()) pause->GetNode()->SetActive(true);
+}
+
+void StageUI::ShowReportWindow(ReportType type) {
+  if (auto* report = reportWindow.Get()) report->ShowReport(type);
+}
+
+void StageUI::HideReportWinow() {
+  if (auto* report = reportWindow.Get()) report->GetNode()->SetActive(false);
+}

@@ -1,0 +1,85 @@
+// The stage HUD: the conveyor with its icons, the stage name, delivery
+// progress, parcels to come, hearts, car count and forbidden-goods icon, the
+// car animation, and the pause, loading and report windows.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Animator.hpp"
+#include "engine/Math.hpp"
+#include "engine/Object.hpp"
+#include "framework/UIBase.hpp"
+#include "progress/ReportWindow.hpp"
+#include "stage/ParveloBlock.hpp"
+#include "ui/ParveloBlockUI.hpp"
+#include "ui/PauseWindow.hpp"
+
+class StageUI : public net::quillfen::UIBase {
+ public:
+  using MoveEnd = std::function<void(std::int32_t)>;
+
+  std::vector<engine::Weak<ParveloBlockUI>> uiItems;  // creation order
+  engine::Vec3 startPos;
+  engine::Vec3 endPos;
+  engine::Vec3 midPos;
+  std::string con_BlockStartPos = "con_BlockStartPos";
+  std::string con_BlockEndPos = "con_BlockEndPos";
+  std::string con_BlockMidPos = "con_BlockMidPos";
+  std::string con_BlockContainer = "con_BlockContainer";
+  std::string txt_StageName = "txt_StageName";
+  std::string txt_PassCondition = "txt_PassCondition";
+  std::string txt_SurplusBlocks = "txt_SurplusBlocks";
+  std::string txt_Hp = "txt_Hp";
+  std::string btn_Pause = "btn_Pause";
+  std::string btn_ChangeNext = "btn_ChangeNext";
+  std::string txt_CarNum = "txt_CarNum";
+  std::string img_Forbidden = "img_Forbidden";
+  std::string txt_Rule = "txt_Rule";  // the stage's rule, next to the forbidden-goods icon
+  std::int32_t usedBlockNum = 0;
+  engine::Weak<PauseWindow> pauseWindow;
+  engine::Weak<engine::Node> blockCon;
+  engine::Weak<engine::Animator> carAnimator;
+  engine::Weak<engine::Node> loadingObj;
+  bool haveNext = false;
+  engine::Weak<engine::Node> ReportWindowContainer;
+  engine::Weak<ReportWindow> reportWindow;
+
+  static StageUI* Instance() { return instance.Get(); }
+
+  void StartLoadStage();
+  void StartStage();
+  void CreateBlock(const ParveloBlock& parcel, engine::Vec3 from, engine::Vec3 to, float seconds,
+                   bool isDestroyEnd, MoveEnd moveEnd);
+  void CreateBlock(const ParveloBlock& parcel, float seconds, MoveEnd moveEnd);
+  void AddBlock();
+  ParveloBlockUI* GetBlockItem(std::int32_t blockID) const;
+  void RemoveBlockItem(std::int32_t blockID);
+  void SelBlock(std::int32_t blockID);
+  void UnSelBlock(std::int32_t blockID);
+  void ChangeHP();
+  void ChangeCarNum();
+  void ClearStage();
+  void ShowLoading();
+  void HideLoading();
+  void ChangeNext();
+  void ShowCarInAnimation();
+  void ShowReportWindow(ReportType type);
+  void HideReportWinow();
+
+ protected:
+  void OnWake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  void InitUI();
+  void SetForbidden();
+  void PauseGame();
+  void Event_CarLeaveFinished();
+  void InitReport();
+
+  static inline engine::Weak<StageUI> instance;
+};

@@ -1,0 +1,85 @@
+#include "ui/StageWindow.hpp"
+
+#include "data/BaseBlockDataTools.hpp"
+#include "data/ForbiddenTools.hpp"
+#include "data/SpriteTools.hpp"
+#include "engine/Log.hpp"
+#include "framework/AudioMgr.hpp"
+#include "progress/KnapsackCtl.hpp"
+#include "stage/GameCtl.hpp"
+#include "ui/ParveloUICtl.hpp"
+
+namespace {
+
+// "{0}" replaced by `value`.
+std::string Fill(std::string_view pattern, std::int64_t value) {
+  std::string text(pattern);
+  auto at = text.find("{0}");
+  if (at != std::string::npos) text.replace(at, 3, std::to_string(value));
+  return text;
+}
+
+}  // namespace
+
+void StageWindow::OnWake() {
+  UIBase::OnWake();
+  AddClickListener(btn_StartStage, [this] { StartStage(); });
+  AddClickListener(btn_Close, [this] { HidePanel(); });
+  // The window may be filled before it is first shown, and so before it woke.
+  if (stageItem) SetData(stageID);
+}
+
+void StageWindow::SetData(std::int32_t id) {
+  stageID = id;
+  stageItem = StageTools::Instance().GetStageItem(id);
+  if (!stageItem) {
+    engine::log::Error("StageWindow: stage " + std::to_string(id) + " is not in the stage table");
+    return;
+  }
+  if (!HasWoken()) return;  // filled when it wakes
+  SetText(txt_StageName, stageItem->name);
+  SetText(txt_Target, Fill("送出{0}个快递", stageItem->minNum));
+  SetForbidden();
+  SetText(txt_CarNum, Fill("{0}辆", static_cast<std::int64_t>(stageItem->baseIDArr.size())));
+  SetText(txt_TotalNum, Fill("{0}件", stageItem->totalNum));
+  SetText(txt_StageCost, std::to_string(stageItem->cost));
+}
+
+void StageWindow::SetForbidden() {
+  const ForbiddenItem* forbidden = nullptr;
+  if (stageItem->forbiddenID != -1) {
+    if (const auto* block =
+            BaseBlockDataTools::Instance().GetBaseBlockDataItem(stageItem->forbiddenID))
+      forbidden = ForbiddenTools::Instance().GetForbiddenItem(block->blockType);
+  }
+  if (!forbidden) {
+    HideUI<engine::Text>(txt_Limit);
+    HideUI<engine::Image>(img_ForbiddenIcon);
+    return;
+  }
+  ShowUI<engine::Text>(txt_Limit);
+  ShowUI<engine::Image>(img_ForbiddenIcon);
+  SetText(txt_Limit, forbidden->msg);
+  ChangeImageSprite(img_ForbiddenIcon,
+                    SpriteTools::Instance().GetSpriteByGameItemID(forbidden->iconPath));
+}
+
+void StageWindow::StartStage() {
+  if (!stageItem) return;
+  auto& bag = KnapsackCtl::Instance();
+  if (bag.GetItemNum(KnapsackCtl::GoldID) < stageItem->cost) {
+    if (auto ui = ParveloUICtl::Instance()) ui->ShowAdsWindow([] {});
+    return;
+  }
+  const auto cost = static_cast<std::int64_t>(stageItem->cost);
+  bool paid = bag.ChangeItemNum(KnapsackCtl::GoldID, -cost);
+  net::quillfen::AudioMgr::Instance().PlaySE(net::quillfen::SE::SE_UI_Button);
+  auto* game = GameCtl::Instance();
+  if (!game || !game->StartLoadStage(stageID)) {
+    // A stage that cannot be played costs nothing.
+    if (paid) bag.ChangeItemNum(KnapsackCtl::GoldID, cost);
+    engine::log::Error("StageWindow: stage " + std::to_string(stageID) +
+                       " could not be started; its cost was given back");
+  }
+  HidePanel();
+}

@@ -1,0 +1,27 @@
+#include "ui/ViewComponents.hpp"
+
+#include "engine/ComponentRegistry.hpp"
+#include "ui/AnimEventHelper.hpp"
+#include "ui/AnimationEventSender.hpp"
+#include "ui/ClickScaleCtl.hpp"
+#include "ui/DestorySelf.hpp"
+#include "ui/LiuHaiPingAdapt.hpp"
+#include "ui/ParticleAutoScale.hpp"
+#include "ui/RotateCtl.hpp"
+#include "ui/ShowFPS_OnGUI.hpp"
+#include "ui/Test.hpp"
+#include "ui/TextSpacing.hpp"
+
+void RegisterViewComponents() {
+  auto& r = engine::ComponentRegistry::Global();
+  r.Register<AnimEventHelper>("AnimEventHelper");
+  r.Register<AnimationEventSender>("AnimationEventSender");
+  r.Register<ClickScaleCtl>("ClickScaleCtl");
+  r.Register<DestorySelf>("DestorySelf");
+  r.Register<LiuHaiPingAdapt>("LiuHaiPingAdapt");
+  r.Register<ParticleAutoScale>("ParticleAutoScale");
+  r.Register<RotateCtl>("RotateCtl");
+  r.Register<ShowFPS_OnGUI>("ShowFPS_OnGUI");
+  r.Register<TextSpacing>("TextSpacing");
+  r.Register<Test>("Test");
+}

@@ -1,0 +1,6 @@
+// Registers the small view components (press feedback, screen adaptation,
+// animation relays, effects) with the component registry, so templates can
+// name them. Panels (UIBase subclasses) are registered by their own screens.
+#pragma once
+
+void RegisterViewComponents();

@@ -1,0 +1,318 @@
+// The advertising controller and its slots against the scriptable SDK, through
+// the frame loop: start-up, the show requests and their completions, the
+// reloads, and every listener text.
+#include <gtest/gtest.h>
+
+#include "AdsTestKit.hpp"
+
+using ads_test::AdsTest;
+using ads_test::Completions;
+using engine::ads::Orientation;
+using engine::ads::VideoKind;
+using Level = engine::log::Level;
+
+namespace {
+
+bool Logged(const engine::log::Capture& log, Level level, const std::string& text) {
+  for (auto& line : log.Lines())
+    if (line.level == level && line.text == text) return true;
+  return false;
+}
+
+// ---- start-up ----
+
+TEST_F(AdsTest, StartingInitialisesTheSdkAndRequestsOneVideoPerSlot) {
+  AddController();
+  EXPECT_EQ(fake->InitCalls(), 1);
+  EXPECT_EQ(fake->AppId(), Config().appId);
+  EXPECT_TRUE(fake->Requests().empty()) << "nothing is loaded before the SDK answers";
+
+  fake->FinishInit(true, "ok");
+  t.Frames(1);
+  EXPECT_TRUE(Logged(log, Level::Plain, "`````````````````初始化``````True-----ok"));
+  ASSERT_EQ(fake->Requests().size(), 3u);
+  EXPECT_EQ(fake->LoadersCreated(), 1) << "one loader, kept";
+  EXPECT_EQ(fake->PermissionRequests(), 3) << "every use of the loader asks for permissions";
+
+  const auto& gold = fake->Requests()[0];
+  EXPECT_EQ(gold.kind, VideoKind::Reward);
+  EXPECT_EQ(gold.slot.codeId, GoldSlot());
+  EXPECT_TRUE(gold.slot.supportDeepLink);
+  EXPECT_EQ(gold.slot.imageAcceptedWidth, 1080);
+  EXPECT_EQ(gold.slot.imageAcceptedHeight, 1920);
+  EXPECT_EQ(gold.slot.userId, "user123");
+  EXPECT_EQ(gold.slot.mediaExtra, "media_extra");
+  EXPECT_EQ(gold.slot.orientation, Orientation::Vertical);
+  EXPECT_EQ(fake->Requests()[1].slot.codeId, TimeSlot());
+
+  const auto& full = fake->Requests()[2];
+  EXPECT_EQ(full.kind, VideoKind::FullScreen);
+  EXPECT_EQ(full.slot.codeId, FullSlot());
+  EXPECT_TRUE(full.slot.supportDeepLink);
+  EXPECT_EQ(full.slot.imageAcceptedWidth, 1080);
+  EXPECT_EQ(full.slot.imageAcceptedHeight, 1920);
+  EXPECT_FALSE(full.slot.userId.has_value());
+  EXPECT_FALSE(full.slot.mediaExtra.has_value());
+  EXPECT_EQ(full.slot.orientation, Orientation::Horizontal);
+}
+
+TEST_F(AdsTest, AFailedInitialisationLeavesNoSlotAndEveryShowFailsAtOnce) {
+  StartAds(false);
+  EXPECT_TRUE(Logged(log, Level::Plain, "`````````````````初始化``````False-----init failed"));
+  EXPECT_TRUE(fake->Requests().empty());
+  EXPECT_FALSE(ctl->goldAd);
+
+  Completions gold, timed;
+  ctl->ShowGoldAD(gold.Callback());
+  ctl->ShowTimeReworeAd(timed.Callback());
+  EXPECT_EQ(gold.got, std::vector<bool>{false});
+  EXPECT_EQ(timed.got, std::vector<bool>{false});
+  log.Clear();
+  ctl->ShowAdFullScan();
+  EXPECT_TRUE(Logged(log, Level::Error, "请先加载广告"));
+}
+
+TEST_F(AdsTest, ShowRequestsBeforeTheSdkAnswersFailLikeAnEmptySlot) {
+  AddController();
+  Completions timed;
+  ctl->ShowTimeReworeAd(timed.Callback());
+  EXPECT_EQ(timed.got, std::vector<bool>{false});
+}
+
+// ---- rewarded slots ----
+
+TEST_F(AdsTest, AShowWithNothingLoadedFailsAtOnce) {
+  StartAds();
+  Completions gold;
+  ctl->ShowGoldAD(gold.Callback());
+  EXPECT_EQ(gold.got, std::vector<bool>{false}) << "at once, not in a later frame";
+  EXPECT_TRUE(Logged(log, Level::Error, "请先加载广告"));
+}
+
+TEST_F(AdsTest, OnlyAVerifiedRewardCompletesTheRequestWithTrue) {
+  StartAds();
+  auto video = Load(TimeSlot());
+  Completions timed;
+  ctl->ShowTimeReworeAd(timed.Callback());
+  t.Frames(1);
+  EXPECT_TRUE(video->OnScreen());
+  video->Complete();
+  t.Frames(1);
+  EXPECT_TRUE(timed.got.empty()) << "a finished video alone grants nothing";
+
+  video->Verify(true, 10, "gold");
+  t.Frames(1);
+  EXPECT_EQ(timed.got, std::vector<bool>{true});
+  EXPECT_TRUE(Logged(log, Level::Plain, "verify:True amount:10 name:gold"));
+  EXPECT_TRUE(video->Disposed()) << "the slot lets go of the video it showed";
+  EXPECT_EQ(fake->PendingLoads(TimeSlot()), 1) << "and asks for the next one";
+
+  video->Close();
+  t.Frames(1);
+  EXPECT_EQ(timed.got, std::vector<bool>{true}) << "one completion per request";
+  EXPECT_EQ(fake->PendingLoads(TimeSlot()), 1) << "no second request on close";
+}
+
+TEST_F(AdsTest, ARefusedRewardCompletesWithFalse) {
+  StartAds();
+  auto video = Load(TimeSlot());
+  Completions timed;
+  ctl->ShowTimeReworeAd(timed.Callback());
+  t.Frames(1);
+  video->Verify(false, 0, "");
+  t.Frames(1);
+  EXPECT_EQ(timed.got, std::vector<bool>{false});
+  EXPECT_TRUE(Logged(log, Level::Plain, "verify:False amount:0 name:"));
+}
+
+// A video the player left without a reward: the slot asks for its next video
+// when the video is closed, and works again once it has arrived.
+TEST_F(AdsTest, ASkippedVideosSlotWorksAgainAfterwards) {
+  StartAds();
+  auto first = Load(GoldSlot());
+  Completions gold;
+  ctl->ShowGoldAD(gold.Callback());
+  t.Frames(1);
+  first->Skip();
+  first->Close();
+  t.Frames(1);
+  EXPECT_TRUE(gold.got.empty()) << "no reward, no completion";
+  EXPECT_TRUE(Logged(log, Level::Error, "rewardVideoAd Skip"));
+  EXPECT_FALSE(ctl->goldAd->rewardAd);
+  ASSERT_EQ(fake->PendingLoads(GoldSlot()), 1);
+
+  auto second = Load(GoldSlot());
+  ctl->ShowGoldAD(gold.Callback());
+  t.Frames(1);
+  EXPECT_TRUE(second->OnScreen());
+  second->Verify(true);
+  t.Frames(1);
+  EXPECT_EQ(gold.got, std::vector<bool>{true});
+}
+
+TEST_F(AdsTest, ClosingAVideoKeepsTheNextVideoThatAlreadyArrived) {
+  StartAds();
+  auto first = Load(TimeSlot());
+  Completions timed;
+  ctl->ShowTimeReworeAd(timed.Callback());
+  t.Frames(1);
+  first->Verify(true);
+  t.Frames(1);
+  auto next = Load(TimeSlot());  // arrives while the first is still on screen
+  first->Close();
+  t.Frames(1);
+  EXPECT_EQ(ctl->timeReworeAd->rewardAd.get(), next.get());
+  EXPECT_EQ(fake->PendingLoads(TimeSlot()), 0);
+
+  ctl->ShowTimeReworeAd(timed.Callback());
+  t.Frames(1);
+  EXPECT_TRUE(next->OnScreen());
+}
+
+TEST_F(AdsTest, ALoadErrorIsLoggedAndTheSlotStaysEmpty) {
+  StartAds();
+  fake->FailLoad(GoldSlot(), engine::ads::errors::kNoFill, "no fill");
+  t.Frames(1);
+  EXPECT_TRUE(Logged(log, Level::Error, "OnRewardError: no fill"));
+  Completions gold;
+  ctl->ShowGoldAD(gold.Callback());
+  EXPECT_EQ(gold.got, std::vector<bool>{false});
+  EXPECT_EQ(fake->PendingLoads(GoldSlot()), 0) << "load errors are not retried";
+}
+
+TEST_F(AdsTest, TheTwoRewardedSlotsAreIndependent) {
+  StartAds();
+  auto timedVideo = Load(TimeSlot());
+  Completions gold, timed;
+  ctl->ShowGoldAD(gold.Callback());
+  EXPECT_EQ(gold.got, std::vector<bool>{false}) << "the gold slot has nothing yet";
+  ctl->ShowTimeReworeAd(timed.Callback());
+  t.Frames(1);
+  EXPECT_TRUE(timedVideo->OnScreen());
+}
+
+// ---- full-screen slot ----
+
+TEST_F(AdsTest, AFullScreenVideoIsShownOnceAndTheNextIsRequestedOnClose) {
+  StartAds();
+  log.Clear();
+  ctl->ShowAdFullScan();
+  EXPECT_TRUE(Logged(log, Level::Error, "请先加载广告"));
+  EXPECT_EQ(log.Lines().size(), 1u) << "and nothing else";
+
+  auto video = Load(FullSlot());
+  ctl->ShowAdFullScan();
+  log.Clear();
+  ctl->ShowAdFullScan();  // a second request before any close
+  EXPECT_TRUE(Logged(log, Level::Error, "请先加载广告"));
+  t.Frames(1);
+  EXPECT_EQ(video->ShowCount(), 1);
+  EXPECT_EQ(fake->PendingLoads(FullSlot()), 0);
+
+  video->Close();
+  t.Frames(1);
+  EXPECT_EQ(fake->PendingLoads(FullSlot()), 1);
+}
+
+// ---- listener texts ----
+
+struct TextCase {
+  const char* what;
+  VideoKind kind;
+  std::function<void(engine::ads::FakeAdsSdk::Video&)> act;
+  Level level;
+  const char* text;
+};
+
+TEST_F(AdsTest, EveryListenerCallbackWritesItsLine) {
+  using V = engine::ads::FakeAdsSdk::Video;
+  const std::vector<TextCase> cases = {
+      {"reward shown", VideoKind::Reward, [](V&) {}, Level::Plain, "rewardVideoAd show"},
+      {"reward bar", VideoKind::Reward, [](V& v) { v.BarClick(); }, Level::Plain,
+       "rewardVideoAd bar click"},
+      {"reward complete", VideoKind::Reward, [](V& v) { v.Complete(); }, Level::Plain,
+       "rewardVideoAd complete"},
+      {"reward error", VideoKind::Reward, [](V& v) { v.Error(); }, Level::Error,
+       "rewardVideoAd error"},
+      {"reward close", VideoKind::Reward, [](V& v) { v.Close(); }, Level::Plain,
+       "rewardVideoAd close"},
+      {"reward active", VideoKind::Reward, [](V& v) { v.DownloadActive(10, 1); }, Level::Plain,
+       "下载中，点击下载区域暂停"},
+      {"reward paused", VideoKind::Reward, [](V& v) { v.DownloadPaused(10, 5); }, Level::Plain,
+       "下载暂停，点击下载区域继续"},
+      {"reward failed", VideoKind::Reward, [](V& v) { v.DownloadFailed(10, 5); }, Level::Error,
+       "下载失败，点击下载区域重新下载"},
+      {"reward finished", VideoKind::Reward, [](V& v) { v.DownloadFinished(10); }, Level::Plain,
+       "下载完成，点击下载区域重新下载"},
+      {"reward installed", VideoKind::Reward, [](V& v) { v.Installed(); }, Level::Plain,
+       "安装完成，点击下载区域打开"},
+      {"full shown", VideoKind::FullScreen, [](V&) {}, Level::Plain, "fullScreenVideoAd show"},
+      {"full bar", VideoKind::FullScreen, [](V& v) { v.BarClick(); }, Level::Plain,
+       "fullScreenVideoAd bar click"},
+      {"full complete", VideoKind::FullScreen, [](V& v) { v.Complete(); }, Level::Plain,
+       "fullScreenVideoAd complete"},
+      {"full error", VideoKind::FullScreen, [](V& v) { v.Error(); }, Level::Plain,
+       "fullScreenVideoAd OnVideoError"},
+      {"full skip", VideoKind::FullScreen, [](V& v) { v.Skip(); }, Level::Plain,
+       "fullScreenVideoAd OnSkippedVideo"},
+      {"full close", VideoKind::FullScreen, [](V& v) { v.Close(); }, Level::Plain,
+       "fullScreenVideoAd close"},
+      {"full active", VideoKind::FullScreen, [](V& v) { v.DownloadActive(10, 1); }, Level::Plain,
+       "下载中，点击下载区域暂停"},
+      {"full paused", VideoKind::FullScreen, [](V& v) { v.DownloadPaused(10, 1); }, Level::Plain,
+       "下载暂停，点击下载区域继续"},
+      {"full failed", VideoKind::FullScreen, [](V& v) { v.DownloadFailed(10, 1); }, Level::Error,
+       "下载失败，点击下载区域重新下载"},
+      {"full finished", VideoKind::FullScreen, [](V& v) { v.DownloadFinished(10); }, Level::Plain,
+       "下载完成"},
+      {"full installed", VideoKind::FullScreen, [](V& v) { v.Installed(); }, Level::Plain,
+       "安装完成，点击下载区域打开"},
+  };
+  StartAds();
+  auto reward = Load(GoldSlot());
+  auto full = Load(FullSlot());
+  EXPECT_TRUE(Logged(log, Level::Plain, "OnRewardVideoAdLoad"));
+  EXPECT_TRUE(Logged(log, Level::Plain, "OnRewardVideoCached"));
+  EXPECT_TRUE(Logged(log, Level::Plain, "OnFullScreenAdLoad"));
+  EXPECT_TRUE(Logged(log, Level::Plain, "OnFullScreenVideoCached"));
+  EXPECT_TRUE(reward->HasInteractionListener() && reward->HasDownloadListener());
+  EXPECT_TRUE(full->HasInteractionListener() && full->HasDownloadListener());
+  ctl->ShowGoldAD(nullptr);
+  ctl->ShowAdFullScan();
+  log.Clear();
+  t.Frames(1);
+  for (const auto& c : cases) {
+    if (c.act) c.act(c.kind == VideoKind::Reward ? *reward : *full);
+    t.Frames(1);
+    EXPECT_TRUE(Logged(log, c.level, c.text)) << c.what << ": " << c.text;
+  }
+  log.Clear();
+  reward->DownloadIdle();
+  full->DownloadIdle();
+  t.Frames(1);
+  EXPECT_TRUE(log.Lines().empty()) << "idle downloads write nothing";
+
+  fake->FailLoad(FullSlot(), 1, "timeout");  // the request made on close
+  t.Frames(1);
+  EXPECT_TRUE(Logged(log, Level::Error, "OnFullScreenError: timeout"));
+}
+
+TEST_F(AdsTest, AnExpressVideoIsIgnored) {
+  StartAds();
+  fake->SucceedExpressLoad(GoldSlot());
+  t.Frames(2);
+  EXPECT_FALSE(ctl->goldAd->rewardAd);
+}
+
+TEST_F(AdsTest, CallbacksAfterTheControllerLeftTheSceneReachNobody) {
+  StartAds();
+  ctl->GetNode()->Destroy();
+  t.Frames(1);
+  EXPECT_EQ(AdsCtl::Instance(), nullptr);
+  fake->SucceedLoad(GoldSlot());
+  log.Clear();
+  t.Frames(2);
+  EXPECT_FALSE(Logged(log, Level::Plain, "OnRewardVideoAdLoad"));
+}
+
+}  // namespace

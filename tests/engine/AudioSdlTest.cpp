@@ -1,0 +1,73 @@
+// Sound on the desktop backend, with SDL's dummy audio driver (nothing is heard).
+#if PARVELO_HAVE_SDL
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "SdlTestWindow.hpp"
+#include "engine/Application.hpp"
+#include "engine/Audio.hpp"
+#include "engine/Log.hpp"
+#include "support/TestApp.hpp"
+
+namespace {
+
+std::unique_ptr<engine::Application> OpenApp(bool audio) {
+  auto config = sdl_testing::OffscreenConfig(270, 480);
+  config.audio = audio;
+  auto window = sdl_testing::OpenWindow(config);
+  if (!window) return nullptr;
+  engine::AppConfig app;
+  app.assets = testing_support::ShippedAssets();
+  return std::make_unique<engine::Application>(std::move(window), app);
+}
+
+TEST(SdlAudio, EveryShippedClipDecodesAndPlays) {
+  auto app = OpenApp(true);
+  ASSERT_TRUE(app);
+  auto& sdl = static_cast<engine::SdlPlatform&>(app->GetPlatform());
+  ASSERT_TRUE(sdl.AudioOpen());
+  engine::log::Capture log;
+  for (const char* path : {"Audio/BGM/BGM_block", "Audio/SE/SE_UI_Button", "Audio/SE/SE_updown",
+                           "Audio/SE/baopiHit03", "Audio/SE/StageSuccess", "Audio/SE/StageFail"}) {
+    auto clip = app->Resources().Load<engine::SoundClip>(path);
+    ASSERT_TRUE(clip) << path;
+    engine::SoundId id = engine::Audio().Play(*clip, true, 0.5f);
+    EXPECT_NE(id, 0u) << path;
+    EXPECT_TRUE(engine::Audio().IsPlaying(id)) << path;
+    engine::Audio().Pause(id);
+    EXPECT_FALSE(engine::Audio().IsPlaying(id)) << path;
+    engine::Audio().Resume(id);
+    EXPECT_TRUE(engine::Audio().IsPlaying(id)) << path;
+    engine::Audio().Stop(id);
+    EXPECT_FALSE(engine::Audio().IsPlaying(id)) << path;
+  }
+  EXPECT_EQ(log.Count(engine::log::Level::Error), 0u);
+  EXPECT_EQ(sdl.Sound().DecodedClips(), 6u);
+}
+
+TEST(SdlAudio, AClipThatCannotBeDecodedIsReportedOnceAndPlaysNothing) {
+  auto app = OpenApp(true);
+  ASSERT_TRUE(app);
+  engine::log::Capture log;
+  engine::SoundClip broken(1.0, std::make_shared<const std::string>("RIFF not really a sound"));
+  EXPECT_EQ(engine::Audio().Play(broken, false, 1), 0u);
+  EXPECT_EQ(engine::Audio().Play(broken, false, 1), 0u);
+  EXPECT_EQ(log.Count(engine::log::Level::Error), 1u);
+}
+
+TEST(SdlAudio, WithoutADeviceSoundsStillLastTheirLength) {
+  auto app = OpenApp(false);
+  ASSERT_TRUE(app);
+  engine::SoundClip clip(60.0);  // no bytes at all: nothing to decode, only a length
+  engine::SoundId id = engine::Audio().Play(clip, false, 1);
+  EXPECT_TRUE(engine::Audio().IsPlaying(id));
+  engine::Audio().Stop(id);
+  EXPECT_FALSE(engine::Audio().IsPlaying(id));
+}
+
+}  // namespace
+
+#endif

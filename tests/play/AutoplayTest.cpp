@@ -1,0 +1,89 @@
+// The autoplay bot: which stages it plays, and that it plays them through the
+// screens to a result, printing one line each and a summary.
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "app/Autoplay.hpp"
+#include "play/StageFixture.hpp"
+
+namespace {
+
+using stage_fixture::Game;
+using stage_fixture::StageRow;
+
+const std::vector<StageRow> kStages = {
+    {1, "1", "2,1", 6, 3, 1.0, 8, "41:1"},
+    {2, "2,1", "1,2", 8, 4, 1.0, 8, ""},
+    {3, "3,3", "8", 6, 2, 1.0, 8, ""},
+};
+
+TEST(Autoplay, StageRanges) {
+  Game g(kStages);
+  struct Case {
+    std::string text;
+    std::vector<std::int32_t> stages;  // empty: refused
+  } cases[] = {
+      {"", {1, 2, 3}}, {"2", {2}}, {"1-3", {1, 2, 3}}, {"2-3", {2, 3}},
+      {"3-1", {}},     {"0-2", {}}, {"x", {}},         {"1-", {}},
+  };
+  for (auto& c : cases) {
+    std::string error;
+    auto got = app::ParseStageRange(c.text, &error);
+    if (c.stages.empty()) {
+      EXPECT_FALSE(got) << c.text;
+      EXPECT_FALSE(error.empty()) << c.text;
+    } else {
+      ASSERT_TRUE(got) << c.text << ": " << error;
+      EXPECT_EQ(*got, c.stages) << c.text;
+    }
+  }
+}
+
+TEST(Autoplay, PlaysEachStageThroughTheScreensToAResult) {
+  Game g(kStages);
+  std::ostringstream out;
+  app::Autoplay bot(g.t.App(), {1, 2, 3}, out);
+  int frames = 0;
+  while (bot.BeforeFrame() && frames < 60 * 600) {
+    g.t.Frames(1);
+    ++frames;
+  }
+  ASSERT_EQ(bot.Results().size(), 3u) << out.str();
+  EXPECT_EQ(bot.ExitStatus(), 0);
+  for (auto& r : bot.Results()) {
+    EXPECT_TRUE(r.started);
+    EXPECT_TRUE(r.win) << r.Json();  // small stages with room to spare
+    EXPECT_EQ(r.reason, "target");
+    EXPECT_GE(r.loaded, r.target);
+  }
+  std::istringstream lines(out.str());
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line.rfind("{\"stage\":1,\"result\":\"win\",\"reason\":\"target\",\"hearts\":3,", 0), 0u)
+      << line;
+  std::getline(lines, line);
+  std::getline(lines, line);
+  std::getline(lines, line);
+  EXPECT_EQ(line, "{\"summary\":{\"played\":3,\"won\":3,\"lost\":0}}");
+  // The bot went through the stage window, which charged nothing here, and came
+  // back to the main menu after each stage.
+  EXPECT_TRUE(g.Ctl().currentStageBoards.empty());
+  EXPECT_FALSE(g.Hud().GetNode()->ActiveSelf());
+}
+
+TEST(Autoplay, AStageThatCannotStartIsReportedAndFailsTheRun) {
+  auto stages = kStages;
+  stages.push_back({4, "9", "2", 4, 1, 1.0, 8, ""});  // a car without cells
+  Game g(stages);
+  std::ostringstream out;
+  app::Autoplay bot(g.t.App(), {4}, out);
+  for (int frames = 0; bot.BeforeFrame() && frames < 600; ++frames) g.t.Frames(1);
+  ASSERT_EQ(bot.Results().size(), 1u);
+  EXPECT_FALSE(bot.Results()[0].started);
+  EXPECT_NE(bot.ExitStatus(), 0);
+  EXPECT_EQ(out.str().substr(0, out.str().find('\n')),
+            "{\"stage\":4,\"result\":\"lose\",\"reason\":\"refused\"}");
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+// A game on the headless platform with the shipped scene and templates, and
+// small stage, shape and car tables of the test's own. Input goes in as pointer
+// events, as a finger would give it.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/Game.hpp"
+#include "engine/Camera.hpp"
+#include "engine/Canvas.hpp"
+#include "engine/Physics.hpp"
+#include "engine/RectTransform.hpp"
+#include "engine/Resources.hpp"
+#include "engine/Ui.hpp"
+#include "stage/GameCtl.hpp"
+#include "stage/LayerMgr.hpp"
+#include "stage/ParveloStageSceneMgr.hpp"
+#include "support/TestApp.hpp"
+#include "ui/ParveloUICtl.hpp"
+#include "ui/StageUI.hpp"
+
+namespace stage_fixture {
+
+// Shapes: 1 a domino, 2 a single cell, 8 a square of four, 41 a single forbidden
+// cell (batteries); 5 to 25 single cells for the factory's three-way draw. Cars: 1 two rows of three, 2 the L of three cells, 3 a 3 x 3
+// bed, 9 a layout without cells.
+inline const char* kShapes = R"([
+  {"id": 1, "BlockDataList": [[1, 1]], "PicID": "10001", "effID": 20001, "blockType": 0},
+  {"id": 2, "BlockDataList": [[1]], "PicID": "10004,10005", "effID": 20001, "blockType": 0},
+  {"id": 8, "BlockDataList": [[1, 1], [1, 1]], "PicID": "10018", "effID": 20002, "blockType": 0},
+  {"id": 41, "BlockDataList": [[1]], "PicID": "10101", "effID": 20003, "blockType": 1},
+  {"id": 5, "BlockDataList": [[1]], "PicID": "10004", "effID": 20001, "blockType": 0},
+  {"id": 9, "BlockDataList": [[1]], "PicID": "10004", "effID": 20001, "blockType": 0},
+  {"id": 13, "BlockDataList": [[1]], "PicID": "10004", "effID": 20001, "blockType": 0},
+  {"id": 17, "BlockDataList": [[1]], "PicID": "10004", "effID": 20001, "blockType": 0},
+  {"id": 21, "BlockDataList": [[1]], "PicID": "10004", "effID": 20001, "blockType": 0},
+  {"id": 25, "BlockDataList": [[1]], "PicID": "10004", "effID": 20001, "blockType": 0}
+])";
+inline const char* kCars = R"([
+  {"id": 1, "BlockDataList": [[1, 1, 1], [1, 1, 1]], "GroupBaseID": "1,2", "BigBaseNum": "1", "StarValue": 0},
+  {"id": 2, "BlockDataList": [[1, 0], [1, 1]], "GroupBaseID": "1,2", "BigBaseNum": "1", "StarValue": 1},
+  {"id": 3, "BlockDataList": [[1, 1, 1], [1, 1, 1], [1, 1, 1]], "GroupBaseID": "1,2", "BigBaseNum": "1", "StarValue": 2},
+  {"id": 9, "BlockDataList": [[0, 0], [0, 0]], "GroupBaseID": "1", "BigBaseNum": "1", "StarValue": 3}
+])";
+
+struct StageRow {
+  int id;
+  std::string cars, blocks;
+  int total, min;
+  double span, move;
+  std::string hazards;
+  int hp = 3;
+};
+
+inline std::string StageTable(const std::vector<StageRow>& rows) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto& r = rows[i];
+    out += (i ? "," : "") + std::string("{\"id\":") + std::to_string(r.id) + ",\"name\":\"Test " +
+           std::to_string(r.id) + "\",\"baseIDs\":\"" + r.cars + "\",\"blockIDs\":\"" + r.blocks +
+           "\",\"totalNum\":" + std::to_string(r.total) + ",\"minNum\":" + std::to_string(r.min) +
+           ",\"blockSpan\":" + std::to_string(r.span) + ",\"moveTime\":" + std::to_string(r.move) +
+           ",\"hazardIds\":\"" + r.hazards + "\",\"playerHP\":" + std::to_string(r.hp) +
+           ",\"xp\":10,\"coin\":\"1,2,3,4,5,6\",\"cost\":0}";
+  }
+  return out + "]";
+}
+
+// Serves the test's tables in place of the shipped ones.
+class Tables final : public engine::ResourceProvider {
+ public:
+  std::map<std::string, std::string> files;  // resource path -> JSON text
+  std::optional<std::string> Read(std::string_view path, engine::ResourceKind kind,
+                                  std::string* extension) override {
+    if (kind != engine::ResourceKind::Text) return std::nullopt;
+    auto it = files.find(std::string(path));
+    if (it == files.end()) return std::nullopt;
+    *extension = ".json";
+    return it->second;
+  }
+};
+
+class Game {
+ public:
+  explicit Game(const std::vector<StageRow>& stages, std::uint64_t seed = 1)
+      : t(testing_support::ShippedAssets(), seed) {
+    auto tables = std::make_shared<Tables>();
+    tables->files["Json/Stage/StageData"] = StageTable(stages);
+    tables->files["Json/Base/basedata"] = kShapes;
+    tables->files["Json/Base/cardata"] = kCars;
+    std::string ids;
+    for (auto& s : stages) ids += (ids.empty() ? "" : ",") + std::to_string(s.id);
+    tables->files["Json/Stage/ChapterData"] =
+        "[{\"id\": 1, \"stageIds\": \"" + ids + "\", \"prefabID\": 30001}]";
+    t.App().Resources().AddProvider(tables);
+    app::RegisterComponents();
+    engine::InstallUi(t.App());
+    scene = t.App().Resources().Instantiate("Scene/Main");
+    t.Frames(2);  // the game opens on its main menu
+  }
+
+  GameCtl& Ctl() { return *GameCtl::Instance(); }
+  StageUI& Hud() { return *StageUI::Instance(); }
+  ParveloStageSceneMgr& SceneMgr() { return *ParveloStageSceneMgr::Instance(); }
+
+  // Starts the stage and runs until its first car has driven in.
+  void Start(int stageID) {
+    ASSERT_TRUE(Ctl().StartLoadStage(stageID));
+    for (int i = 0; i < 600 && !AtRest(); ++i) t.Frames(1);
+    ASSERT_TRUE(AtRest()) << "the stage did not start";
+  }
+  bool AtRest() {
+    auto* anim = Hud().carAnimator.Get();
+    return Ctl().currentStep == ParveloGameStpe::Puzzle && anim &&
+           anim->GetNode()->ActiveInHierarchy() && anim->CurrentClip() == "Idle";
+  }
+  // Runs frames until `done` or `seconds` of game time have passed.
+  template <class F>
+  bool RunUntil(F done, double seconds = 30) {
+    double end = t.App().Time().time + seconds;
+    while (!done() && t.App().Time().time < end) t.Frames(1);
+    return done();
+  }
+
+  // ---- input ----
+  void Down(engine::Vec2 p) { Event(engine::PlatformEvent::Type::PointerDown, p); }
+  void Move(engine::Vec2 p) { Event(engine::PlatformEvent::Type::PointerMove, p); }
+  void Up(engine::Vec2 p) { Event(engine::PlatformEvent::Type::PointerUp, p); }
+  void Event(engine::PlatformEvent::Type type, engine::Vec2 p) {
+    engine::PlatformEvent e;
+    e.type = type;
+    e.position = p;
+    t.Platform().Inject(e);
+    pointer = p;
+  }
+  void Tap(engine::Node* node) {
+    auto p = Centre(node);
+    Down(p);
+    Up(p);
+    t.Frames(1);
+  }
+
+  // Screen point of the centre of a UI node.
+  static engine::Vec2 Centre(engine::Node* node) {
+    auto c = node->GetComponent<engine::RectTransform>()->WorldCorners();
+    return engine::CanvasToScreen((c[0] + c[2]) * 0.5f);
+  }
+  // Where a world point is drawn.
+  static engine::Vec2 ScreenOf(engine::Vec3 world) {
+    auto s = engine::Camera::Main()->WorldToScreenPoint(world);
+    return {s.x, s.y};
+  }
+  // The touch-plane point under a screen point.
+  static engine::Vec3 PlaneAt(engine::Vec2 screen) {
+    engine::RaycastHit hit;
+    engine::Physics::Raycast(engine::Camera::Main()->ScreenPointToRay(screen), 1000,
+                             LayerMgr::Mask(LayerMgr::Instance().TouchPlan()), &hit);
+    return hit.point;
+  }
+  // The pointer position that puts the parcel in the hand with its node at `node`
+  // (ground position, lifted by the pick-up's offset while held).
+  engine::Vec2 FingerFor(engine::Vec3 node) {
+    ParveloBlockCotroller* held = Ctl().currentSelBlock.Get();
+    engine::Vec3 lifted = node + Ctl().blockOffset;
+    return ScreenOf(PlaneAt(pointer) + (lifted - held->GetNode()->Position()) / 2);
+  }
+
+  // Takes the parcel's icon off the belt by dragging it; true once it is in the hand.
+  bool PickFromBelt(std::int32_t parcelID) {
+    ParveloBlockUI* icon = Hud().GetBlockItem(parcelID);
+    if (!icon) return false;
+    engine::Vec2 p = Centre(icon->GetNode());
+    Down(p);
+    t.Frames(1);
+    Move(p + engine::Vec2{0, 30});
+    t.Frames(1);
+    auto* held = Ctl().currentSelBlock.Get();
+    return held && held->id == parcelID;
+  }
+  // Picks up a parcel resting in the scene by pressing on it.
+  bool PickFromCar(ParveloBlockCotroller& parcel) {
+    Down(ScreenOf(parcel.GetBlockPose().front()));
+    t.Frames(1);
+    return Ctl().currentSelBlock.Get() == &parcel;
+  }
+  // Moves the parcel in the hand over `node` and lets go.
+  void DropAt(engine::Vec3 node) {
+    engine::Vec2 goal = FingerFor(node);
+    Move(goal);
+    t.Frames(1);
+    Up(goal);
+    t.Frames(1);
+  }
+  // Loads a parcel from the belt with its node at `node`.
+  bool Load(std::int32_t parcelID, engine::Vec3 node) {
+    if (!PickFromBelt(parcelID)) return false;
+    DropAt(node);
+    auto* c = SceneMgr().GetParveloBlockCotroller(parcelID);
+    return c && c->isInCar;
+  }
+  // Parcel ids currently registered, oldest first.
+  std::vector<std::int32_t> Parcels() {
+    std::vector<std::int32_t> out;
+    for (auto& w : SceneMgr().currentBlocks)
+      if (auto* c = w.Get()) out.push_back(c->id);
+    return out;
+  }
+  // Cell centres of the current car, in the order the cells were placed.
+  std::vector<engine::Vec3> CarCells() {
+    std::vector<engine::Vec3> out;
+    for (auto& item : Ctl().CurrentCar()->parveloBlockItems) out.push_back(item->GetNode()->Position());
+    return out;
+  }
+  // Whether a sound effect was started since the last call.
+  bool Played(const std::string& name) {
+    std::string clip = "Audio/SE/" + name;
+    bool found = false;
+    for (auto& v : t.Platform().Audio().Active())
+      if (v.clip == clip && v.id > lastSound_) found = true;
+    return found;
+  }
+  void ForgetSounds() {
+    for (auto& v : t.Platform().Audio().Active()) lastSound_ = std::max(lastSound_, v.id);
+  }
+
+  testing_support::TestApp t;
+  engine::Node* scene = nullptr;
+  engine::Vec2 pointer;
+
+ private:
+  engine::SoundId lastSound_ = 0;
+};
+
+}  // namespace stage_fixture

@@ -1,0 +1,465 @@
+// The menu screens played through, frame by frame, with presses on their buttons: the
+// stage map of a new player, paying to start a stage, results, pause and navigation,
+// the timed reward, and progress kept across a restart.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "MenuTestSupport.hpp"
+#include "ads/AdsCtl.hpp"
+#include "data/GameSettingTools.hpp"
+#include "data/StageTools.hpp"
+#include "engine/Application.hpp"
+#include "engine/Json.hpp"
+#include "progress/KnapsackCtl.hpp"
+#include "progress/PlayerDataCtl.hpp"
+#include "progress/ReportWindow.hpp"
+#include "progress/TimeRewordCtl.hpp"
+#include "stage/GameCtl.hpp"
+#include "ui/StageUI.hpp"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+void WriteSave(const std::filesystem::path& folder, const std::string& file,
+               const std::string& text) {
+  testing_support::WriteFile(folder, file, text);
+}
+
+// A player who has had the starting gold, with `gold` now and the given results.
+void ReturningPlayer(const std::filesystem::path& folder, std::int64_t gold,
+                     const std::string& stageData = "{}", std::int64_t xp = 0) {
+  WriteSave(folder, "PlayerData.json",
+            R"({"stageData":)" + stageData + R"(,"passGuides":{"0":true},"getChapterBox":{},)" +
+                R"("isShowPhone":true,"showTime":"2026-01-01T00:00:00+00:00","totalXP":)" +
+                std::to_string(xp) +
+                R"(,"lastGetTimeReword":"2026-01-01T00:00:00+00:00","isGetInitGuid":true})");
+  WriteSave(folder, "Knapsack.json",
+            R"([{"id":50002,"name":"Gold","num":)" + std::to_string(gold) + R"(,"desc":""}])");
+}
+
+std::string AllPassed(int upTo) {
+  std::string s = "{";
+  for (int i = 1; i <= upTo; ++i) s += (i > 1 ? "," : "") + ("\"" + std::to_string(i) + "\":3");
+  return s + "}";
+}
+
+class Menu : public menu_test::Screens {
+ protected:
+  std::int64_t Gold() const { return KnapsackCtl::Instance().GetGold(); }
+  GameCtl& Game() const { return *GameCtl::Instance(); }
+
+  // Opens the stage from the map and pays for it.
+  void StartFromMap(const std::string& point) {
+    Tap(point + "/StageSlot");
+    ASSERT_TRUE(Shown("StageWindow"));
+    Tap("btn_StartStage");
+  }
+
+  // The stage as the stage controller ends a win: result saved, spawning stopped,
+  // then the report. `xp` replaces the stage's experience for this result.
+  void Win(std::int32_t hearts, std::int32_t xp) {
+    auto& game = Game();
+    ASSERT_TRUE(game.currentStageData);
+    game.currentStageData->xp = xp;
+    game.currentHp = hearts;
+    game.isStartLoadBlock = false;
+    game.currentStep = ParveloGameStpe::Win;
+    PlayerDataCtl::Instance().PassStage(game.currentStageData->id, hearts);
+    StageUI::Instance()->ShowReportWindow(ReportType::Win);
+    Frames(1);
+  }
+};
+
+TEST_F(Menu, ANewPlayerStartsWithGoldAndOnlyTheFirstStageOpen) {
+  Start();
+  auto initGold = GameSettingTools::Instance().InitGold();
+  EXPECT_EQ(Gold(), initGold);
+  EXPECT_EQ(TextOf("MainUI/txt_coin"), std::to_string(initGold));
+  EXPECT_EQ(TextOf("MainUI/txt_Level"), "1");
+  EXPECT_EQ(TextOf("MainUI/txt_Name"), "Trainee I");
+
+  // Both files are there in their exact form; the grant is recorded.
+  auto player = menu_test::ReadText(SaveFolder() / "PlayerData.json");
+  EXPECT_EQ(player, R"({"stageData":{},"passGuides":{},"getChapterBox":{},"isShowPhone":true,)"
+                    R"("showTime":"2026-01-01T00:00:00+00:00","totalXP":0,)"
+                    R"("lastGetTimeReword":"2026-01-01T00:00:00+00:00","isGetInitGuid":true})");
+  auto bag = engine::json::Parse(menu_test::ReadText(SaveFolder() / "Knapsack.json"));
+  ASSERT_TRUE(bag && bag->is_array() && bag->size() == 1);
+  EXPECT_EQ((*bag)[0]["id"], 50002);
+  EXPECT_EQ((*bag)[0]["num"], initGold);
+
+  // The map: stage 1 is next with three empty hearts, the others are locked.
+  EXPECT_EQ(TextOf("MainUI/txt_ChapterName"), "Town Depot");
+  EXPECT_TRUE(Shown("con_Point01/StageSlot/con_Now"));
+  EXPECT_FALSE(Shown("con_Point01/StageSlot/con_Lock"));
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_TRUE(Shown("con_Point01/StageSlot/con_Heart" + std::to_string(i)));
+    EXPECT_FALSE(Shown("con_Point01/StageSlot/img_IconHP" + std::to_string(i)));
+  }
+  for (int p = 2; p <= 10; ++p) {
+    std::string point = "con_Point" + std::string(p < 10 ? "0" : "") + std::to_string(p);
+    EXPECT_TRUE(Shown(point + "/StageSlot/con_Lock")) << point;
+    EXPECT_FALSE(Shown(point + "/StageSlot/con_Heart1")) << point;
+  }
+  EXPECT_FALSE(Shown("con_TimeReward")) << "no time has passed";
+
+  // A locked stage opens nothing; the other chapters are all locked.
+  Tap("con_Point02/StageSlot");
+  EXPECT_FALSE(Shown("StageWindow"));
+  EXPECT_FALSE(Shown("btn_PrevChapter"));
+  Tap("btn_NextChapter");
+  EXPECT_EQ(TextOf("MainUI/txt_ChapterName"), "City Express");
+  EXPECT_TRUE(Shown("con_Point01/StageSlot/con_Lock")) << "stage 11";
+  Tap("btn_PrevChapter");
+  EXPECT_TRUE(Shown("con_Point01/StageSlot/con_Now"));
+}
+
+TEST_F(Menu, TheStageWindowShowsTheStageAndStartingPaysItsCost) {
+  Start();
+  std::int64_t before = Gold();
+  Tap("con_Point01/StageSlot");
+  ASSERT_TRUE(Shown("StageWindow"));
+  const StageItem& stage = *StageTools::Instance().GetStageItem(1);
+  EXPECT_EQ(TextOf("StageWindow/txt_StageName"), stage.name);
+  EXPECT_EQ(TextOf("StageWindow/txt_Target"), "送出" + std::to_string(stage.minNum) + "个快递");
+  EXPECT_EQ(TextOf("StageWindow/txt_CarNum"), "1辆");
+  EXPECT_EQ(TextOf("StageWindow/txt_TotalNum"), std::to_string(stage.totalNum) + "件");
+  EXPECT_EQ(TextOf("StageWindow/txt_StageCost"), std::to_string(stage.cost));
+  EXPECT_TRUE(Shown("StageWindow/img_ForbiddenIcon"));
+  EXPECT_NE(TextOf("StageWindow/txt_Limit"), "");
+
+  // Closing costs nothing; starting pays and switches to the stage.
+  Tap("StageWindow/btn_Close");
+  EXPECT_FALSE(Shown("StageWindow"));
+  StartFromMap("con_Point01");
+  EXPECT_FALSE(Shown("StageWindow"));
+  EXPECT_EQ(Gold(), before - stage.cost);
+  EXPECT_FALSE(Shown("MainUI"));
+  ASSERT_TRUE(Game().currentStageData);
+  EXPECT_EQ(Game().currentStageData->id, 1);
+  auto bag = engine::json::Parse(menu_test::ReadText(SaveFolder() / "Knapsack.json"));
+  EXPECT_EQ((*bag)[0]["num"], before - stage.cost) << "paid and saved";
+}
+
+struct GoldCase {
+  std::int64_t gold;
+  bool starts;
+};
+
+class EntryCost : public Menu, public ::testing::WithParamInterface<GoldCase> {};
+
+TEST_P(EntryCost, GoldEqualToTheCostIsEnoughAndLessOpensTheAdvertisement) {
+  ReturningPlayer(SaveFolder(), GetParam().gold);
+  Start();
+  StartFromMap("con_Point01");
+  if (GetParam().starts) {
+    EXPECT_EQ(Gold(), 0);
+    EXPECT_FALSE(Shown("MainUI"));
+    EXPECT_FALSE(Shown("AdsWindow"));
+  } else {
+    EXPECT_EQ(Gold(), GetParam().gold) << "nothing is paid";
+    EXPECT_TRUE(Shown("AdsWindow"));
+    EXPECT_TRUE(Shown("StageWindow")) << "the window stays open";
+    EXPECT_FALSE(Game().currentStageData);
+  }
+}
+
+// Stage 1 costs 10.
+INSTANTIATE_TEST_SUITE_P(Stage1, EntryCost,
+                         ::testing::Values(GoldCase{10, true}, GoldCase{9, false}));
+
+TEST_F(Menu, AWinPaysTheGoldOfItsHeartsAfterASecondAndEveryLevelReached) {
+  // Levels of the shipped table: 40 to level 2 (reward 40), 55 more to level 3
+  // (reward 60), then 76. The player has 20; the win brings 100: two boundaries.
+  ReturningPlayer(SaveFolder(), 500, "{}", 20);
+  Start();
+  StartFromMap("con_Point01");
+  Seconds(2.5);
+  const auto& coins = Game().currentStageData->coins;
+  Win(2, 100);
+
+  EXPECT_TRUE(Shown("con_Win"));
+  EXPECT_FALSE(Shown("con_Lose"));
+  EXPECT_FALSE(Shown("con_Public"));
+  EXPECT_EQ(TextOf("ReportWindow/txt_Level"), "1");
+  EXPECT_EQ(TextOf("ReportWindow/txt_Exp"), "10/20")
+      << "the bar starts at half of level 1: the missing 20, scaled by the progress";
+  Seconds(0.8);
+  EXPECT_EQ(Gold(), 490) << "not before the second";
+  Seconds(0.4);
+  EXPECT_TRUE(Shown("con_Public"));
+  EXPECT_EQ(TextOf("txt_PassCoin"), std::to_string(coins[2]));
+  EXPECT_EQ(Gold(), 490 + coins[2]);
+
+  Seconds(1.0);  // the first bar animation (2 s) has filled the bar
+  EXPECT_EQ(PlayerDataCtl::Instance().GetPlayerXP(), 40);
+  EXPECT_EQ(TextOf("ReportWindow/txt_Level"), "2");
+  EXPECT_TRUE(Shown("con_CoinLevelUp"));
+  EXPECT_EQ(TextOf("txt_LevelUpCoin"), "40");
+  EXPECT_EQ(Gold(), 490 + coins[2] + 40);
+
+  Seconds(2.0);
+  EXPECT_EQ(PlayerDataCtl::Instance().GetPlayerXP(), 95);
+  EXPECT_EQ(TextOf("ReportWindow/txt_Level"), "3");
+  EXPECT_EQ(TextOf("txt_LevelUpCoin"), "60");
+  EXPECT_EQ(Gold(), 490 + coins[2] + 40 + 60);
+
+  Seconds(2.2);  // the last animation, inside level 3, adds the rest
+  EXPECT_EQ(PlayerDataCtl::Instance().GetPlayerXP(), 120);
+  auto saved = menu_test::ReadText(SaveFolder() / "PlayerData.json");
+  EXPECT_NE(saved.find(R"("stageData":{"1":2})"), std::string::npos);
+  EXPECT_NE(saved.find(R"("totalXP":120)"), std::string::npos);
+  EXPECT_EQ(Gold(), 490 + coins[2] + 100) << "and nothing twice";
+}
+
+TEST_F(Menu, ALossPaysTheGoldForNoHeartsAndNoExperience) {
+  ReturningPlayer(SaveFolder(), 500, "{}", 20);
+  Start();
+  StartFromMap("con_Point01");
+  Seconds(2.5);
+  std::int64_t coin0 = Game().currentStageData->coins[0];
+  // The only car is sent away: the stage is lost when it has left.
+  Tap("btn_ChangeNext");
+  for (int i = 0; i < 20 && !Shown("con_Lose"); ++i) Seconds(0.5);
+  ASSERT_TRUE(Shown("con_Lose"));
+  EXPECT_FALSE(Shown("con_Win"));
+  EXPECT_FALSE(Shown("con_CoinLevelUp"));
+  EXPECT_EQ(TextOf("ReportWindow/txt_Level"), "1");
+  Seconds(1.1);
+  EXPECT_EQ(TextOf("txt_PassCoin"), std::to_string(coin0));
+  EXPECT_EQ(Gold(), 490 + coin0);
+  Seconds(3);
+  EXPECT_EQ(PlayerDataCtl::Instance().GetPlayerXP(), 20);
+  EXPECT_EQ(PlayerDataCtl::Instance().GetStageStar(1), -1);
+}
+
+TEST_F(Menu, PauseRestartsOrQuitsWithTimeRunningAndGoldUnchanged) {
+  ReturningPlayer(SaveFolder(), 500);
+  Start();
+  StartFromMap("con_Point01");
+  Seconds(2.5);
+  auto& app = *this->app;
+
+  Tap("btn_Pause");
+  ASSERT_TRUE(Shown("PauseWindow"));
+  EXPECT_EQ(app.TimeScale(), 0);
+  Tap("btn_ContinueStage");
+  EXPECT_FALSE(Shown("PauseWindow"));
+  EXPECT_EQ(app.TimeScale(), 1);
+
+  Tap("btn_Pause");
+  Tap("btn_RestartStage");
+  EXPECT_FALSE(Shown("PauseWindow"));
+  EXPECT_EQ(app.TimeScale(), 1);
+  EXPECT_EQ(Gold(), 490) << "a restart is free";
+  EXPECT_EQ(Game().currentStageData->id, 1);
+  Seconds(2.5);
+
+  Tap("btn_Pause");
+  Tap("btn_QuitStage");
+  EXPECT_TRUE(Shown("MainUI"));
+  EXPECT_EQ(app.TimeScale(), 1);
+  EXPECT_EQ(Gold(), 490) << "the cost paid is not returned";
+  double before = app.Time().time;
+  Seconds(1);
+  EXPECT_NEAR(app.Time().time - before, 1.0, 0.05) << "game time runs in the menu";
+}
+
+TEST_F(Menu, TheReportButtonsRestartForFreeOrGoHome) {
+  ReturningPlayer(SaveFolder(), 5000, AllPassed(4));
+  Start();
+  StartFromMap("con_Point01");
+  Seconds(2.5);
+  Win(3, 0);
+  Tap("btn_WinRestart");
+  EXPECT_FALSE(Shown("ReportWindow"));
+  Seconds(1.2);
+  EXPECT_EQ(Gold(), 5000 - 10 + StageTools::Instance().GetStageItem(1)->coins[3])
+      << "restarting pays no cost; the result's gold still comes";
+  Seconds(1.5);
+  Win(3, 0);
+  std::int64_t before = Gold();
+  Tap("btn_WinHome");
+  EXPECT_TRUE(Shown("MainUI"));
+  EXPECT_FALSE(Shown("StageWindow"));
+  EXPECT_FALSE(Game().currentStageBoards.size()) << "the stage was cleared";
+  Seconds(1.2);
+  EXPECT_GT(Gold(), before) << "the result's gold comes after the player left";
+  EXPECT_EQ(TextOf("MainUI/txt_coin"), std::to_string(Gold())) << "and the menu shows it";
+}
+
+struct NextCase {
+  int passed;       // stages 1..passed are passed; stage 1 is replayed
+  bool advertised;  // a full-screen video follows the button
+};
+
+class NextStage : public Menu, public ::testing::WithParamInterface<NextCase> {};
+
+TEST_P(NextStage, OpensTheWindowAfterTheHighestPassedStage_FromStageFiveWithAnAdvertisement) {
+  ReturningPlayer(SaveFolder(), 5000, AllPassed(GetParam().passed));
+  Start();
+  ASSERT_TRUE(AdsCtl::Instance()) << "the scene has no advertising controller (AdsCtl)";
+  ads->FinishInit(true);
+  Frames(2);
+  ASSERT_EQ(ads->Requests().size(), 3u);
+  auto fullScreen = ads->SucceedLoad(ads->Requests()[2].slot.codeId);
+  ASSERT_TRUE(fullScreen);
+  Frames(2);
+  Tap("btn_NextChapter");
+  Tap("btn_PrevChapter");  // back to the first chapter, whatever the map opened at
+  StartFromMap("con_Point01");
+  Seconds(2.5);
+  Win(3, 0);
+  Tap("btn_WinNext");
+  EXPECT_TRUE(Shown("MainUI"));
+  ASSERT_TRUE(Shown("StageWindow"));
+  EXPECT_EQ(TextOf("StageWindow/txt_StageName"),
+            StageTools::Instance().GetStageItem(GetParam().passed + 1)->name);
+  EXPECT_EQ(fullScreen->Shown(), GetParam().advertised);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NextStage,
+                         ::testing::Values(NextCase{4, false}, NextCase{5, true}));
+
+TEST_F(Menu, TheNextStageButtonAfterTheLastStageGoesHomeWithoutAnAdvertisement) {
+  ReturningPlayer(SaveFolder(), 5000, AllPassed(29));
+  Start();
+  EXPECT_EQ(TextOf("MainUI/txt_ChapterName"), "Holiday Peak") << "the map opens at stage 30";
+  StartFromMap("con_Point10");
+  Seconds(2.5);
+  Win(1, 0);
+  Tap("btn_WinNext");
+  EXPECT_TRUE(Shown("MainUI"));
+  EXPECT_FALSE(Shown("StageWindow"));
+  for (auto& video : ads->Videos()) EXPECT_FALSE(video->Shown());
+  EXPECT_TRUE(Shown("con_Point10/StageSlot/img_IconHP1"));
+  EXPECT_FALSE(Shown("con_Point10/StageSlot/img_IconHP2")) << "the last win left one heart";
+  EXPECT_FALSE(Shown("con_Now")) << "no stage is left to play next";
+}
+
+TEST_F(Menu, AStageWithoutForbiddenGoodsShowsNoRule) {
+  ReturningPlayer(SaveFolder(), 500, AllPassed(1));
+  Start();
+  auto& rows = StageTools::Instance().stageItems;
+  auto& stage2 = *std::find_if(rows.begin(), rows.end(), [](auto& r) { return r.id == 2; });
+  stage2.hazardIdMap.clear();
+  stage2.forbiddenID = -1;
+  Tap("con_Point02/StageSlot");
+  ASSERT_TRUE(Shown("StageWindow"));
+  EXPECT_FALSE(Shown("StageWindow/txt_Limit"));
+  EXPECT_FALSE(Shown("StageWindow/img_ForbiddenIcon"));
+  EXPECT_EQ(TextOf("StageWindow/txt_StageName"), stage2.name);
+}
+
+TEST_F(Menu, ADamagedSaveIsKeptAsideAndThePlayerIsToldAndStartsAfresh) {
+  testing_support::WriteFile(SaveFolder(), "PlayerData.json", R"({"stageData":{"1":3},"tot)");
+  Start();
+  EXPECT_EQ(menu_test::ReadText(SaveFolder() / "PlayerData.json.damaged-1"),
+            R"({"stageData":{"1":3},"tot)");
+  EXPECT_TRUE(Shown("MainUI"));
+  EXPECT_TRUE(Shown("con_Point01/StageSlot/con_Now")) << "a fresh start";
+  EXPECT_TRUE(Shown("TipsContainer/TipsWindow")) << "the player is told";
+  EXPECT_EQ(Gold(), GameSettingTools::Instance().InitGold());
+}
+
+class PendingPayout : public Menu, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PendingPayout, IsPaidAtOnceWhenTheGameIsPausedOrQuits) {
+  ReturningPlayer(SaveFolder(), 500, "{}", 20);
+  Start();
+  StartFromMap("con_Point01");
+  Seconds(2.5);
+  std::int64_t coins2 = Game().currentStageData->coins[2];
+  Win(2, 100);
+  if (GetParam()) {
+    Platform().Inject({engine::PlatformEvent::Type::Pause, 0, {}});
+    Frames(1);
+    EXPECT_EQ(Gold(), 490 + coins2 + 40 + 60);
+    EXPECT_EQ(PlayerDataCtl::Instance().GetPlayerXP(), 120);
+    EXPECT_EQ(TextOf("ReportWindow/txt_Level"), "3");
+    Seconds(8);
+    EXPECT_EQ(Gold(), 490 + coins2 + 100) << "nothing is paid twice";
+  } else {
+    Stop();  // the game quits
+    auto bag = engine::json::Parse(menu_test::ReadText(SaveFolder() / "Knapsack.json"));
+    ASSERT_TRUE(bag);
+    EXPECT_EQ((*bag)[0]["num"], 490 + coins2 + 100);
+    EXPECT_NE(menu_test::ReadText(SaveFolder() / "PlayerData.json").find(R"("totalXP":120)"),
+              std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PauseOrQuit, PendingPayout, ::testing::Bool());
+
+TEST_F(Menu, TheTimedRewardIsOfferedAfterFiveMinutesAndCollected) {
+  Start();
+  std::int64_t gold = Gold();
+  // The clock moves on by a frame before the refresh it forces.
+  auto at = [&](engine::Ticks since) {
+    Platform().SetClock(
+        engine::HeadlessPlatform::DefaultStart() + since -
+        std::chrono::duration_cast<engine::Ticks>(std::chrono::duration<double>(1.0 / 60)));
+    TimeRewordCtl::Instance()->currentTime = -1;
+    Frames(1);
+  };
+  at(4min + 59s + 500ms);
+  EXPECT_FALSE(Shown("con_TimeReward"));
+  at(5min + 500ms);
+  ASSERT_TRUE(Shown("con_TimeReward"));
+  EXPECT_EQ(TextOf("con_TimeReward/txt_Time"), "0:05:00");
+
+  Tap("btn_GetTimeRewordtime");
+  ASSERT_TRUE(Shown("TimeRewardWindow"));
+  std::int64_t value = std::stoll(TextOf("TimeRewardWindow/txt_coin"));
+  EXPECT_EQ(value, 15) << "300 s at level 1's 0.05 gold a second";
+  Tap("btn_GetTimeReword");
+  EXPECT_FALSE(Shown("TimeRewardWindow"));
+  EXPECT_EQ(Gold(), gold + value);
+  EXPECT_EQ(TextOf("MainUI/txt_coin"), std::to_string(Gold()));
+  Frames(1);
+  EXPECT_FALSE(Shown("con_TimeReward")) << "the period restarted";
+}
+
+TEST_F(Menu, TheDoubleTimedRewardPaysTwiceWhatTheTimeIsWorthWhenTheVideoEnds) {
+  Start();
+  ASSERT_TRUE(AdsCtl::Instance()) << "the scene has no advertising controller (AdsCtl)";
+  ads->FinishInit(true);
+  Frames(2);
+  ASSERT_EQ(ads->Requests().size(), 3u) << "gold, timed reward and full-screen slots";
+  auto video = ads->SucceedLoad(ads->Requests()[1].slot.codeId);
+  ASSERT_TRUE(video);
+  Frames(2);
+  std::int64_t gold = Gold();
+  Platform().SetClock(engine::HeadlessPlatform::DefaultStart() + 10min);
+  Seconds(1.2);
+  Tap("btn_GetTimeRewordtime");
+  Tap("btn_GetTimeRewordDouble");
+  Frames(1);
+  ASSERT_TRUE(video->OnScreen());
+  EXPECT_EQ(Gold(), gold) << "nothing before the reward is earned";
+  Platform().SetClock(engine::HeadlessPlatform::DefaultStart() + 20min);  // a long video
+  video->Verify(true);
+  Frames(2);
+  EXPECT_EQ(Gold(), gold + 2 * 60) << "twice 1200 s x 0.05, as the video ends";
+  EXPECT_FALSE(Shown("TimeRewardWindow"));
+  EXPECT_EQ(TextOf("MainUI/txt_coin"), std::to_string(Gold()));
+}
+
+TEST_F(Menu, ProgressIsKeptAcrossARestartAndTheStartingGoldComesOnce) {
+  Start();
+  auto initGold = GameSettingTools::Instance().InitGold();
+  PlayerDataCtl::Instance().PassStage(1, 2);
+  KnapsackCtl::Instance().ChangeGold(-7);
+  Stop();
+  Start();
+  EXPECT_EQ(Gold(), initGold - 7) << "no second grant";
+  EXPECT_TRUE(Shown("con_Point01/StageSlot/con_Pass"));
+  EXPECT_TRUE(Shown("con_Point01/StageSlot/img_IconHP2"));
+  EXPECT_FALSE(Shown("con_Point01/StageSlot/img_IconHP3"));
+  EXPECT_TRUE(Shown("con_Point02/StageSlot/con_Now"));
+  EXPECT_TRUE(Shown("con_Point03/StageSlot/con_Lock"));
+}
+
+}  // namespace
