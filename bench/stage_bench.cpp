@@ -29,8 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct DataDir {
-  fs::path path = fs::temp_directory_path() /
-                  ("parvelo-stage-bench-" + std::to_string(std::random_device{}()));
+  fs::path path =
+      fs::temp_directory_path() / ("parvelo-stage-bench-" + std::to_string(std::random_device{}()));
   DataDir() { fs::create_directories(path); }
   ~DataDir() {
     std::error_code ec;
@@ -60,7 +60,9 @@ void BM_AutoplayStages1To24(benchmark::State& state) {
   int won = 0, played = 0;
   for (auto _ : state) {
     DataDir data;
-    auto app = StartGame(std::make_unique<engine::HeadlessPlatform>(), data.path);
+    auto headless = std::make_unique<engine::HeadlessPlatform>();
+    headless->Recorder().SetRecording(false);  // a simulation only, as the bot runs
+    auto app = StartGame(std::move(headless), data.path);
     std::vector<std::int32_t> stages;
     for (std::int32_t id = 1; id <= 24; ++id) stages.push_back(id);
     std::ostringstream lines;

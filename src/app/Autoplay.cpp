@@ -1,10 +1,9 @@
 #include "app/Autoplay.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <set>
 #include <utility>
 
 #include "data/BaseBlockDataTools.hpp"
@@ -15,6 +14,7 @@
 #include "engine/Physics.hpp"
 #include "engine/RectTransform.hpp"
 #include "engine/Widgets.hpp"
+#include "guide/ParveloGuideClickItem.hpp"
 #include "progress/KnapsackCtl.hpp"
 #include "progress/PlayerDataCtl.hpp"
 #include "stage/GameCtl.hpp"
@@ -32,11 +32,9 @@ using engine::Vec3;
 using Cell = std::pair<int, int>;  // world x, z of a cell centre (whole units)
 
 constexpr int kPointer = 0;
-// The stage-1 tutorial; the bot plays the stages themselves.
-constexpr std::int32_t kTutorialGuide = 0;
 constexpr int kMoveFrames = 6;
-constexpr int kLookFrames = 6;        // how often an idle bot looks at the belt again
-constexpr int kHoldFrames = 36;       // a little over the half second of a hold
+constexpr int kLookFrames = 6;         // how often an idle bot looks at the belt again
+constexpr int kHoldFrames = 36;        // a little over the half second of a hold
 constexpr double kSafetyMargin = 0.8;  // seconds an icon must still ride when it is taken
 
 Cell KeyOf(Vec3 p) {
@@ -75,9 +73,52 @@ std::optional<Vec3> PlanePoint(Vec2 screen) {
   return hit.point;
 }
 
+// A set of cells on the ground, as a small bitmap (beds stay within a few dozen
+// units of the origin). Iterated in the order of (x, z).
+class CellSet {
+ public:
+  bool count(const Cell& c) const {
+    auto i = Index(c);
+    return i >= 0 && bits_[static_cast<std::size_t>(i)];
+  }
+  void insert(const Cell& c) {
+    auto i = Index(c);
+    if (i < 0 || bits_[static_cast<std::size_t>(i)]) return;
+    bits_[static_cast<std::size_t>(i)] = 1;
+    ++size_;
+    lo_ = {std::min(lo_.first, c.first), std::min(lo_.second, c.second)};
+    hi_ = {std::max(hi_.first, c.first), std::max(hi_.second, c.second)};
+  }
+  void erase(const Cell& c) {
+    auto i = Index(c);
+    if (i < 0 || !bits_[static_cast<std::size_t>(i)]) return;
+    bits_[static_cast<std::size_t>(i)] = 0;
+    --size_;
+  }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  template <class F>
+  void ForEach(F visit) const {
+    for (int x = lo_.first; x <= hi_.first; ++x)
+      for (int z = lo_.second; z <= hi_.second; ++z)
+        if (count({x, z})) visit(Cell{x, z});
+  }
+
+ private:
+  static constexpr int kSide = 96;
+  static int Index(const Cell& c) {
+    int x = c.first + kSide / 2, z = c.second + kSide / 2;
+    if (x < 0 || z < 0 || x >= kSide || z >= kSide) return -1;
+    return x * kSide + z;
+  }
+  std::array<std::uint8_t, kSide * kSide> bits_{};
+  std::size_t size_ = 0;
+  Cell lo_{kSide, kSide}, hi_{-kSide, -kSide};
+};
+
 // The free cells of the current car: its cells not covered by a parcel resting on it.
-std::set<Cell> FreeCells(const GameCtl& game) {
-  std::set<Cell> free;
+CellSet FreeCells(const GameCtl& game) {
+  CellSet free;
   ParveloCar* car = game.CurrentCar();
   if (!car) return free;
   for (auto& item : car->parveloBlockItems)
@@ -98,7 +139,8 @@ std::vector<Cell> ShapeCells(const CellGrid& grid) {
   auto isize = static_cast<std::int32_t>(grid.size());
   auto jsize = isize ? static_cast<std::int32_t>(grid.front().size()) : 0;
   for (std::int32_t i = 0; i < isize; ++i)
-    for (std::int32_t j = 0; j < static_cast<std::int32_t>(grid[static_cast<std::size_t>(i)].size()); ++j)
+    for (std::int32_t j = 0;
+         j < static_cast<std::int32_t>(grid[static_cast<std::size_t>(i)].size()); ++j)
       if (grid[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] == 1)
         cells.push_back(KeyOf(ParveloBlockCotroller::CellPosition(i, j, isize, jsize)));
   return cells;
@@ -119,10 +161,10 @@ struct Placement {
 
 // Every place the shape fits among the free cells, as the cells it would cover.
 template <class Visit>
-void ForEachPlacement(const std::vector<Cell>& shape, const std::set<Cell>& free, Visit visit) {
+void ForEachPlacement(const std::vector<Cell>& shape, const CellSet& free, Visit visit) {
   if (shape.empty()) return;
   std::vector<Cell> covered;
-  for (const Cell& f : free) {
+  free.ForEach([&](const Cell& f) {
     Cell node{f.first - shape.front().first, f.second - shape.front().second};
     covered.clear();
     bool fits = true;
@@ -135,17 +177,17 @@ void ForEachPlacement(const std::vector<Cell>& shape, const std::set<Cell>& free
       covered.push_back(at);
     }
     if (fits) visit(node, covered);
-  }
+  });
 }
 
-bool Fits(const std::vector<Cell>& shape, const std::set<Cell>& free) {
+bool Fits(const std::vector<Cell>& shape, const CellSet& free) {
   bool any = false;
   ForEachPlacement(shape, free, [&](const Cell&, const std::vector<Cell>&) { any = true; });
   return any;
 }
 
 // How many of the stage's shapes still fit somewhere.
-int FittingShapes(const std::vector<std::vector<Cell>>& pool, const std::set<Cell>& free) {
+int FittingShapes(const std::vector<std::vector<Cell>>& pool, const CellSet& free) {
   int n = 0;
   for (auto& shape : pool) n += Fits(shape, free) ? 1 : 0;
   return n;
@@ -154,11 +196,11 @@ int FittingShapes(const std::vector<std::vector<Cell>>& pool, const std::set<Cel
 // The best place for the shape: the one after which most of the stage's shapes
 // still fit, then the one touching the most walls and parcels (a tight packing),
 // then the top-left one.
-std::optional<Placement> BestPlacement(const std::vector<Cell>& shape, const std::set<Cell>& free,
+std::optional<Placement> BestPlacement(const std::vector<Cell>& shape, const CellSet& free,
                                        const std::vector<std::vector<Cell>>& pool) {
   std::optional<Placement> best;
   ForEachPlacement(shape, free, [&](const Cell& node, const std::vector<Cell>& covered) {
-    std::set<Cell> rest = free;
+    CellSet rest = free;
     for (auto& c : covered) rest.erase(c);
     int contact = 0;
     for (const Cell& at : covered)
@@ -191,6 +233,17 @@ bool CarAtRest(const StageUI& hud) {
   return anim && anim->GetNode()->ActiveInHierarchy() && anim->CurrentClip() == "Idle";
 }
 
+// The button of the tutorial step shown now, when that step waits for a press.
+engine::Node* GuideButton() {
+  auto* ui = ParveloUICtl::Instance();
+  engine::Node* guides = ui ? ui->GuideContainer.Get() : nullptr;
+  if (!guides) return nullptr;
+  for (auto* step : guides->GetComponentsInChildren<ParveloGuideClickItem>())
+    if (auto* button = step->btnTrigger.Get(); button && button->GetNode()->ActiveInHierarchy())
+      return button->GetNode();
+  return nullptr;
+}
+
 bool MaskShown() {
   auto* ui = ParveloUICtl::Instance();
   return ui && ui->IsControlMaskShown();
@@ -220,7 +273,8 @@ std::optional<std::vector<std::int32_t>> ParseStageRange(const std::string& text
     }
     for (std::int32_t id = *first; id <= *last; ++id) {
       if (!StageTools::Instance().GetStageItem(id)) {
-        if (error) *error = "--autoplay: stage " + std::to_string(id) + " is not in the stage table";
+        if (error)
+          *error = "--autoplay: stage " + std::to_string(id) + " is not in the stage table";
         return std::nullopt;
       }
       stages.push_back(id);
@@ -247,9 +301,8 @@ std::string AutoplayResult::Json() const {
 Autoplay::Autoplay(engine::Application& app, std::vector<std::int32_t> stages, std::ostream& out)
     : app_(app), stages_(std::move(stages)), out_(out) {
   waitFrames_ = 3;  // the game opens on its main menu first
-  // The tutorial replaces stage 1's own parcels; the bot plays the stage itself.
-  if (!PlayerDataCtl::Instance().IsPassGuide(kTutorialGuide))
-    PlayerDataCtl::Instance().PassGuide(kTutorialGuide);
+  // Stage 1's tutorial is played like a player plays it: its parcels are loaded at
+  // the marked places (the drop limit) and its button is pressed.
 }
 
 int Autoplay::ExitStatus() const {
@@ -304,8 +357,9 @@ bool Autoplay::BeforeFrame() {
       auto* hud = StageUI::Instance();
       if (game && hud && game->currentStep == ParveloGameStpe::Puzzle && CarAtRest(*hud))
         phase_ = Phase::Play;
-      else if (game && (game->currentStep == ParveloGameStpe::Win ||
-                        game->currentStep == ParveloGameStpe::Lose) &&
+      else if (game &&
+               (game->currentStep == ParveloGameStpe::Win ||
+                game->currentStep == ParveloGameStpe::Lose) &&
                ended_ < 0 && Now() - stageStart_ > 3)
         phase_ = Phase::Play;  // decided before the first car came to rest
       break;
@@ -468,7 +522,7 @@ bool Autoplay::ChoosePlan(Plan& plan) {
   auto* hud = StageUI::Instance();
   auto* scene = ParveloStageSceneMgr::Instance();
   if (!game || !hud || !scene || !game->currentStageData) return false;
-  std::set<Cell> free = FreeCells(*game);
+  CellSet free = FreeCells(*game);
   if (free.empty()) return false;
   const float beltLength = hud->endPos.x - hud->startPos.x;
   const float speed = game->moveTime > 0 ? beltLength / game->moveTime : beltLength;
@@ -493,7 +547,8 @@ bool Autoplay::ChoosePlan(Plan& plan) {
     if (!at) continue;
     plan.parcel = icon->id;
     plan.iconScreen = *at;
-    plan.target = {static_cast<float>(place->node.first), 0, static_cast<float>(place->node.second)};
+    plan.target = {static_cast<float>(place->node.first), 0,
+                   static_cast<float>(place->node.second)};
     return true;
   }
   return false;
@@ -523,6 +578,15 @@ void Autoplay::Play() {
   if (app_.Time().frame < nextLook_) return;
   nextLook_ = app_.Time().frame + kLookFrames;
 
+  // A tutorial step that waits for its button: press it.
+  if (engine::Node* button = GuideButton()) {
+    if (auto at = ScreenCentre(button)) {
+      Press(*at);
+      Release();
+    }
+    return;
+  }
+
   Plan plan;
   if (ChoosePlan(plan)) {
     drag_ = {};
@@ -541,7 +605,7 @@ void Autoplay::Play() {
   const bool nextCar =
       game->currentBoardIndex + 1 < static_cast<std::int32_t>(game->currentStageBoards.size());
   if (!nextCar) return;
-  std::set<Cell> free = FreeCells(*game);
+  CellSet free = FreeCells(*game);
   std::size_t carCells = game->CurrentCar() ? game->CurrentCar()->parveloBlockItems.size() : 0;
   if (carCells == 0 || free.size() == carCells) return;
   auto pool = StagePool(stage);
@@ -598,8 +662,8 @@ void Autoplay::Drag() {
     }
     if (held->id != drag_.parcel) {
       // The press found the icon lying over the one aimed at: place that one.
-      auto place = BestPlacement(ShapeOf(*held), FreeCells(*game),
-                                 StagePool(*game->currentStageData));
+      auto place =
+          BestPlacement(ShapeOf(*held), FreeCells(*game), StagePool(*game->currentStageData));
       if (held->isErrorBlock || !place) {
         Release();  // let go over the belt: it flies back
         phase_ = Phase::Play;

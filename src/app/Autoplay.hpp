@@ -48,7 +48,17 @@ class Autoplay {
   const std::vector<AutoplayResult>& Results() const { return results_; }
 
  private:
-  enum class Phase { StartStage, TapStart, WaitLoad, WaitPlay, Play, Dragging, Finishing, GoHome, Done };
+  enum class Phase {
+    StartStage,
+    TapStart,
+    WaitLoad,
+    WaitPlay,
+    Play,
+    Dragging,
+    Finishing,
+    GoHome,
+    Done
+  };
   struct Plan;
 
   void StartStage();

@@ -18,6 +18,7 @@
 #include "engine/Log.hpp"
 #include "engine/RectTransform.hpp"
 #include "engine/Ui.hpp"
+#include "guide/GuideComponents.hpp"
 #include "progress/ProgressComponents.hpp"
 #include "stage/StageComponents.hpp"
 #include "ui/SettingsWindow.hpp"
@@ -40,6 +41,7 @@ void RegisterComponents() {
   RegisterStageComponents();
   RegisterSettingsComponents();
   RegisterProgressComponents();
+  RegisterGuideComponents();
 }
 
 namespace {
@@ -53,7 +55,8 @@ engine::AppConfig MakeConfig(const Options& o) {
 }
 
 std::unique_ptr<engine::Platform> MakePlatform(const Options& o, std::ostream& err) {
-  if (o.headless) {
+  // The bot always plays headless, as fast as the machine allows.
+  if (o.headless || o.autoplay) {
     // Nobody sees a headless run's frames: simulate without drawing them.
     auto headless = std::make_unique<engine::HeadlessPlatform>();
     headless->Recorder().SetRecording(false);

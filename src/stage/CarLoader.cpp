@@ -26,8 +26,7 @@ void CarLoader::LoadCarSync(std::int32_t baseBoardID, CarLoaded loadFinished) {
   LoadCarBase(baseBoardID, true, std::move(loadFinished));
 }
 
-ParveloCar* CarLoader::LoadCarBase(std::int32_t baseBoardID, bool isAsync,
-                                   CarLoaded loadFinished) {
+ParveloCar* CarLoader::LoadCarBase(std::int32_t baseBoardID, bool isAsync, CarLoaded loadFinished) {
   const CarDataItem* item = CarDataTools::Instance().GetCarDataItem(baseBoardID);
   if (!item) {
     engine::log::Error("CarLoader: car layout " + std::to_string(baseBoardID) +

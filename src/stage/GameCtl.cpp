@@ -14,8 +14,8 @@
 #include "engine/Node.hpp"
 #include "engine/Physics.hpp"
 #include "engine/Tween.hpp"
-#include "framework/EventCenter.hpp"
 #include "framework/AudioMgr.hpp"
+#include "framework/EventCenter.hpp"
 #include "framework/EventKey.hpp"
 #include "framework/TimerTools.hpp"
 #include "progress/KnapsackCtl.hpp"
@@ -290,7 +290,8 @@ bool GameCtl::ChangeNext() {
 }
 
 ParveloCar* GameCtl::CurrentCar() const {
-  if (currentBoardIndex < 0 || currentBoardIndex >= static_cast<std::int32_t>(currentStageBoards.size()))
+  if (currentBoardIndex < 0 ||
+      currentBoardIndex >= static_cast<std::int32_t>(currentStageBoards.size()))
     return nullptr;
   return currentStageBoards[static_cast<std::size_t>(currentBoardIndex)].Get();
 }
@@ -583,30 +584,29 @@ void GameCtl::MoveBlockToInitPos() {
   engine::Vec3 target = c->isInCar ? c->Position() : PickUpPosition(*c);
   engine::Weak<GameCtl> self(this);
   engine::Weak<ParveloBlockCotroller> flying(c);
-  engine::Tweens::MoveWorld(c->GetNode(), target, kReturnFlightSeconds)
-      .OnComplete([self, flying] {
-        auto* ctl = self.Get();
-        auto* parcel = flying.Get();
-        if (!ctl) return;
-        if (parcel) {
-          if (parcel->isInCar)
-            parcel->GetNode()->Position(parcel->Position());
-          else
-            parcel->GetNode()->LocalPosition({0, 0, 0});
-          if (!parcel->isOut && !parcel->isInCar) {
-            if (auto* hud = StageUI::Instance()) hud->UnSelBlock(parcel->id);
-          } else if (parcel->isOut && !parcel->isInCar) {
-            if (auto* scene = ParveloStageSceneMgr::Instance())
-              scene->RemoveParveloBlockCotroller(parcel);
-            ctl->CheckResult();
-          }
-        }
-        if (ctl->currentSelBlock.Get() == parcel) ctl->currentSelBlock = nullptr;
-        if (ctl->currentStep == ParveloGameStpe::BlockAutoMove)
-          ctl->currentStep = ParveloGameStpe::Puzzle;
-        HideControlMask();
-        EventCenter::Instance().EventTrigger(EventKey::BlockToInitPos);
-      });
+  engine::Tweens::MoveWorld(c->GetNode(), target, kReturnFlightSeconds).OnComplete([self, flying] {
+    auto* ctl = self.Get();
+    auto* parcel = flying.Get();
+    if (!ctl) return;
+    if (parcel) {
+      if (parcel->isInCar)
+        parcel->GetNode()->Position(parcel->Position());
+      else
+        parcel->GetNode()->LocalPosition({0, 0, 0});
+      if (!parcel->isOut && !parcel->isInCar) {
+        if (auto* hud = StageUI::Instance()) hud->UnSelBlock(parcel->id);
+      } else if (parcel->isOut && !parcel->isInCar) {
+        if (auto* scene = ParveloStageSceneMgr::Instance())
+          scene->RemoveParveloBlockCotroller(parcel);
+        ctl->CheckResult();
+      }
+    }
+    if (ctl->currentSelBlock.Get() == parcel) ctl->currentSelBlock = nullptr;
+    if (ctl->currentStep == ParveloGameStpe::BlockAutoMove)
+      ctl->currentStep = ParveloGameStpe::Puzzle;
+    HideControlMask();
+    EventCenter::Instance().EventTrigger(EventKey::BlockToInitPos);
+  });
 }
 
 void GameCtl::SetLimitPos(engine::Vec3 targetPos) {

@@ -145,7 +145,8 @@ class GameCtl : public engine::Component {
   void BlockMoveEnd(std::int32_t blockID);
   void Event_SelBlock(std::int32_t blockID);
   void Event_CarLeaveFinished();
-  void TogetherBlock(engine::Vec3 posOffset, const std::vector<engine::Weak<ParveloCarItem>>& cacheItems);
+  void TogetherBlock(engine::Vec3 posOffset,
+                     const std::vector<engine::Weak<ParveloCarItem>>& cacheItems);
   void AddNewBlock();
   void MoveBlockToInitPos();
 

@@ -93,8 +93,8 @@ engine::Vec3 ParveloBlockCotroller::ImageCenter() const {
   return {(minX + maxX) / 2, 0, (minZ + maxZ) / 2};
 }
 
-engine::Vec3 ParveloBlockCotroller::CellPosition(std::int32_t i, std::int32_t j,
-                                                 std::int32_t isize, std::int32_t jsize) {
+engine::Vec3 ParveloBlockCotroller::CellPosition(std::int32_t i, std::int32_t j, std::int32_t isize,
+                                                 std::int32_t jsize) {
   return {kCellPitch * static_cast<float>(j - jsize / 2), 0,
           kCellPitch * static_cast<float>(isize / 2 - i)};
 }

@@ -32,8 +32,8 @@ class ParveloBlockCotroller : public engine::Component {
   CellGrid islandData;
   std::int32_t isize = 0;
   std::int32_t jsize = 0;
-  std::vector<engine::Weak<ParveloBlockItem>> blockItems;  // row-major order
-  float InitLsLandPositionYSecond = 0;                      // not used
+  std::vector<engine::Weak<ParveloBlockItem>> blockItems;    // row-major order
+  float InitLsLandPositionYSecond = 0;                       // not used
   engine::Weak<engine::SpriteRenderer> blockSpriteRenderer;  // on "BlockImg"
   engine::Weak<engine::Node> blockItemsContainer;            // "BlockItemContainer"
   bool isInCar = false;

@@ -38,7 +38,8 @@ class ParveloCar : public engine::Component {
   void InitCarData(const ParveloCarData& carData);
   // Builds the cells through asynchronous loads; once the last one is placed the
   // car is centred and `loadFinished` runs (in a later frame).
-  void InitCarDataAsync(const ParveloCarData& carData, std::function<void(ParveloCar*)> loadFinished);
+  void InitCarDataAsync(const ParveloCarData& carData,
+                        std::function<void(ParveloCar*)> loadFinished);
 
  private:
   void CreateParveloIslandItem(std::int32_t i, std::int32_t j, bool isHave, bool isAsync,

@@ -18,7 +18,8 @@ void ParveloCarItem::InitCarItem(const ParveloCarItemData& itemData) {
     blockRender = image ? image->GetComponent<engine::SpriteRenderer>() : nullptr;
   }
   if (!itemData.blockSpritePath.empty())
-    if (auto sprite = SpriteTools::Instance().GetSpriteByResourcePath(itemData.blockSpritePath, true))
+    if (auto sprite =
+            SpriteTools::Instance().GetSpriteByResourcePath(itemData.blockSpritePath, true))
       if (auto* renderer = blockRender.Get()) renderer->SetSprite(sprite);
   if (itemData.isLock)
     if (auto* renderer = blockRender.Get()) renderer->GetNode()->SetActive(false);

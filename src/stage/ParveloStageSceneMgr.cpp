@@ -24,7 +24,8 @@ void ParveloStageSceneMgr::OnWake() {
   for (int k = 1; k <= 3; ++k) {
     std::string name = "BlockShowPos" + std::to_string(k);
     engine::Node* node = GetNode()->FindDeep(name);
-    if (!node) engine::log::Error("ParveloStageSceneMgr: no \"" + name + "\" below " + GetNode()->Name());
+    if (!node)
+      engine::log::Error("ParveloStageSceneMgr: no \"" + name + "\" below " + GetNode()->Name());
     blockShowPos.emplace_back(node);
   }
 }

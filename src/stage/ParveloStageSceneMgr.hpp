@@ -12,8 +12,8 @@
 
 class ParveloStageSceneMgr : public engine::Component {
  public:
-  engine::Weak<engine::Node> BlocksContainer;  // parent of new parcels, out of view
-  engine::Weak<engine::Node> CarMapContainer;  // parent of the cars, at the world origin
+  engine::Weak<engine::Node> BlocksContainer;            // parent of new parcels, out of view
+  engine::Weak<engine::Node> CarMapContainer;            // parent of the cars, at the world origin
   std::vector<engine::Weak<engine::Node>> blockShowPos;  // "BlockShowPos1" .. "BlockShowPos3"
   std::vector<engine::Weak<ParveloBlockCotroller>> currentBlocks;  // registration order
 

@@ -10,7 +10,8 @@ using net::quillfen::Listener;
 
 void ParveloTouchUI::OnWake() {
   engine::log::Info("增加了");
-  EventCenter::Instance().AddListener(EventKey::TouchUp, Listener(this, &ParveloTouchUI::Event_TouchUp));
+  EventCenter::Instance().AddListener(EventKey::TouchUp,
+                                      Listener(this, &ParveloTouchUI::Event_TouchUp));
 }
 
 void ParveloTouchUI::OnDestroy() {

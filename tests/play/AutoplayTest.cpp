@@ -24,8 +24,8 @@ TEST(Autoplay, StageRanges) {
     std::string text;
     std::vector<std::int32_t> stages;  // empty: refused
   } cases[] = {
-      {"", {1, 2, 3}}, {"2", {2}}, {"1-3", {1, 2, 3}}, {"2-3", {2, 3}},
-      {"3-1", {}},     {"0-2", {}}, {"x", {}},         {"1-", {}},
+      {"", {1, 2, 3}}, {"2", {2}},  {"1-3", {1, 2, 3}}, {"2-3", {2, 3}},
+      {"3-1", {}},     {"0-2", {}}, {"x", {}},          {"1-", {}},
   };
   for (auto& c : cases) {
     std::string error;
@@ -60,7 +60,8 @@ TEST(Autoplay, PlaysEachStageThroughTheScreensToAResult) {
   std::istringstream lines(out.str());
   std::string line;
   std::getline(lines, line);
-  EXPECT_EQ(line.rfind("{\"stage\":1,\"result\":\"win\",\"reason\":\"target\",\"hearts\":3,", 0), 0u)
+  EXPECT_EQ(line.rfind("{\"stage\":1,\"result\":\"win\",\"reason\":\"target\",\"hearts\":3,", 0),
+            0u)
       << line;
   std::getline(lines, line);
   std::getline(lines, line);

@@ -18,6 +18,7 @@
 #include "engine/RectTransform.hpp"
 #include "engine/Resources.hpp"
 #include "engine/Ui.hpp"
+#include "progress/PlayerDataCtl.hpp"
 #include "stage/GameCtl.hpp"
 #include "stage/LayerMgr.hpp"
 #include "stage/ParveloStageSceneMgr.hpp"
@@ -28,8 +29,8 @@
 namespace stage_fixture {
 
 // Shapes: 1 a domino, 2 a single cell, 8 a square of four, 41 a single forbidden
-// cell (batteries); 5 to 25 single cells for the factory's three-way draw. Cars: 1 two rows of three, 2 the L of three cells, 3 a 3 x 3
-// bed, 9 a layout without cells.
+// cell (batteries); 5 to 25 single cells for the factory's three-way draw. Cars: 1 two rows of
+// three, 2 the L of three cells, 3 a 3 x 3 bed, 9 a layout without cells.
 inline const char* kShapes = R"([
   {"id": 1, "BlockDataList": [[1, 1]], "PicID": "10001", "effID": 20001, "blockType": 0},
   {"id": 2, "BlockDataList": [[1]], "PicID": "10004,10005", "effID": 20001, "blockType": 0},
@@ -99,6 +100,8 @@ class Game {
     tables->files["Json/Stage/ChapterData"] =
         "[{\"id\": 1, \"stageIds\": \"" + ids + "\", \"prefabID\": 30001}]";
     t.App().Resources().AddProvider(tables);
+    // The stage-1 tutorial would replace stage 1's own parcels; these tests play stages.
+    PlayerDataCtl::Instance().PassGuide(0);
     app::RegisterComponents();
     engine::InstallUi(t.App());
     scene = t.App().Resources().Instantiate("Scene/Main");
@@ -214,7 +217,8 @@ class Game {
   // Cell centres of the current car, in the order the cells were placed.
   std::vector<engine::Vec3> CarCells() {
     std::vector<engine::Vec3> out;
-    for (auto& item : Ctl().CurrentCar()->parveloBlockItems) out.push_back(item->GetNode()->Position());
+    for (auto& item : Ctl().CurrentCar()->parveloBlockItems)
+      out.push_back(item->GetNode()->Position());
     return out;
   }
   // Whether a sound effect was started since the last call.

@@ -21,6 +21,7 @@ const std::vector<StageRow> kStages = {
     {3, "1", "2", 2, 2, 0.5, 1.0, ""},        // short rides: parcels pass by
     {4, "1,3", "2", 6, 5, 1.0, 20, ""},       // two cars
     {5, "1", "1", 4, 3, 1.0, 1.5, ""},        // dominoes on a short ride
+    {6, "1", "2", 10, 9, 0.05, 20, "41:3"},   // ten parcels in half a second
 };
 
 class StagePlay : public ::testing::Test {
@@ -177,6 +178,20 @@ TEST_F(StagePlay, AParcelWhoseRideEndsInTheHandIsLoadedOrDestroyed) {
   EXPECT_EQ(g.Ctl().usedBlockNum, 1);
 }
 
+TEST_F(StagePlay, TheForbiddenScheduleHoldsWhilePlaying) {
+  g.Start(6);
+  g.RunUntil([&] { return g.Ctl().loadedBlock == 10; }, 3);
+  g.t.Seconds(0.5);
+  ASSERT_EQ(g.Ctl().loadedBlock, 10);  // and no more
+  std::vector<bool> forbidden;
+  for (auto id : g.Parcels())
+    forbidden.push_back(g.SceneMgr().GetParveloBlockCotroller(id)->isErrorBlock);
+  ASSERT_EQ(forbidden.size(), 10u);
+  for (int w = 0; w < 3; ++w)
+    EXPECT_EQ(forbidden[w * 3] + forbidden[w * 3 + 1] + forbidden[w * 3 + 2], 1) << "window " << w;
+  EXPECT_FALSE(forbidden[9]);
+}
+
 TEST_F(StagePlay, TheStageStartsTwoSecondsAfterItsLoadBegan) {
   double t0 = g.t.App().Time().time;
   ASSERT_TRUE(g.Ctl().StartLoadStage(1));
@@ -194,14 +209,18 @@ TEST_F(StagePlay, TheStageStartsTwoSecondsAfterItsLoadBegan) {
 }
 
 // Stages whose data play cannot run are refused before anything changes.
-class RefusedStage : public ::testing::TestWithParam<StageRow> {};
+struct BadStage {
+  const char* name;
+  StageRow row;
+};
+class RefusedStage : public ::testing::TestWithParam<BadStage> {};
 
 TEST_P(RefusedStage, IsReportedAndNotStarted) {
   std::vector<StageRow> stages = kStages;
-  stages.push_back(GetParam());
+  stages.push_back(GetParam().row);
   Game g(stages);
   engine::log::Capture log;
-  EXPECT_FALSE(g.Ctl().StartLoadStage(GetParam().id));
+  EXPECT_FALSE(g.Ctl().StartLoadStage(GetParam().row.id));
   EXPECT_FALSE(g.Ctl().currentStageData);
   EXPECT_FALSE(g.Hud().GetNode()->ActiveSelf());  // the main menu stays
   EXPECT_TRUE(log.Contains("Json/Stage/StageData.json: id 9"));
@@ -212,9 +231,10 @@ TEST_P(RefusedStage, IsReportedAndNotStarted) {
 
 INSTANTIATE_TEST_SUITE_P(
     BadData, RefusedStage,
-    ::testing::Values(StageRow{9, "1", "2", 3, 1, 1, 5, "41:5"},  // hazards above totalNum
-                      StageRow{9, "1", "2,77", 3, 1, 1, 5, ""},   // a shape the table lacks
-                      StageRow{9, "9", "2", 3, 1, 1, 5, ""}));    // a car without cells
+    ::testing::Values(BadStage{"HazardsAboveTotal", {9, "1", "2", 3, 1, 1, 5, "41:5"}},
+                      BadStage{"MissingShape", {9, "1", "2,77", 3, 1, 1, 5, ""}},
+                      BadStage{"CarWithoutCells", {9, "9", "2", 3, 1, 1, 5, ""}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StageLoad, AnUnknownStageShowsTheStageScreenAndStops) {
   Game g(kStages);

@@ -20,9 +20,9 @@ using stage_fixture::StageRow;
 
 const std::vector<StageRow> kStages = {
     {1, "1", "2", 6, 2, 1.0, 20, ""},
-    {2, "1", "2", 10, 1, 1.0, 20, "41:3"},   // three windows of three parcels
-    {3, "1", "2", 10, 1, 1.0, 20, "41:1"},   // one window over all ten
-    {4, "1", "2", 10, 1, 1.0, 20, ""},       // no forbidden goods
+    {2, "1", "2", 10, 1, 1.0, 20, "41:3"},      // three windows of three parcels
+    {3, "1", "2", 10, 1, 1.0, 20, "41:1"},      // one window over all ten
+    {4, "1", "2", 10, 1, 1.0, 20, ""},          // no forbidden goods
     {5, "1", "2", 6, 1, 1.0, 20, "-1:1,41:2"},  // a slot without a forbidden parcel first
 };
 
@@ -116,7 +116,8 @@ TEST_F(StageRules, AStagesCarsReportOnceWhenTheLastCellHasLoaded) {
   CarLoader::Instance().LoadCarsSync({1, 3, 2}, [&](std::vector<engine::Weak<ParveloCar>> list) {
     ++reports;
     cars = list.size();
-    for (auto& car : list) EXPECT_EQ(car->parveloBlockItems.size(), car->id == 3 ? 9u : car->id == 1 ? 6u : 3u);
+    for (auto& car : list)
+      EXPECT_EQ(car->parveloBlockItems.size(), car->id == 3 ? 9u : car->id == 1 ? 6u : 3u);
   });
   EXPECT_EQ(reports, 0);  // nothing completes within the call
   g.t.Frames(3);
@@ -157,7 +158,8 @@ TEST_F(StageRules, DrawsFollowTheirChances) {
   std::vector<std::int32_t> group{1, 2, 8};
   for (int round = 0; round < 3; ++round) {
     std::set<int> dealt;
-    for (int k = 0; k < 3; ++k) dealt.insert(loader.GetGroupBlock(&group)->blockController->blockID);
+    for (int k = 0; k < 3; ++k)
+      dealt.insert(loader.GetGroupBlock(&group)->blockController->blockID);
     EXPECT_EQ(dealt, (std::set<int>{1, 2, 8}));
   }
 

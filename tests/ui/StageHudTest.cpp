@@ -31,7 +31,8 @@ class StageHud : public ::testing::Test {
     icon = g.Hud().uiItems.front().Get();
     picture = icon->GetSavedComponent<engine::Image>(icon->img_CurrentBlockIcon)->GetNode();
     EventCenter::Instance().AddListener(
-        EventKey::SelBlock, Listener<std::int32_t>(this, [this](std::int32_t id) { selected.push_back(id); }));
+        EventKey::SelBlock,
+        Listener<std::int32_t>(this, [this](std::int32_t id) { selected.push_back(id); }));
   }
 
   Game g{kStages};
@@ -162,7 +163,9 @@ TEST_F(StageHud, HeartsShowAtMostThreeAndTheNumber) {
   auto shown = [&] {
     int n = 0;
     for (int i = 1; i <= 3; ++i)
-      n += hud.GetSavedComponent<engine::Image>("img_iconHP" + std::to_string(i))->GetNode()->ActiveSelf();
+      n += hud.GetSavedComponent<engine::Image>("img_iconHP" + std::to_string(i))
+               ->GetNode()
+               ->ActiveSelf();
     return n;
   };
   auto* number = hud.GetSavedComponent<engine::Text>(hud.txt_Hp);
@@ -214,7 +217,8 @@ TEST(UiController, TheMaskDoesNotNestAndTipsStackInTheirContainer) {
     EXPECT_EQ(rect->OffsetMin(), (Vec2{0, 0}));
     EXPECT_EQ(rect->OffsetMax(), (Vec2{0, 0}));
   }
-  EXPECT_EQ(first->GetSavedComponent<engine::Text>(first->txt_TxtMode)->GetText(), "请检查网络链接！");
+  EXPECT_EQ(first->GetSavedComponent<engine::Text>(first->txt_TxtMode)->GetText(),
+            "请检查网络链接！");
   // The three layouts: which children each one shows.
   auto visible = [](ParveloTips* tip) {
     std::string out;

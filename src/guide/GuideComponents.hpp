@@ -1,0 +1,4 @@
+// Registers the tutorial's template components by type name.
+#pragma once
+
+void RegisterGuideComponents();
