@@ -1,6 +1,8 @@
 #include "app/Game.hpp"
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -58,7 +60,14 @@ std::unique_ptr<engine::Platform> MakePlatform(const Options& o, std::ostream& e
   // The bot always plays headless, as fast as the machine allows.
   if (o.headless || o.autoplay) {
     // Nobody sees a headless run's frames: simulate without drawing them.
-    auto headless = std::make_unique<engine::HeadlessPlatform>();
+    // The virtual clock starts at the real time, so saves written by a headless
+    // run carry sensible dates.
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    auto headless = std::make_unique<engine::HeadlessPlatform>(
+        std::chrono::time_point_cast<engine::Ticks>(std::chrono::system_clock::now()),
+        std::chrono::minutes(local.tm_gmtoff / 60));
     headless->Recorder().SetRecording(false);
     return headless;
   }
