@@ -1,4 +1,5 @@
 #include "stage/ParveloBlockCotroller.hpp"
+#include "stage/CellCenters.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -55,42 +56,15 @@ void ParveloBlockCotroller::Position(engine::Vec3 value) {
 }
 
 engine::Vec3 ParveloBlockCotroller::BlocksCenter() const {
-  engine::Vec3 sum;
-  int n = 0;
-  for (auto& item : blockItems)
-    if (auto* cell = item.Get()) {
-      sum += cell->GetNode()->Position();
-      ++n;
-    }
-  return n ? sum / static_cast<float>(n) : engine::Vec3{};
+  return cell_centers::Mean(blockItems);
 }
 
 engine::Vec3 ParveloBlockCotroller::BlocksLocalCenter() const {
-  engine::Vec3 sum;
-  int n = 0;
-  for (auto& item : blockItems)
-    if (auto* cell = item.Get()) {
-      sum += cell->GetNode()->LocalPosition();
-      ++n;
-    }
-  return n ? sum / static_cast<float>(n) : engine::Vec3{};
+  return cell_centers::Mean(blockItems, true);
 }
 
 engine::Vec3 ParveloBlockCotroller::ImageCenter() const {
-  float minX = std::numeric_limits<float>::max(), maxX = std::numeric_limits<float>::lowest();
-  float minZ = minX, maxZ = maxX;
-  bool any = false;
-  for (auto& item : blockItems)
-    if (auto* cell = item.Get()) {
-      engine::Vec3 p = cell->GetNode()->Position();
-      minX = std::min(minX, p.x);
-      maxX = std::max(maxX, p.x);
-      minZ = std::min(minZ, p.z);
-      maxZ = std::max(maxZ, p.z);
-      any = true;
-    }
-  if (!any) return {};
-  return {(minX + maxX) / 2, 0, (minZ + maxZ) / 2};
+  return cell_centers::BoundsCenter(blockItems);
 }
 
 engine::Vec3 ParveloBlockCotroller::CellPosition(std::int32_t i, std::int32_t j, std::int32_t isize,

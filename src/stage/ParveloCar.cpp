@@ -9,36 +9,17 @@
 #include "engine/Node.hpp"
 #include "framework/ResourceLoadTools.hpp"
 #include "framework/TimerTools.hpp"
+#include "stage/CellCenters.hpp"
 #include "stage/ParveloBlockCotroller.hpp"
 
 using net::quillfen::ResourceLoadTools;
 
 engine::Vec3 ParveloCar::CarCenter() const {
-  engine::Vec3 sum;
-  int n = 0;
-  for (auto& item : parveloBlockItems)
-    if (auto* cell = item.Get()) {
-      sum += cell->GetNode()->Position();
-      ++n;
-    }
-  return n ? sum / static_cast<float>(n) : engine::Vec3{};
+  return cell_centers::Mean(parveloBlockItems);
 }
 
 engine::Vec3 ParveloCar::CarImageCenter() const {
-  float minX = std::numeric_limits<float>::max(), maxX = std::numeric_limits<float>::lowest();
-  float minZ = minX, maxZ = maxX;
-  bool any = false;
-  for (auto& item : parveloBlockItems)
-    if (auto* cell = item.Get()) {
-      engine::Vec3 p = cell->GetNode()->Position();
-      minX = std::min(minX, p.x);
-      maxX = std::max(maxX, p.x);
-      minZ = std::min(minZ, p.z);
-      maxZ = std::max(maxZ, p.z);
-      any = true;
-    }
-  if (!any) return {};
-  return {(minX + maxX) / 2, 0, (minZ + maxZ) / 2};
+  return cell_centers::BoundsCenter(parveloBlockItems);
 }
 
 void ParveloCar::InitCarData(const ParveloCarData& carData) {
