@@ -1,7 +1,9 @@
 #include "FuzzSupport.hpp"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -135,7 +137,17 @@ const std::filesystem::path& ScratchDir() {
     std::error_code ec;
     std::filesystem::path base = "/dev/shm";
     if (!std::filesystem::is_directory(base, ec)) base = std::filesystem::temp_directory_path();
-    auto d = base / ("parvelo-fuzz-" + std::to_string(::getpid()));
+    // A process that crashed left its folder behind: remove those of processes gone.
+    const std::string prefix = "parvelo-fuzz-";
+    for (auto& entry : std::filesystem::directory_iterator(base, ec)) {
+      std::string name = entry.path().filename().string();
+      if (name.rfind(prefix, 0) != 0) continue;
+      char* end = nullptr;
+      long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+      if (pid > 0 && *end == '\0' && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+        std::filesystem::remove_all(entry.path(), ec);
+    }
+    auto d = base / (prefix + std::to_string(::getpid()));
     std::filesystem::create_directories(d, ec);
     std::atexit([] {
       std::error_code ignored;

@@ -1,5 +1,6 @@
 #include "progress/SaveTypes.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -55,7 +56,12 @@ int LocalDateTime::Day() const {
 }
 
 std::string LocalDateTime::ToIso() const {
-  auto local = instant_ + offset_;
+  // Dates near the ends of the calendar (the empty date is 0001-01-01 UTC) are
+  // kept inside years 1 to 9999 in the local offset, so that what is written can
+  // always be read back.
+  static const auto kFirst = time_point_cast<Ticks>(sys_days{year{1} / January / 1});
+  static const auto kLast = time_point_cast<Ticks>(sys_days{year{10000} / January / 1}) - Ticks(1);
+  auto local = std::clamp(instant_ + offset_, kFirst, kLast);
   auto day = floor<days>(local);
   year_month_day ymd{day};
   std::int64_t ticksOfDay = (local - day).count();

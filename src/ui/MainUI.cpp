@@ -1,5 +1,7 @@
 #include "ui/MainUI.hpp"
 
+#include "ui/SettingsWindow.hpp"
+
 #include "data/ChapterTools.hpp"
 #include "data/Constances.hpp"
 #include "data/GameItemTools.hpp"
@@ -52,6 +54,7 @@ void MainUI::OnStart() {
     if (shownChapter > 0) ShowChapter(shownChapter - 1);
   });
   AddClickListener(btn_NextChapter, [this] { ShowChapter(shownChapter + 1); });
+  AddClickListener(btn_Settings, [] { SettingsWindow::Open(); });
   ShowChapter(ChapterOfNextStage());
   TellAboutDamagedSaves();
 }

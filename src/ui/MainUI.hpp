@@ -34,6 +34,7 @@ class MainUI : public net::quillfen::UIBase {
   // Paging through the chapters of the map (one panel on screen at a time).
   std::string btn_PrevChapter = "btn_PrevChapter";
   std::string btn_NextChapter = "btn_NextChapter";
+  std::string btn_Settings = "btn_Settings";
   std::string txt_ChapterName = "txt_ChapterName";
 
   // Level, title and gold texts.

@@ -1,5 +1,7 @@
 #include "ui/PauseWindow.hpp"
 
+#include "ui/SettingsWindow.hpp"
+
 #include "framework/AudioMgr.hpp"
 #include "stage/GameCtl.hpp"
 #include "ui/ParveloUICtl.hpp"
@@ -9,6 +11,7 @@ void PauseWindow::OnWake() {
   AddClickListener(btn_ContinueStage, [this] { Continue(); });
   AddClickListener(btn_RestartStage, [this] { RestartStage(); });
   AddClickListener(btn_QuitStage, [this] { QuiteStage(); });
+  AddClickListener(btn_Settings, [] { SettingsWindow::Open(); });
   instance = engine::Weak<PauseWindow>(this);
   HidePanel();
 }

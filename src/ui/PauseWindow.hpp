@@ -9,6 +9,7 @@
 class PauseWindow : public net::quillfen::UIBase {
  public:
   std::string btn_QuitStage = "btn_QuitStage";
+  std::string btn_Settings = "btn_Settings";
   std::string btn_RestartStage = "btn_RestartStage";
   std::string btn_ContinueStage = "btn_ContinueStage";
 

@@ -34,14 +34,13 @@ namespace {
 using engine::Vec2;
 using engine::Vec3;
 
-// The shipped scene with the guide manager beside it, as the scene nests it.
+// The shipped scene, which holds the guide manager.
 class GuideGame {
  public:
   GuideGame() {
     app::RegisterComponents();
     engine::InstallUi(t.App());
     t.App().Resources().Instantiate("Scene/Main");
-    t.App().Resources().Instantiate("Prefab/Guide/GuideMgr");
     t.Frames(2);  // the main menu
   }
 

@@ -208,3 +208,23 @@ TEST(SaveFolder, WithoutADataDirectoryNothingIsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// The empty date west of UTC, or a date near year 9999 east of it, must still be
+// written in a form that reads back (it once wrote year 0 and the save was lost).
+TEST(SaveDates, DatesAtTheEndsOfTheCalendarStayReadableInEveryOffset) {
+  for (int offsetHours : {-12, -5, 0, 9, 14}) {
+    std::chrono::minutes offset(offsetHours * 60);
+    for (const char* text : {"0001-01-01T00:00:00+00:00", "9999-12-31T23:59:59+00:00"}) {
+      auto read = LocalDateTime::ParseIso(text, offset);
+      ASSERT_TRUE(read) << text;
+      std::string written = read->WithOffset(offset).ToIso();
+      auto again = LocalDateTime::ParseIso(written, offset);
+      ASSERT_TRUE(again) << written << " at " << offsetHours << " h";
+      EXPECT_EQ(again->ToIso(), written) << "a second save writes the same text";
+    }
+  }
+}
+
+}  // namespace
