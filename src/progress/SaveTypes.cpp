@@ -56,12 +56,19 @@ int LocalDateTime::Day() const {
 }
 
 std::string LocalDateTime::ToIso() const {
-  // Dates near the ends of the calendar (the empty date is 0001-01-01 UTC) are
-  // kept inside years 1 to 9999 in the local offset, so that what is written can
-  // always be read back.
+  // The empty date (0001-01-01 UTC) is written in UTC wherever the device is, so
+  // it reads the same everywhere. Another date near the ends of the calendar may
+  // fall outside years 1 to 9999 in the local offset: it is then written in UTC
+  // too (the same instant), and only an instant outside those years in UTC as
+  // well is moved to the nearest end, so that what is written always reads back.
   static const auto kFirst = time_point_cast<Ticks>(sys_days{year{1} / January / 1});
   static const auto kLast = time_point_cast<Ticks>(sys_days{year{10000} / January / 1}) - Ticks(1);
-  auto local = std::clamp(instant_ + offset_, kFirst, kLast);
+  auto offset = offset_;
+  auto local = instant_ + offset;
+  if (instant_ == kFirst || local < kFirst || local > kLast) {
+    offset = std::chrono::minutes(0);
+    local = std::clamp(instant_, kFirst, kLast);
+  }
   auto day = floor<days>(local);
   year_month_day ymd{day};
   std::int64_t ticksOfDay = (local - day).count();
@@ -81,7 +88,7 @@ std::string LocalDateTime::ToIso() const {
     while (!f.empty() && f.back() == '0') f.pop_back();
     text += "." + f;
   }
-  int offsetMinutes = static_cast<int>(offset_.count());
+  int offsetMinutes = static_cast<int>(offset.count());
   char sign = offsetMinutes < 0 ? '-' : '+';
   offsetMinutes = std::abs(offsetMinutes);
   std::snprintf(buffer, sizeof buffer, "%c%02d:%02d", sign, offsetMinutes / 60, offsetMinutes % 60);

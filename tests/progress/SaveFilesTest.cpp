@@ -222,7 +222,8 @@ TEST(SaveDates, DatesAtTheEndsOfTheCalendarStayReadableInEveryOffset) {
       std::string written = read->WithOffset(offset).ToIso();
       auto again = LocalDateTime::ParseIso(written, offset);
       ASSERT_TRUE(again) << written << " at " << offsetHours << " h";
-      EXPECT_EQ(again->ToIso(), written) << "a second save writes the same text";
+      EXPECT_EQ(again->Instant(), read->Instant()) << written << ": the same instant";
+      EXPECT_EQ(again->WithOffset(offset).ToIso(), written) << "a second save writes the same text";
     }
   }
 }
