@@ -414,7 +414,7 @@ class AnimatorSystem final : public FrameSystem {
       Animator* a = w.Get();
       if (!a || !a->IsActiveAndEnabled()) continue;
       float dt = a->unscaledTime ? time.unscaledDelta : time.delta;
-      GuardedCall(a->TypeName() + " step", [&] { a->Advance(dt); });
+      GuardedCall(a->TypeName(), "step", [&] { a->Advance(dt); });
     }
   }
   bool Busy() const override {

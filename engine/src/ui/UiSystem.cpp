@@ -68,7 +68,7 @@ void Deliver(Node* node, unsigned kind, const PointerEvent& e) {
   for (auto& c : components) {
     auto* h = dynamic_cast<PointerHandler*>(c.get());
     if (!h || !Running(*c) || !(h->PointerKinds() & kind)) continue;
-    GuardedCall(c->TypeName() + " pointer event", [&] {
+    GuardedCall(c->TypeName(), "pointer event", [&] {
       switch (kind) {
         case pointer::kDown:
           h->OnPointerDown(e);

@@ -243,7 +243,7 @@ std::vector<float> Text::EffectiveCharOffsets() const {
   if (Node* node = GetNode())
     for (auto& c : node->Components())
       if (auto* effect = dynamic_cast<TextEffect*>(c.get()); effect && c->IsActiveAndEnabled())
-        GuardedCall(c->TypeName() + " text effect",
+        GuardedCall(c->TypeName(), "text effect",
                     [&] { effect->ModifyCharOffsets(*this, offsets); });
   return offsets;
 }
