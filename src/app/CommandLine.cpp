@@ -31,6 +31,7 @@ std::string Usage() {
          "  --script FILE        feed input from a script\n"
          "  --autoplay [A-B]     a bot plays the stages and prints one JSON line per stage\n"
          "  --screenshot FILE    write a PNG of the last frame\n"
+         "  --window WxH         window size in pixels (default 540x960); headless: the screen\n"
          "  --validate-data      check every table and exit\n"
          "  --help               this text\n";
 }
@@ -76,6 +77,14 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
     } else if (a == "--screenshot") {
       if (!value(v) || v.empty()) return fail("--screenshot needs a file");
       o.screenshot = v;
+    } else if (a == "--window") {
+      auto x = value(v) ? v.find('x') : std::string::npos;
+      int w = 0, h = 0;
+      if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) ||
+          !ParseNumber(v.substr(x + 1), h) || w < 90 || h < 160 || w > 16384 || h > 16384)
+        return fail("--window needs a size WxH, from 90x160 to 16384x16384");
+      o.windowWidth = w;
+      o.windowHeight = h;
     } else if (a == "--autoplay") {
       o.autoplay = true;
       if (i + 1 < args.size() && !args[i + 1].starts_with("--")) o.autoplayStages = args[++i];

@@ -20,6 +20,8 @@ struct Options {
   bool autoplay = false;
   std::string autoplayStages;  // "A-B", "N" or empty for all
   std::filesystem::path screenshot;
+  int windowWidth = 0;  // 0: the default size (540 x 960 windowed, 1080 x 1920 headless)
+  int windowHeight = 0;
   bool validateData = false;
   bool help = false;
 };

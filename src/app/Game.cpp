@@ -69,12 +69,23 @@ std::unique_ptr<engine::Platform> MakePlatform(const Options& o, std::ostream& e
         std::chrono::time_point_cast<engine::Ticks>(std::chrono::system_clock::now()),
         std::chrono::minutes(local.tm_gmtoff / 60));
     headless->Recorder().SetRecording(false);
+    if (o.windowWidth > 0) headless->SetScreen({o.windowWidth, o.windowHeight});
     return headless;
   }
 #ifdef PARVELO_HAVE_SDL
   engine::SdlConfig sdl;
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   sdl.offscreen = driver && std::string(driver) == "offscreen";
+  if (sdl.offscreen) {
+    // Nobody watches an offscreen run in real time: step the game by whole
+    // frames as fast as drawing allows, so scripts and screenshots repeat exactly.
+    sdl.pace = false;
+    sdl.fixedStepSeconds = 1.0 / 60.0;
+  }
+  if (o.windowWidth > 0) {
+    sdl.width = o.windowWidth;
+    sdl.height = o.windowHeight;
+  }
   std::string error;
   auto platform = engine::SdlPlatform::Create(sdl, &error);
   if (!platform) err << "parvelo: cannot open the game window: " << error << "\n";
@@ -176,6 +187,21 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
     return 1;
   }
 
+  std::unique_ptr<Autoplay> bot;
+  if (options.autoplay) {
+    std::string error;
+    auto stages = ParseStageRange(options.autoplayStages, &error);
+    if (!stages) {
+      err << "parvelo: " << error << "\n";
+      return 2;
+    }
+    bot = std::make_unique<Autoplay>(application, std::move(*stages), out);
+  }
+  // A bot started by a script plays at a quarter of its pace, so that the
+  // script's pictures catch each step.
+  bool botWatched = false;
+  bool botDone = false;
+
   std::unique_ptr<ScriptRunner> runner;
   if (script) {
     ScriptWorld world;
@@ -186,18 +212,19 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
       return application.GetPlatform().GetRenderer().SaveScreenshot(file);
     };
     world.quit = [&] { application.Quit(); };
+    world.autoplay = [&](const std::string& range, std::string* error) {
+      if (bot) {
+        *error = "a bot is already playing";
+        return false;
+      }
+      auto stages = ParseStageRange(range, error);
+      if (!stages) return false;
+      bot = std::make_unique<Autoplay>(application, std::move(*stages), out);
+      botWatched = true;
+      return true;
+    };
+    world.botPlaying = [&] { return bot && !botDone; };
     runner = std::make_unique<ScriptRunner>(std::move(*script), std::move(world));
-  }
-
-  std::unique_ptr<Autoplay> bot;
-  if (options.autoplay) {
-    std::string error;
-    auto stages = ParseStageRange(options.autoplayStages, &error);
-    if (!stages) {
-      err << "parvelo: " << error << "\n";
-      return 2;
-    }
-    bot = std::make_unique<Autoplay>(application, std::move(*stages), out);
   }
 
   const std::int64_t startFrame = application.Time().frame;
@@ -212,7 +239,11 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
       }
       if (runner->Finished()) break;
     }
-    if (bot && !bot->BeforeFrame()) break;
+    const bool botTurn = !botWatched || t.frame % 4 == 0;
+    if (bot && !botDone && botTurn && !bot->BeforeFrame()) {
+      botDone = true;
+      if (!botWatched) break;  // a script's bot: the script says when the run ends
+    }
     if (!application.Frame()) break;
   }
 

@@ -65,6 +65,13 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, S
       if (w.size() != 2 || (c.seconds = seconds(w[1], "wait")) < 0)
         return fail("wait needs a number of seconds: wait S");
       c.kind = K::Wait;
+    } else if (cmd == "waitfor") {
+      c.seconds = 60;
+      if ((w.size() != 2 && w.size() != 3) ||
+          (w.size() == 3 && (c.seconds = seconds(w[2], "waitfor")) < 0))
+        return fail("waitfor needs a node name and optional seconds: waitfor NAME [S]");
+      c.kind = K::WaitFor;
+      c.name = w[1];
     } else if (cmd == "tap") {
       if (w.size() != 2) return fail("tap needs one node name: tap NAME");
       c.kind = K::Tap;
@@ -104,6 +111,15 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, S
       if (w.size() != 2) return fail("screenshot needs one file name: screenshot FILE");
       c.kind = K::Screenshot;
       c.name = w[1];
+    } else if (cmd == "autoplay") {
+      if (w.size() != 2) return fail("autoplay needs the stages: autoplay A-B");
+      c.kind = K::Autoplay;
+      c.name = w[1];
+    } else if (cmd == "waitbot") {
+      c.seconds = 600;
+      if (w.size() > 2 || (w.size() == 2 && (c.seconds = seconds(w[1], "waitbot")) < 0))
+        return fail("waitbot takes optional seconds: waitbot [S]");
+      c.kind = K::WaitBot;
     } else if (cmd == "quit") {
       if (w.size() != 1) return fail("quit takes nothing");
       c.kind = K::Quit;
@@ -131,6 +147,11 @@ void ScriptRunner::Emit(engine::PlatformEvent::Type type, engine::Vec2 at) {
   world_.inject(e);
 }
 
+bool ScriptRunner::Reached(const ScriptCommand& c) const {
+  if (c.kind == ScriptCommand::Kind::WaitBot) return !world_.botPlaying || !world_.botPlaying();
+  return world_.nodeCentre(c.name).has_value();
+}
+
 bool ScriptRunner::BeforeFrame() {
   using K = ScriptCommand::Kind;
   using T = engine::PlatformEvent::Type;
@@ -141,6 +162,21 @@ bool ScriptRunner::BeforeFrame() {
     Emit(T::PointerMove, moveFrom_ + (moveTo_ - moveFrom_) * t);
     if (moveDone_ >= moveFrames_) moving_ = false;
     return true;
+  }
+  if (waitingFor_) {
+    if (!Reached(*waitingFor_)) {
+      if (--waitForLeft_ >= 0) return true;
+      std::ostringstream why;
+      if (waitingFor_->kind == ScriptCommand::Kind::WaitBot)
+        why << "the bot still plays after " << waitingFor_->seconds << " s";
+      else
+        why << "no active UI node \"" << waitingFor_->name << "\" within " << waitingFor_->seconds
+            << " s";
+      Fail(*waitingFor_, why.str());
+      waitingFor_ = nullptr;
+      return false;
+    }
+    waitingFor_ = nullptr;
   }
   if (framesToWait_ > 0) {
     if (--framesToWait_ > 0) return true;
@@ -155,7 +191,7 @@ bool ScriptRunner::BeforeFrame() {
   while (next_ < commands_.size()) {
     const ScriptCommand& c = commands_[next_++];
     if (!Start(c)) return false;
-    if (framesToWait_ > 0 || moving_ || c.kind == K::Tap || c.kind == K::Press ||
+    if (framesToWait_ > 0 || moving_ || waitingFor_ || c.kind == K::Tap || c.kind == K::Press ||
         c.kind == K::Release || c.kind == K::Move)
       return true;
   }
@@ -182,6 +218,13 @@ bool ScriptRunner::Start(const ScriptCommand& c) {
   switch (c.kind) {
     case K::Wait:
       framesToWait_ = FramesOf(c.seconds);
+      return true;
+    case K::WaitFor:
+    case K::WaitBot:
+      // Checked before each frame from this one on: what is already so passes at once.
+      if (Reached(c)) return true;
+      waitingFor_ = &c;
+      waitForLeft_ = FramesOf(c.seconds);
       return true;
     case K::Tap:
     case K::Hold:
@@ -238,6 +281,14 @@ bool ScriptRunner::Start(const ScriptCommand& c) {
         return false;
       }
       return true;
+    case K::Autoplay: {
+      std::string why = "no bot here";
+      if (!world_.autoplay || !world_.autoplay(c.name, &why)) {
+        Fail(c, "cannot start the bot: " + why);
+        return false;
+      }
+      return true;
+    }
     case K::Quit:
       world_.quit();
       next_ = commands_.size();

@@ -2,12 +2,15 @@
 // into the frame loop as if a finger did them. Replays are scripts too.
 //
 //   wait S            run S seconds of game time (60 frames a second)
+//   waitfor NAME [S]  run until the UI node NAME is active, at most S seconds (default 60)
 //   tap NAME          press and release at the centre of the first active UI node NAME
 //   hold NAME S       press there, keep the press S seconds, release
 //   press NAME | press X Y
 //   move X Y [S]      move the pressed pointer, in one step or over S seconds
 //   release
 //   screenshot FILE
+//   autoplay A-B      the bot plays those stages (at a watchable pace) while the script goes on
+//   waitbot [S]       run until the bot has played its stages, at most S seconds (default 600)
 //   quit
 //
 // NAME may be a path A/B/C, each name found breadth-first below the one before.
@@ -25,7 +28,7 @@
 namespace app {
 
 struct ScriptCommand {
-  enum class Kind { Wait, Tap, Hold, Press, Move, Release, Screenshot, Quit };
+  enum class Kind { Wait, WaitFor, Tap, Hold, Press, Move, Release, Screenshot, Autoplay, WaitBot, Quit };
   Kind kind = Kind::Wait;
   int line = 0;
   std::string text;  // the line as written, for messages
@@ -53,6 +56,10 @@ struct ScriptWorld {
   std::function<void(const engine::PlatformEvent&)> inject;
   std::function<bool(const std::string& file)> screenshot;
   std::function<void()> quit;
+  // Starts the bot on the stages "A-B"; false and `error` set when it cannot.
+  std::function<bool(const std::string& stages, std::string* error)> autoplay;
+  // True while a bot started by `autoplay` still has stages to play.
+  std::function<bool()> botPlaying;
 };
 
 class ScriptRunner {
@@ -60,11 +67,14 @@ class ScriptRunner {
   ScriptRunner(std::vector<ScriptCommand> commands, ScriptWorld world);
   // Called once before each frame. Returns false when the script failed (see Error()).
   bool BeforeFrame();
-  bool Finished() const { return next_ >= commands_.size() && framesToWait_ == 0 && !moving_; }
+  bool Finished() const {
+    return next_ >= commands_.size() && framesToWait_ == 0 && !moving_ && !waitingFor_;
+  }
   const std::optional<ScriptError>& Error() const { return error_; }
 
  private:
   bool Start(const ScriptCommand& c);
+  bool Reached(const ScriptCommand& c) const;  // a waitfor's node is there, a waitbot's bot done
   void Fail(const ScriptCommand& c, std::string message);
   void Emit(engine::PlatformEvent::Type type, engine::Vec2 at);
 
@@ -72,6 +82,9 @@ class ScriptRunner {
   ScriptWorld world_;
   std::size_t next_ = 0;
   std::int64_t framesToWait_ = 0;
+  // waitfor and waitbot: the command and the frames it may still take.
+  const ScriptCommand* waitingFor_ = nullptr;
+  std::int64_t waitForLeft_ = 0;
   bool releaseAfterWait_ = false;
   bool pressed_ = false;
   engine::Vec2 pointer_;

@@ -24,7 +24,9 @@ std::filesystem::path DefaultFontFile() {
   return kSystemCjkFont;
 }
 
-SdlPlatform::SdlPlatform(const SdlConfig& config) : config_(config) {}
+SdlPlatform::SdlPlatform(const SdlConfig& config)
+    : config_(config),
+      steppedNow_(std::chrono::time_point_cast<Ticks>(std::chrono::system_clock::now())) {}
 
 std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlConfig& config, std::string* error) {
   if (g_open) {
@@ -151,6 +153,7 @@ ScreenSize SdlPlatform::Screen() const {
 }
 
 UtcTime SdlPlatform::UtcNow() const {
+  if (config_.fixedStepSeconds > 0) return steppedNow_;
   return std::chrono::time_point_cast<Ticks>(std::chrono::system_clock::now());
 }
 
@@ -294,6 +297,10 @@ void SdlPlatform::PollEvents(std::vector<PlatformEvent>& out) {
   while (SDL_PollEvent(&e)) Translate(e, out);
   auto now = std::chrono::steady_clock::now();
   if (!firstPoll_) frameSeconds_ = std::chrono::duration<double>(now - lastPoll_).count();
+  // A stepped run's clock starts at the real time and moves by whole frames.
+  if (!firstPoll_)
+    steppedNow_ += std::chrono::duration_cast<Ticks>(
+        std::chrono::duration<double>(config_.fixedStepSeconds));
   lastPoll_ = now;
   firstPoll_ = false;
 }

@@ -41,6 +41,9 @@ struct SdlConfig {
   // offscreen runs that should go as fast as they can.
   bool pace = true;
   double idleWaitSeconds = 0.1;  // longest wait for input while nothing moves
+  // Above 0: every frame advances the game by this much instead of the time
+  // that passed (offscreen runs that must repeat exactly).
+  double fixedStepSeconds = 0;
   std::filesystem::path font = DefaultFontFile();
   std::filesystem::path boldFont;  // empty: the regular font made bold (TTF_SetFontStyle)
   bool audio = true;
@@ -66,7 +69,9 @@ class SdlPlatform final : public Platform {
   SdlPlatform& operator=(const SdlPlatform&) = delete;
 
   void PollEvents(std::vector<PlatformEvent>& out) override;
-  double FrameSeconds() override { return frameSeconds_; }
+  double FrameSeconds() override {
+    return config_.fixedStepSeconds > 0 ? config_.fixedStepSeconds : frameSeconds_;
+  }
   // The game area: the window, letterboxed to 9:16 when it is wider.
   ScreenSize Screen() const override;
   void Present() override;
@@ -102,6 +107,7 @@ class SdlPlatform final : public Platform {
   void SyncWindowSize();
 
   SdlConfig config_;
+  UtcTime steppedNow_;  // the clock of a fixed-step run
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdlRenderer_ = nullptr;
   std::unique_ptr<SdlRenderer> renderer_;
