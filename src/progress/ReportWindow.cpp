@@ -19,8 +19,16 @@ using net::quillfen::Listener;
 
 namespace {
 
-std::string ExpText(std::int64_t done, std::int64_t require) {
-  return std::to_string(done) + "/" + std::to_string(require);
+// "gathered/needed" inside the current level: the bar's text reads as the bar
+// looks, 20 of 40 at half way.
+std::string ExpText(std::int64_t done, std::int64_t levelXP) {
+  return std::to_string(done) + "/" + std::to_string(levelXP);
+}
+
+// The experience the player's current level asks for in all.
+std::int64_t CurrentLevelXP() {
+  auto& progress = PlayerDataCtl::Instance();
+  return progress.GetPlayerCurrentLevelXP() + progress.GetLevelUpRequire();
 }
 
 // coins[index] of the stage being played; 0 (logged) when the list is too short.
@@ -76,7 +84,7 @@ void ReportWindow::SetPlayerLevelData() {
   auto& progress = PlayerDataCtl::Instance();
   SetText(txt_Level, std::to_string(progress.GetPlayerLevel()));
   SetSliderValue(sli_Level, progress.GetPlayerLevelUpProgress());
-  SetText(txt_Exp, ExpText(progress.GetPlayerCurrentLevelXP(), progress.GetLevelUpRequire()));
+  SetText(txt_Exp, ExpText(progress.GetPlayerCurrentLevelXP(), CurrentLevelXP()));
 }
 
 void ReportWindow::ShowWinPanel() {
@@ -121,18 +129,19 @@ void ReportWindow::PayGold() {
   RefreshMenu();
 }
 
-void ReportWindow::ShowExp(float v, std::int64_t upgradeRequire) {
+void ReportWindow::ShowExp(float v, std::int64_t levelXP) {
   SetSliderValue(sli_Level, v);
-  auto done = static_cast<std::int64_t>(static_cast<float>(upgradeRequire) * v);
-  SetText(txt_Exp, ExpText(done, upgradeRequire));
+  auto done = static_cast<std::int64_t>(static_cast<float>(levelXP) * v);
+  SetText(txt_Exp, ExpText(done, levelXP));
 }
 
 void ReportWindow::GetXP() {
   auto& progress = PlayerDataCtl::Instance();
   auto& levels = UserLevelTools::Instance();
   std::int64_t playerXP = progress.GetPlayerXP();
-  // Shared with the step and completion of this animation; the level-up step updates it.
-  auto upgradeRequire = std::make_shared<std::int64_t>(progress.GetLevelUpRequire());
+  // The current level's whole need, for the bar's text; shared with the step and
+  // completion of this animation, and the level-up step updates it.
+  auto upgradeRequire = std::make_shared<std::int64_t>(CurrentLevelXP());
   float from = levels.GetPlayerLevelUpProgress(playerXP);
   auto step = [this, upgradeRequire](float v) { ShowExp(v, *upgradeRequire); };
 
@@ -171,7 +180,7 @@ void ReportWindow::LevelUp(std::int64_t playerXP, std::int64_t* upgradeRequire) 
                        " has no row in the level table; no level reward is paid");
   }
   SetText(txt_Level, std::to_string(progress.GetPlayerLevel()));
-  *upgradeRequire = progress.GetLevelUpRequire();
+  *upgradeRequire = CurrentLevelXP();
   SetText(txt_Exp, ExpText(0, *upgradeRequire));
   RefreshMenu();
 }

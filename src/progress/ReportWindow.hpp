@@ -51,7 +51,7 @@ class ReportWindow : public net::quillfen::UIBase {
   void ScheduleGold(std::int64_t gold);
   void PayGold();
   void LevelUp(std::int64_t playerXP, std::int64_t* upgradeRequire);
-  void ShowExp(float v, std::int64_t upgradeRequire);
+  void ShowExp(float v, std::int64_t levelXP);
 
   std::int32_t goldTask = -1;  // the pending gold step, or -1
   std::int64_t pendingGold = 0;

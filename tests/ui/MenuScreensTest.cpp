@@ -184,8 +184,8 @@ TEST_F(Menu, AWinPaysTheGoldOfItsHeartsAfterASecondAndEveryLevelReached) {
   EXPECT_FALSE(Shown("con_Lose"));
   EXPECT_FALSE(Shown("con_Public"));
   EXPECT_EQ(TextOf("ReportWindow/txt_Level"), "1");
-  EXPECT_EQ(TextOf("ReportWindow/txt_Exp"), "10/20")
-      << "the bar starts at half of level 1: the missing 20, scaled by the progress";
+  EXPECT_EQ(TextOf("ReportWindow/txt_Exp"), "20/40")
+      << "the bar starts at half of level 1: 20 of its 40";
   Seconds(0.8);
   EXPECT_EQ(Gold(), 490) << "not before the second";
   Seconds(0.4);
@@ -208,6 +208,7 @@ TEST_F(Menu, AWinPaysTheGoldOfItsHeartsAfterASecondAndEveryLevelReached) {
 
   Seconds(2.2);  // the last animation, inside level 3, adds the rest
   EXPECT_EQ(PlayerDataCtl::Instance().GetPlayerXP(), 120);
+  EXPECT_EQ(TextOf("ReportWindow/txt_Exp"), "25/76") << "25 of level 3's 76, as the bar shows";
   auto saved = menu_test::ReadText(SaveFolder() / "PlayerData.json");
   EXPECT_NE(saved.find(R"("stageData":{"1":2})"), std::string::npos);
   EXPECT_NE(saved.find(R"("totalXP":120)"), std::string::npos);
