@@ -22,3 +22,6 @@ echo "== Shipped data and a short headless run"
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
 "$here/build/sanitize/src/parvelo" --headless --seconds 5 --assets "$here/assets" --data-dir "$data"
+
+echo "== Fuzz targets over their corpora, a few seconds each"
+bash "$here/scripts/fuzz.sh" check 2
