@@ -1,6 +1,7 @@
 #include "data/DataValidator.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string_view>
@@ -50,6 +51,7 @@ class Checker {
     CheckStages();
     CheckChapters();
     CheckLevels();
+    CheckTemplates();
   }
 
  private:
@@ -292,6 +294,68 @@ class Checker {
     if (const auto* children = engine::json::FindMember(node, "children");
         children && children->is_array())
       for (auto& child : *children) CollectNames(child, names, pointBase, depth);
+  }
+
+  // Every template under Prefab/ and Scene/: the pictures, materials, clips and
+  // nested templates its nodes name must exist. A missing picture or material
+  // leaves a blank (a warning, as for the tables' pictures); a missing template
+  // or clip set breaks the screen that uses it (an error).
+  void CheckTemplates() {
+    const std::filesystem::path& root = engine::Resources().Root();
+    std::vector<std::string> paths;
+    for (const char* folder : {"Prefab", "Scene"}) {
+      std::error_code ec;
+      for (auto it = std::filesystem::recursive_directory_iterator(root / folder, ec);
+           !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        std::string file = it->path().lexically_relative(root).generic_string();
+        constexpr std::string_view kSuffix = ".prefab.json";
+        if (it->is_regular_file(ec) && file.size() > kSuffix.size() && file.ends_with(kSuffix))
+          paths.push_back(file.substr(0, file.size() - kSuffix.size()));
+      }
+    }
+    std::sort(paths.begin(), paths.end());
+    for (auto& path : paths) {
+      auto tmpl = engine::Resources().Load<engine::Template>(path);
+      std::string file = path + ".prefab.json";
+      if (!tmpl) {
+        DataReport::Instance().Add(
+            {file, "", "", "the template cannot be read (see the log)", DataSeverity::Error});
+        continue;
+      }
+      CheckTemplateNode(file, tmpl->Tree(), "", 0);
+    }
+  }
+
+  void CheckTemplateNode(const std::string& file, const engine::json::Value& node,
+                         const std::string& parent, int depth) {
+    if (!node.is_object() || depth > kMaxTemplateDepth) return;
+    std::string name = "?";
+    if (const auto* n = engine::json::FindMember(node, "name"); n && n->is_string())
+      name = n->get<std::string>();
+    const std::string at = parent.empty() ? name : parent + "/" + name;
+    auto need = [&](const engine::json::Value* value, std::string_view field,
+                    engine::ResourceKind kind, DataSeverity severity) {
+      if (!value || !value->is_string() || value->get<std::string>().empty()) return;
+      const std::string ref = value->get<std::string>();
+      if (ResourceExists(ref, kind)) return;
+      DataReport::Instance().Add({file, "", "node " + at + ": " + std::string(field),
+                                  "names no " + std::string(engine::KindName(kind)) +
+                                      " resource \"" + ref + "\"",
+                                  severity});
+    };
+    using K = engine::ResourceKind;
+    need(engine::json::FindMember(node, "template"), "template", K::Template, DataSeverity::Error);
+    if (const auto* comps = engine::json::FindMember(node, "components");
+        comps && comps->is_array())
+      for (auto& c : *comps) {
+        need(engine::json::FindMember(c, "sprite"), "sprite", K::Sprite, DataSeverity::Warning);
+        need(engine::json::FindMember(c, "material"), "material", K::Material,
+             DataSeverity::Warning);
+        need(engine::json::FindMember(c, "clips"), "clips", K::Animation, DataSeverity::Error);
+      }
+    if (const auto* children = engine::json::FindMember(node, "children");
+        children && children->is_array())
+      for (auto& child : *children) CheckTemplateNode(file, child, at, depth + 1);
   }
 
   void CheckChapterPanel(const ChapterItem& row) {

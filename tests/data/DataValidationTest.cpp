@@ -146,7 +146,15 @@ INSTANTIATE_TEST_SUITE_P(
             "Json/PlayerData/userlevel.json: id 2: level: error: row 2 holds level 3",
             "Json/PlayerData/userlevel.json: id 2: xp: error: must be greater than 0",
             "Json/PlayerData/userlevel.json: id 2: reward: warning",
-        }}));
+        }},
+        BrokenCase{"templates",
+                   {
+                       "Prefab/UI/Panel.prefab.json: node Panel: sprite: warning: names no "
+                       "sprite resource \"Texture/UI/NoSuchFrame\"",
+                       "Prefab/UI/Panel.prefab.json: node Panel/Car: clips: error: names no",
+                       "Prefab/UI/Panel.prefab.json: node Panel/Inner: template: error: names no",
+                       "Scene/Broken.prefab.json: error: the template cannot be read",
+                   }}));
 
 TEST(DataLoading, StrictErrorStopsTheTableButNotTheOthers) {
   data_test::LayeredApp assets("strict");
