@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -13,6 +14,9 @@
 
 #include "engine/Application.hpp"
 #include "engine/Math.hpp"
+#include "engine/Random.hpp"
+
+class ParveloBlockCotroller;
 
 namespace app {
 
@@ -20,6 +24,12 @@ namespace app {
 // nothing (and `error` set) when the text is malformed or names no stage.
 std::optional<std::vector<std::int32_t>> ParseStageRange(const std::string& text,
                                                          std::string* error);
+
+// The chance that the bot takes one forbidden parcel for a normal one, for a
+// mistake rate `rate` (that chance on the slowest belt, 12 s, with one forbidden
+// shape): it grows with the belt's speed and by a quarter for every further forbidden
+// shape of the stage, and never exceeds 0.9. 0 when `rate` is 0.
+double MistakeChance(double rate, double moveTime, int forbiddenShapes);
 
 struct AutoplayResult {
   std::int32_t stage = 0;
@@ -38,7 +48,9 @@ struct AutoplayResult {
 
 class Autoplay {
  public:
-  Autoplay(engine::Application& app, std::vector<std::int32_t> stages, std::ostream& out);
+  // `mistakes` is the mistake rate of MistakeChance; 0 plays without mistakes.
+  Autoplay(engine::Application& app, std::vector<std::int32_t> stages, std::ostream& out,
+           double mistakes = 0);
 
   // Runs before every frame: reads the screen and injects the next input. False
   // once every stage has been played (the summary line is then written).
@@ -60,6 +72,8 @@ class Autoplay {
     Done
   };
   struct Plan;
+  // A parcel on the belt that the bot takes for a normal one.
+  struct Waiting;
 
   void StartStage();
   void TapStart();
@@ -73,7 +87,17 @@ class Autoplay {
   void Drag();
   void Finish();
   void Record();
-  bool ChoosePlan(Plan& plan);
+  // The next parcel to load and where; a patient bot waits for the parcel to
+  // ride on a while so that it sees the ones behind it first.
+  bool ChoosePlan(Plan& plan, bool patient);
+  // The parcels on the belt the bot would load, the one leaving first first.
+  std::vector<Waiting> Belt();
+  // Whether the current car should leave now for the next one.
+  bool ShouldSend();
+  // Judges every forbidden parcel on the belt once.
+  void Observe();
+  // Whether the bot sees the parcel as forbidden (it may miss one, see MistakeChance).
+  bool LooksForbidden(const ParveloBlockCotroller& parcel);
   void Press(engine::Vec2 screen);
   void MoveTo(engine::Vec2 screen);
   void Release();
@@ -104,6 +128,10 @@ class Autoplay {
   std::int64_t phaseFrames_ = 0;  // frames spent waiting in the current phase
   int picks_ = 0;
   int failedDrops_ = 0;
+  double mistakes_ = 0;
+  engine::Random random_;
+  // The forbidden parcels seen in this stage, by id: true when taken for a normal one.
+  std::map<std::int32_t, bool> judged_;
 };
 
 }  // namespace app

@@ -197,7 +197,7 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
       err << "parvelo: " << error << "\n";
       return 2;
     }
-    bot = std::make_unique<Autoplay>(application, std::move(*stages), out);
+    bot = std::make_unique<Autoplay>(application, std::move(*stages), out, options.botMistakes);
   }
 
   const std::int64_t startFrame = application.Time().frame;
