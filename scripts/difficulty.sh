@@ -19,11 +19,17 @@ play() {  # seed, output file, extra arguments
     "${@:3}" > "$2" 2> /dev/null
 }
 
+jobs=0
 for seed in $(seq 1 "$seeds"); do
   play "$seed" "$work/careful-$seed.jsonl" &
   play "$seed" "$work/mistakes-$seed.jsonl" --bot-mistakes "$rate" &
-  wait
+  jobs=$((jobs + 2))
+  if [ "$jobs" -ge 8 ]; then
+    wait
+    jobs=0
+  fi
 done
+wait
 
 python3 - "$work" "$seeds" "$rate" "$here/assets/Json/Stage/StageData.json" <<'EOF'
 import collections, json, sys
