@@ -1,7 +1,6 @@
 #include "app/Autoplay.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <utility>

@@ -1,8 +1,10 @@
 // The bot behind `--autoplay A-B`: it plays stages through the same input path
 // a player uses (injected pointer events on the conveyor icons and over the
 // car, the next-car button), choosing each placement from what is on screen:
-// the current car's free cells and the shape of the parcel on the belt. It
-// prints one JSON line per stage and a summary line.
+// the current car's free cells and the parcels on the belt. It sends a car away
+// when keeping it would cost more than it can still take, and with a mistake
+// rate it now and then takes a forbidden parcel for a normal one. It prints one
+// JSON line per stage and a summary line.
 #pragma once
 
 #include <cstdint>
