@@ -38,6 +38,8 @@ constexpr double kSafetyMargin = 0.8;  // seconds an icon must still ride when i
 // Seconds from pressing the next-car button until the next car can take a parcel:
 // the old car leaves (0.8 s), the new one drives in (1 s), and the bot takes it up.
 constexpr double kSwapSeconds = 3.0;
+// Seconds a parcel must still ride for the bot to move a load to make room for it.
+constexpr double kRearrangeSeconds = 2.2;
 // The share of a car's cells the bot expects to fill with the stage's shapes.
 constexpr double kPacking = 0.7;
 // A parcel is taken once it has this many seconds left to ride, so that the bot
@@ -508,6 +510,7 @@ void Autoplay::StartStage() {
   picks_ = 0;
   failedDrops_ = 0;
   judged_.clear();
+  rearranged_.clear();
   const StageItem* stage = StageTools::Instance().GetStageItem(current_.stage);
   // The bot tops its gold up so that the stage window lets it in.
   auto& bag = KnapsackCtl::Instance();
@@ -709,6 +712,52 @@ bool Autoplay::ChoosePlan(Plan& plan, bool patient) {
   return false;
 }
 
+bool Autoplay::Rearrange() {
+  auto* game = GameCtl::Instance();
+  auto* scene = ParveloStageSceneMgr::Instance();
+  auto* camera = engine::Camera::Main();
+  ParveloCar* car = game ? game->CurrentCar() : nullptr;
+  if (!car || !scene || !camera || game->isLimit) return false;
+  Bed bed = BedOf(*game);
+  if (!bed.Valid()) return false;
+  const unsigned ground = LayerMgr::Mask(LayerMgr::Instance().Ground());
+  for (auto& w : Belt()) {
+    if (w.left < kRearrangeSeconds || rearranged_.count(w.id) || Fits(w.piece, bed, bed.free))
+      continue;
+    for (auto& entry : scene->currentBlocks) {
+      auto* parcel = entry.Get();
+      if (!parcel || !parcel->isInCar || !parcel->GetNode()->IsChildOf(car->GetNode())) continue;
+      std::vector<Vec3> cells = parcel->GetBlockPose();
+      if (cells.empty()) continue;
+      Mask own = 0;
+      for (const Vec3& c : cells) own |= bed.BitOf(KeyOf(c));
+      const Mask without = bed.free | own;
+      const Piece piece = PieceOf(*parcel);
+      std::optional<Cell> node;
+      ForEachPlacement(piece, bed, without, [&](int c, int r, Mask m) {
+        if (!node && m != own && Fits(w.piece, bed, without & ~m)) node = bed.NodeAt(piece, c, r);
+      });
+      if (!node) continue;
+      // Pressed where one of its cells shows, as a finger takes a parcel off the car.
+      Vec3 at = camera->WorldToScreenPoint(cells.front());
+      Vec2 screen{at.x, at.y};
+      engine::RaycastHit hit;
+      if (!engine::Physics::Raycast(camera->ScreenPointToRay(screen), 1000, ground, &hit) ||
+          hit.node->GetComponentInParent<ParveloBlockCotroller>() != parcel)
+        continue;
+      rearranged_.insert(w.id);
+      drag_ = {};
+      drag_.parcel = parcel->id;
+      drag_.target = {static_cast<float>(node->first), 0, static_cast<float>(node->second)};
+      drag_.press = screen;
+      Press(screen);
+      phase_ = Phase::Dragging;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool Autoplay::ShouldSend() {
   auto* game = GameCtl::Instance();
   if (!game || !game->currentStageData || game->isLimit) return false;
@@ -805,7 +854,9 @@ void Autoplay::Play() {
     return;
   }
 
-  // Nothing on the belt goes onto this car now: perhaps the next car should come.
+  // Nothing on the belt goes onto this car now. Moving a parcel on the car may
+  // make room; else perhaps the next car should come.
+  if (Rearrange()) return;
   if (!send) return;
   auto* button = hud->GetSavedComponent<engine::Button>(hud->btn_ChangeNext);
   if (!button) return;
@@ -861,7 +912,7 @@ void Autoplay::Drag() {
     // Where the finger must go: the parcel moves by twice the finger's path on the
     // touch plane, from where it was shown when picked.
     Vec3 lifted = drag_.target + game->blockOffset;
-    Vec3 shown = game->PickUpPosition(*held);
+    Vec3 shown = held->isInCar ? held->Position() + game->blockOffset : game->PickUpPosition(*held);
     Vec3 along = (lifted - shown) / 2;
     auto f0 = PlanePoint(drag_.press);
     auto fx = PlanePoint(drag_.press + Vec2{100, 0});

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,9 @@ class Autoplay {
   bool ChoosePlan(Plan& plan, bool patient);
   // The parcels on the belt the bot would load, the one leaving first first.
   std::vector<Waiting> Belt();
+  // Moves one parcel on the car when that makes room for a waiting parcel that
+  // does not fit (once for each waiting parcel); true when that move has begun.
+  bool Rearrange();
   // Whether the current car should leave now for the next one.
   bool ShouldSend();
   // Judges every forbidden parcel on the belt once.
@@ -134,6 +138,8 @@ class Autoplay {
   engine::Random random_;
   // The forbidden parcels seen in this stage, by id: true when taken for a normal one.
   std::map<std::int32_t, bool> judged_;
+  // The waiting parcels a load was moved for in this stage.
+  std::set<std::int32_t> rearranged_;
 };
 
 }  // namespace app

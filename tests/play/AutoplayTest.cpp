@@ -134,6 +134,34 @@ TEST(Autoplay, MistakesLoadForbiddenParcelsAndCostHearts) {
   }
 }
 
+TEST(Autoplay, MovesALoadToMakeRoomForAParcelThatDoesNotFit) {
+  // A forbidden single cell put in the middle of the only 3 x 3 bed leaves no room
+  // for a square; moved to a corner, it leaves room for one, which wins the stage.
+  const std::vector<StageRow> stages = {{6, "3", "8", 4, 2, 1.0, 8, "41:1"}};
+  Game g(stages);
+  std::ostringstream out;
+  app::Autoplay bot(g.t.App(), {6}, out);
+  bool middle = false;
+  for (int frames = 0; bot.BeforeFrame() && frames < 60 * 120; ++frames) {
+    g.t.Frames(1);
+    if (middle || !g.Ctl().currentStageData || !g.AtRest() || g.Ctl().currentSelBlock) continue;
+    for (auto id : g.Parcels()) {
+      auto* parcel = g.SceneMgr().GetParveloBlockCotroller(id);
+      if (!parcel || !parcel->isErrorBlock || parcel->isInCar || !g.Hud().GetBlockItem(id))
+        continue;
+      engine::Vec3 centre;
+      for (auto& cell : g.CarCells()) centre = centre + cell / 9;
+      ASSERT_TRUE(g.Load(id, centre));
+      middle = true;
+      break;
+    }
+  }
+  ASSERT_TRUE(middle) << "no forbidden parcel came";
+  ASSERT_EQ(bot.Results().size(), 1u);
+  EXPECT_TRUE(bot.Results()[0].win) << out.str();
+  EXPECT_EQ(bot.Results()[0].hearts, 2);
+}
+
 TEST(Autoplay, MistakeFlagOnTheCommandLine) {
   auto parse = [](std::vector<std::string> args, std::string* error) {
     return app::ParseCommandLine(args, error);
