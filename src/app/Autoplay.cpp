@@ -1,7 +1,6 @@
 #include "app/Autoplay.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -36,6 +35,21 @@ constexpr int kMoveFrames = 6;
 constexpr int kLookFrames = 6;         // how often an idle bot looks at the belt again
 constexpr int kHoldFrames = 36;        // a little over the half second of a hold
 constexpr double kSafetyMargin = 0.8;  // seconds an icon must still ride when it is taken
+// Seconds from pressing the next-car button until the next car can take a parcel:
+// the old car leaves (0.8 s), the new one drives in (1 s), and the bot takes it up.
+constexpr double kSwapSeconds = 3.0;
+// Seconds a parcel must still ride for the bot to move a load to make room for it.
+constexpr double kRearrangeSeconds = 2.2;
+// The share of a car's cells the bot expects to fill with the stage's shapes.
+constexpr double kPacking = 0.7;
+// A parcel is taken once it has this many seconds left to ride, so that the bot
+// sees the next ones before it chooses where it goes.
+constexpr double kLookAhead = 3.0;
+// Mixed into the seed for the bot's own random source, which decides its mistakes:
+// deciding them takes nothing from the game's own draws.
+constexpr std::uint64_t kMistakeSalt = 0x6d697374616b6573ULL;
+// The belt of the first stages, on which a mistake is least likely.
+constexpr double kSlowBelt = 12.0;
 
 Cell KeyOf(Vec3 p) {
   return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.z))};
@@ -73,64 +87,96 @@ std::optional<Vec3> PlanePoint(Vec2 screen) {
   return hit.point;
 }
 
-// A set of cells on the ground, as a small bitmap (beds stay within a few dozen
-// units of the origin). Iterated in the order of (x, z).
-class CellSet {
- public:
-  bool count(const Cell& c) const {
-    auto i = Index(c);
-    return i >= 0 && bits_[static_cast<std::size_t>(i)];
-  }
-  void insert(const Cell& c) {
-    auto i = Index(c);
-    if (i < 0 || bits_[static_cast<std::size_t>(i)]) return;
-    bits_[static_cast<std::size_t>(i)] = 1;
-    ++size_;
-    lo_ = {std::min(lo_.first, c.first), std::min(lo_.second, c.second)};
-    hi_ = {std::max(hi_.first, c.first), std::max(hi_.second, c.second)};
-  }
-  void erase(const Cell& c) {
-    auto i = Index(c);
-    if (i < 0 || !bits_[static_cast<std::size_t>(i)]) return;
-    bits_[static_cast<std::size_t>(i)] = 0;
-    --size_;
-  }
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  template <class F>
-  void ForEach(F visit) const {
-    for (int x = lo_.first; x <= hi_.first; ++x)
-      for (int z = lo_.second; z <= hi_.second; ++z)
-        if (count({x, z})) visit(Cell{x, z});
-  }
+// A bed or a shape as bits: cell (column c, row r) is bit (r + 1) * kStride + c + 1.
+// Column 0 and rows 0 and 8 are a guard that is never a cell, so a mask shifted by
+// one column or row never wraps onto a real cell.
+__extension__ typedef unsigned __int128 Mask;
+constexpr int kStride = 12;  // the widest bed has 11 columns
+constexpr int kMaxRows = 7;
 
- private:
-  static constexpr int kSide = 96;
-  static int Index(const Cell& c) {
-    int x = c.first + kSide / 2, z = c.second + kSide / 2;
-    if (x < 0 || z < 0 || x >= kSide || z >= kSide) return -1;
-    return x * kSide + z;
-  }
-  std::array<std::uint8_t, kSide * kSide> bits_{};
-  std::size_t size_ = 0;
-  Cell lo_{kSide, kSide}, hi_{-kSide, -kSide};
+constexpr Mask At(int c, int r) {
+  return Mask{1} << ((r + 1) * kStride + c + 1);
+}
+
+int Count(Mask m) {
+  return __builtin_popcountll(static_cast<std::uint64_t>(m)) +
+         __builtin_popcountll(static_cast<std::uint64_t>(m >> 64));
+}
+
+// A shape, its cells packed from column 0 and row 0.
+struct Piece {
+  Mask mask = 0;  // as placed at column 0, row 0
+  int cols = 0, rows = 0;
+  Cell low;  // the smallest x and z of its cells relative to the parcel node
+  int size = 0;
 };
 
-// The free cells of the current car: its cells not covered by a parcel resting on it.
-CellSet FreeCells(const GameCtl& game) {
-  CellSet free;
+Piece PieceOf(const std::vector<Cell>& shape) {
+  Piece p;
+  if (shape.empty()) return p;
+  p.low = shape.front();
+  Cell high = shape.front();
+  for (auto& c : shape) {
+    p.low = {std::min(p.low.first, c.first), std::min(p.low.second, c.second)};
+    high = {std::max(high.first, c.first), std::max(high.second, c.second)};
+  }
+  p.cols = (high.first - p.low.first) / 2 + 1;
+  p.rows = (high.second - p.low.second) / 2 + 1;
+  for (auto& c : shape) p.mask |= At((c.first - p.low.first) / 2, (c.second - p.low.second) / 2);
+  p.mask >>= kStride + 1;  // anchored at bit 0; shifted into place by Placed()
+  p.size = static_cast<int>(shape.size());
+  return p;
+}
+
+// The current car's bed.
+struct Bed {
+  int x0 = 0, z0 = 0;  // world x, z of column 0, row 0
+  int cols = 0, rows = 0;
+  Mask cells = 0;  // the car's cells
+  Mask free = 0;   // those not covered by a parcel resting on the car
+  bool Valid() const { return cells != 0; }
+  Mask BitOf(Cell world) const {
+    int dx = world.first - x0, dz = world.second - z0;
+    if (dx < 0 || dz < 0 || dx / 2 >= cols || dz / 2 >= rows) return 0;
+    return At(dx / 2, dz / 2);
+  }
+  // Where the parcel node rests when the piece's corner is at (c, r).
+  Cell NodeAt(const Piece& p, int c, int r) const {
+    return {x0 + 2 * c - p.low.first, z0 + 2 * r - p.low.second};
+  }
+};
+
+Mask Placed(const Piece& p, int c, int r) {
+  return p.mask << ((r + 1) * kStride + c + 1);
+}
+
+Bed BedOf(const GameCtl& game) {
+  Bed bed;
   ParveloCar* car = game.CurrentCar();
-  if (!car) return free;
+  if (!car) return bed;
+  std::vector<Cell> cells;
   for (auto& item : car->parveloBlockItems)
-    if (auto* cell = item.Get()) free.insert(KeyOf(cell->GetNode()->Position()));
+    if (auto* cell = item.Get()) cells.push_back(KeyOf(cell->GetNode()->Position()));
+  if (cells.empty()) return bed;
+  Cell low = cells.front(), high = cells.front();
+  for (auto& c : cells) {
+    low = {std::min(low.first, c.first), std::min(low.second, c.second)};
+    high = {std::max(high.first, c.first), std::max(high.second, c.second)};
+  }
+  bed.x0 = low.first;
+  bed.z0 = low.second;
+  bed.cols = std::min((high.first - low.first) / 2 + 1, kStride - 1);
+  bed.rows = std::min((high.second - low.second) / 2 + 1, kMaxRows);
+  for (auto& c : cells) bed.cells |= bed.BitOf(c);
+  bed.free = bed.cells;
   if (auto* scene = ParveloStageSceneMgr::Instance())
     for (auto& entry : scene->currentBlocks) {
       auto* parcel = entry.Get();
       if (!parcel || !parcel->isInCar || !parcel->GetNode()->IsChildOf(car->GetNode())) continue;
       if (parcel == game.currentSelBlock.Get()) continue;
-      for (const Vec3& p : parcel->GetBlockPose()) free.erase(KeyOf(p));
+      for (const Vec3& p : parcel->GetBlockPose()) bed.free &= ~bed.BitOf(KeyOf(p));
     }
-  return free;
+  return bed;
 }
 
 // The cells of a shape relative to its parcel node, as the parcel lays them out.
@@ -147,84 +193,125 @@ std::vector<Cell> ShapeCells(const CellGrid& grid) {
 }
 
 // The cells of a parcel relative to its node.
-std::vector<Cell> ShapeOf(const ParveloBlockCotroller& parcel) {
+Piece PieceOf(const ParveloBlockCotroller& parcel) {
   std::vector<Cell> shape;
   for (auto& item : parcel.blockItems)
     if (auto* cell = item.Get()) shape.push_back(KeyOf(cell->GetNode()->LocalPosition()));
-  return shape;
+  return PieceOf(shape);
+}
+
+// Every place the piece fits among the free cells, as its corner and the cells it covers.
+template <class Visit>
+void ForEachPlacement(const Piece& p, const Bed& bed, Mask free, Visit visit) {
+  if (!p.mask) return;
+  for (int r = 0; r + p.rows <= bed.rows; ++r)
+    for (int c = 0; c + p.cols <= bed.cols; ++c) {
+      Mask m = Placed(p, c, r);
+      if ((m & ~free) == 0) visit(c, r, m);
+    }
+}
+
+bool Fits(const Piece& p, const Bed& bed, Mask free) {
+  if (!p.mask) return false;
+  for (int r = 0; r + p.rows <= bed.rows; ++r)
+    for (int c = 0; c + p.cols <= bed.cols; ++c)
+      if ((Placed(p, c, r) & ~free) == 0) return true;
+  return false;
+}
+
+// How the free cells serve the stage's shapes: how many of them still fit, and
+// how many free cells no shape can cover any more (room lost for good).
+struct Room {
+  int fitting = 0;
+  int dead = 0;
+};
+
+Room RoomFor(const std::vector<Piece>& pool, const Bed& bed, Mask free) {
+  Room room;
+  Mask usable = 0;
+  for (auto& p : pool) {
+    bool fits = false;
+    ForEachPlacement(p, bed, free, [&](int, int, Mask m) {
+      usable |= m;
+      fits = true;
+    });
+    room.fitting += fits ? 1 : 0;
+  }
+  room.dead = Count(free & ~usable);
+  return room;
 }
 
 struct Placement {
   Cell node;  // where the parcel node rests
-  int score = -1;
+  // What the bed looks like afterwards.
+  int othersFit = 0;  // the other parcels waiting on the belt that still fit
+  int dead = 0;       // free cells no shape of the stage can cover
+  int fitting = 0;    // shapes of the stage that still fit
+  int contact = 0;    // sides touching walls and parcels: a compact load
 };
 
-// Every place the shape fits among the free cells, as the cells it would cover.
-template <class Visit>
-void ForEachPlacement(const std::vector<Cell>& shape, const CellSet& free, Visit visit) {
-  if (shape.empty()) return;
-  std::vector<Cell> covered;
-  free.ForEach([&](const Cell& f) {
-    Cell node{f.first - shape.front().first, f.second - shape.front().second};
-    covered.clear();
-    bool fits = true;
-    for (const Cell& c : shape) {
-      Cell at{node.first + c.first, node.second + c.second};
-      if (!free.count(at)) {
-        fits = false;
-        break;
-      }
-      covered.push_back(at);
-    }
-    if (fits) visit(node, covered);
-  });
+// Loads that keep the other parcels on the belt fitting come first; then the one
+// that packs tightest against walls and parcels, wastes few cells and keeps many of
+// the stage's shapes fitting; then the top-left one.
+bool Better(const Placement& a, const Placement& b) {
+  if (a.othersFit != b.othersFit) return a.othersFit > b.othersFit;
+  auto worth = [](const Placement& p) { return 2 * p.contact - p.dead + 2 * p.fitting; };
+  if (worth(a) != worth(b)) return worth(a) > worth(b);
+  if (a.node.second != b.node.second) return a.node.second > b.node.second;
+  return a.node.first < b.node.first;
 }
 
-bool Fits(const std::vector<Cell>& shape, const CellSet& free) {
-  bool any = false;
-  ForEachPlacement(shape, free, [&](const Cell&, const std::vector<Cell>&) { any = true; });
-  return any;
+// How the bed looks once the cells `m` of the free cells are covered.
+Placement Judge(const Bed& bed, Mask free, Mask m, const std::vector<Piece>& pool,
+                const std::vector<Piece>& others) {
+  Mask rest = free & ~m;
+  Placement p;
+  for (auto& o : others) p.othersFit += Fits(o, bed, rest) ? 1 : 0;
+  Room room = RoomFor(pool, bed, rest);
+  p.dead = room.dead;
+  p.fitting = room.fitting;
+  Mask blocked = ~rest & ~m;
+  p.contact = Count((m << 1) & blocked) + Count((m >> 1) & blocked) +
+              Count((m << kStride) & blocked) + Count((m >> kStride) & blocked);
+  return p;
 }
 
-// How many of the stage's shapes still fit somewhere.
-int FittingShapes(const std::vector<std::vector<Cell>>& pool, const CellSet& free) {
-  int n = 0;
-  for (auto& shape : pool) n += Fits(shape, free) ? 1 : 0;
-  return n;
-}
-
-// The best place for the shape: the one after which most of the stage's shapes
-// still fit, then the one touching the most walls and parcels (a tight packing),
-// then the top-left one.
-std::optional<Placement> BestPlacement(const std::vector<Cell>& shape, const CellSet& free,
-                                       const std::vector<std::vector<Cell>>& pool) {
+// The best place for the piece. With other parcels waiting (the one leaving first
+// first), each place is judged by how the bed looks once the next of them has
+// gone in too, at its own best place.
+std::optional<Placement> BestPlacement(const Piece& piece, const Bed& bed,
+                                       const std::vector<Piece>& pool,
+                                       const std::vector<Piece>& others) {
   std::optional<Placement> best;
-  ForEachPlacement(shape, free, [&](const Cell& node, const std::vector<Cell>& covered) {
-    CellSet rest = free;
-    for (auto& c : covered) rest.erase(c);
-    int contact = 0;
-    for (const Cell& at : covered)
-      for (auto [dx, dz] : {Cell{2, 0}, Cell{-2, 0}, Cell{0, 2}, Cell{0, -2}}) {
-        Cell n{at.first + dx, at.second + dz};
-        if (!rest.count(n) && std::find(covered.begin(), covered.end(), n) == covered.end())
-          ++contact;
+  ForEachPlacement(piece, bed, bed.free, [&](int c, int r, Mask m) {
+    Placement p = Judge(bed, bed.free, m, pool, others);
+    p.node = bed.NodeAt(piece, c, r);
+    if (!others.empty()) {
+      // Looked at together with the parcel behind it: how both leave the bed.
+      Mask rest = bed.free & ~m;
+      std::vector<Piece> after(others.begin() + 1, others.end());
+      std::optional<Placement> next;
+      ForEachPlacement(others.front(), bed, rest, [&](int c2, int r2, Mask m2) {
+        Placement q = Judge(bed, rest, m2, pool, after);
+        q.node = bed.NodeAt(others.front(), c2, r2);
+        if (!next || Better(q, *next)) next = q;
+      });
+      if (next) {
+        p.dead = next->dead;
+        p.fitting = next->fitting;
+        p.contact += next->contact;
       }
-    Placement p{node, FittingShapes(pool, rest) * 100 + contact};
-    auto better = [](const Placement& a, const Placement& b) {
-      if (a.score != b.score) return a.score > b.score;
-      if (a.node.second != b.node.second) return a.node.second > b.node.second;
-      return a.node.first < b.node.first;
-    };
-    if (!best || better(p, *best)) best = p;
+    }
+    if (!best || Better(p, *best)) best = p;
   });
   return best;
 }
 
-std::vector<std::vector<Cell>> StagePool(const StageItem& stage) {
-  std::vector<std::vector<Cell>> pool;
+std::vector<Piece> StagePool(const StageItem& stage) {
+  std::vector<Piece> pool;
   for (auto id : stage.blockIDArr)
     if (const auto* shape = BaseBlockDataTools::Instance().GetBaseBlockDataItem(id))
-      pool.push_back(ShapeCells(shape->BlockDataList));
+      pool.push_back(PieceOf(ShapeCells(shape->BlockDataList)));
   return pool;
 }
 
@@ -251,10 +338,24 @@ bool MaskShown() {
 
 }  // namespace
 
+double MistakeChance(double rate, double moveTime, int forbiddenShapes) {
+  if (rate <= 0) return 0;
+  double speed = moveTime > 0 ? kSlowBelt / moveTime : 1;
+  double chance = rate * std::max(1.0, speed) * (1 + 0.25 * std::max(0, forbiddenShapes - 1));
+  return std::min(chance, 0.9);
+}
+
 struct Autoplay::Plan {
   std::int32_t parcel = -1;
   Vec2 iconScreen;
   Vec3 target;
+};
+
+struct Autoplay::Waiting {
+  std::int32_t id = -1;
+  Vec2 screen;     // its icon
+  float left = 0;  // seconds until it reaches the end of the belt
+  Piece piece;
 };
 
 std::optional<std::vector<std::int32_t>> ParseStageRange(const std::string& text,
@@ -298,8 +399,13 @@ std::string AutoplayResult::Json() const {
          ",\"seconds\":" + Number(seconds) + "}";
 }
 
-Autoplay::Autoplay(engine::Application& app, std::vector<std::int32_t> stages, std::ostream& out)
-    : app_(app), stages_(std::move(stages)), out_(out) {
+Autoplay::Autoplay(engine::Application& app, std::vector<std::int32_t> stages, std::ostream& out,
+                   double mistakes)
+    : app_(app),
+      stages_(std::move(stages)),
+      out_(out),
+      mistakes_(mistakes),
+      random_(app.Config().seed ^ kMistakeSalt) {
   waitFrames_ = 3;  // the game opens on its main menu first
   // Stage 1's tutorial is played like a player plays it: its parcels are loaded at
   // the marked places (the drop limit) and its button is pressed.
@@ -403,6 +509,8 @@ void Autoplay::StartStage() {
   ended_ = -1;
   picks_ = 0;
   failedDrops_ = 0;
+  judged_.clear();
+  rearranged_.clear();
   const StageItem* stage = StageTools::Instance().GetStageItem(current_.stage);
   // The bot tops its gold up so that the stage window lets it in.
   auto& bag = KnapsackCtl::Instance();
@@ -517,13 +625,40 @@ void Autoplay::GoHome() {
   waitFrames_ = 2;
 }
 
-bool Autoplay::ChoosePlan(Plan& plan) {
+void Autoplay::Observe() {
+  auto* hud = StageUI::Instance();
+  auto* scene = ParveloStageSceneMgr::Instance();
+  if (!hud || !scene) return;
+  for (auto& weak : hud->uiItems)
+    if (auto* icon = weak.Get())
+      if (auto* parcel = scene->GetParveloBlockCotroller(icon->id); parcel && !parcel->isInCar)
+        LooksForbidden(*parcel);
+}
+
+bool Autoplay::LooksForbidden(const ParveloBlockCotroller& parcel) {
+  if (!parcel.isErrorBlock) return false;
+  auto seen = judged_.find(parcel.id);
+  if (seen != judged_.end()) return !seen->second;
+  // The first look at a forbidden parcel decides whether the bot takes it for a
+  // normal one; a tutorial's parcels are always read right.
+  auto* game = GameCtl::Instance();
+  bool misjudged = false;
+  if (mistakes_ > 0 && game && game->currentStageData && !game->isLimit) {
+    const StageItem& stage = *game->currentStageData;
+    double chance =
+        MistakeChance(mistakes_, stage.moveTime, static_cast<int>(stage.hazardIdMap.size()));
+    misjudged = random_.Value() < chance;
+  }
+  judged_[parcel.id] = misjudged;
+  return !misjudged;
+}
+
+std::vector<Autoplay::Waiting> Autoplay::Belt() {
+  std::vector<Waiting> belt;
   auto* game = GameCtl::Instance();
   auto* hud = StageUI::Instance();
   auto* scene = ParveloStageSceneMgr::Instance();
-  if (!game || !hud || !scene || !game->currentStageData) return false;
-  CellSet free = FreeCells(*game);
-  if (free.empty()) return false;
+  if (!game || !hud || !scene) return belt;
   const float beltLength = hud->endPos.x - hud->startPos.x;
   const float speed = game->moveTime > 0 ? beltLength / game->moveTime : beltLength;
   for (auto& weak : hud->uiItems) {
@@ -532,26 +667,144 @@ bool Autoplay::ChoosePlan(Plan& plan) {
     auto* picture = icon->GetSavedComponent<engine::Image>(icon->img_CurrentBlockIcon);
     if (!picture || !picture->GetNode()->ActiveSelf()) continue;
     ParveloBlockCotroller* parcel = scene->GetParveloBlockCotroller(icon->id);
-    if (!parcel || parcel->isInCar || parcel->isErrorBlock) continue;
-    float left = hud->endPos.x - icon->GetNode()->Position().x;
-    if (left < speed * kSafetyMargin) continue;
-    std::vector<Cell> shape = ShapeOf(*parcel);
+    if (!parcel || parcel->isInCar) continue;
+    if (LooksForbidden(*parcel)) continue;
+    Waiting w;
+    w.id = icon->id;
+    w.left = speed > 0 ? (hud->endPos.x - icon->GetNode()->Position().x) / speed : 0;
+    w.piece = PieceOf(*parcel);
+    if (auto at = ScreenCentre(icon->GetNode())) w.screen = *at;
+    belt.push_back(w);
+  }
+  std::stable_sort(belt.begin(), belt.end(),
+                   [](const Waiting& a, const Waiting& b) { return a.left < b.left; });
+  return belt;
+}
+
+bool Autoplay::ChoosePlan(Plan& plan, bool patient) {
+  auto* game = GameCtl::Instance();
+  if (!game || !game->currentStageData) return false;
+  Bed bed = BedOf(*game);
+  if (!bed.free) return false;
+  std::vector<Waiting> belt = Belt();
+  std::erase_if(belt, [](const Waiting& w) { return w.left < kSafetyMargin; });
+  auto pool = StagePool(*game->currentStageData);
+  // The parcel that leaves the belt first and fits goes first; the others waiting
+  // behind it are kept in mind.
+  for (std::size_t i = 0; i < belt.size(); ++i) {
+    if (patient && !game->isLimit && belt[i].left > kLookAhead) return false;
     std::optional<Placement> place;
     if (game->isLimit) {
-      place = Placement{KeyOf(game->limitPos), 0};
+      place = Placement{KeyOf(game->limitPos)};
     } else {
-      place = BestPlacement(shape, free, StagePool(*game->currentStageData));
+      std::vector<Piece> others;
+      for (std::size_t k = 0; k < belt.size(); ++k)
+        if (k != i) others.push_back(belt[k].piece);
+      place = BestPlacement(belt[i].piece, bed, pool, others);
     }
     if (!place) continue;
-    auto at = ScreenCentre(icon->GetNode());
-    if (!at) continue;
-    plan.parcel = icon->id;
-    plan.iconScreen = *at;
+    plan.parcel = belt[i].id;
+    plan.iconScreen = belt[i].screen;
     plan.target = {static_cast<float>(place->node.first), 0,
                    static_cast<float>(place->node.second)};
     return true;
   }
   return false;
+}
+
+bool Autoplay::Rearrange() {
+  auto* game = GameCtl::Instance();
+  auto* scene = ParveloStageSceneMgr::Instance();
+  auto* camera = engine::Camera::Main();
+  ParveloCar* car = game ? game->CurrentCar() : nullptr;
+  if (!car || !scene || !camera || game->isLimit) return false;
+  Bed bed = BedOf(*game);
+  if (!bed.Valid()) return false;
+  const unsigned ground = LayerMgr::Mask(LayerMgr::Instance().Ground());
+  for (auto& w : Belt()) {
+    if (w.left < kRearrangeSeconds || rearranged_.count(w.id) || Fits(w.piece, bed, bed.free))
+      continue;
+    for (auto& entry : scene->currentBlocks) {
+      auto* parcel = entry.Get();
+      if (!parcel || !parcel->isInCar || !parcel->GetNode()->IsChildOf(car->GetNode())) continue;
+      std::vector<Vec3> cells = parcel->GetBlockPose();
+      if (cells.empty()) continue;
+      Mask own = 0;
+      for (const Vec3& c : cells) own |= bed.BitOf(KeyOf(c));
+      const Mask without = bed.free | own;
+      const Piece piece = PieceOf(*parcel);
+      std::optional<Cell> node;
+      ForEachPlacement(piece, bed, without, [&](int c, int r, Mask m) {
+        if (!node && m != own && Fits(w.piece, bed, without & ~m)) node = bed.NodeAt(piece, c, r);
+      });
+      if (!node) continue;
+      // Pressed where one of its cells shows, as a finger takes a parcel off the car.
+      Vec3 at = camera->WorldToScreenPoint(cells.front());
+      Vec2 screen{at.x, at.y};
+      engine::RaycastHit hit;
+      if (!engine::Physics::Raycast(camera->ScreenPointToRay(screen), 1000, ground, &hit) ||
+          hit.node->GetComponentInParent<ParveloBlockCotroller>() != parcel)
+        continue;
+      rearranged_.insert(w.id);
+      drag_ = {};
+      drag_.parcel = parcel->id;
+      drag_.target = {static_cast<float>(node->first), 0, static_cast<float>(node->second)};
+      drag_.press = screen;
+      Press(screen);
+      phase_ = Phase::Dragging;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Autoplay::ShouldSend() {
+  auto* game = GameCtl::Instance();
+  if (!game || !game->currentStageData || game->isLimit) return false;
+  const auto cars = static_cast<std::int32_t>(game->currentStageBoards.size());
+  if (game->currentBoardIndex + 1 >= cars) return false;  // the last car never leaves early
+  Bed bed = BedOf(*game);
+  if (!bed.Valid() || bed.free == bed.cells) return false;
+  const StageItem& stage = *game->currentStageData;
+  auto pool = StagePool(stage);
+  if (pool.empty()) return false;
+  Room room = RoomFor(pool, bed, bed.free);
+  if (room.fitting == 0) return true;  // nothing more goes onto this car
+
+  // A parcel that does not fit here and that the next car can still take.
+  std::vector<Waiting> belt = Belt();
+  bool stuck = false;
+  int catchable = 0;
+  for (auto& w : belt) {
+    if (w.left < kSafetyMargin) continue;
+    ++catchable;
+    if (w.left >= kSwapSeconds && !Fits(w.piece, bed, bed.free)) stuck = true;
+  }
+  if (!stuck) return false;
+
+  // Sending wastes the free cells of this car; keeping it means letting that
+  // parcel pass, and likely a few more before one fits again. Weigh both against
+  // what the stage can still spare: room on the cars to come, and parcels.
+  int hazards = 0;
+  for (auto& [shape, count] : stage.hazardIdMap) hazards += count;
+  const int need = stage.minNum - game->usedBlockNum;
+  const int toCome =
+      stage.totalNum - game->loadedBlock - std::max(0, hazards - static_cast<int>(judged_.size()));
+  const double spareParcels = toCome + catchable - need;
+  if (spareParcels <= 0) return true;
+  double avg = 0;
+  for (auto& p : pool) avg += p.size;
+  avg /= static_cast<double>(pool.size());
+  int later = 0;
+  for (auto i = static_cast<std::size_t>(game->currentBoardIndex + 1);
+       i < game->currentStageBoards.size(); ++i)
+    if (auto* car = game->currentStageBoards[i].Get())
+      later += static_cast<int>(car->parveloBlockItems.size());
+  const double spareRoom = kPacking * later / avg - need;  // in parcels, once this car is gone
+  const double fit = static_cast<double>(room.fitting) / static_cast<double>(pool.size());
+  const double ifSent = std::min(spareRoom, spareParcels);
+  const double ifKept = std::min(spareRoom + 1, spareParcels - 1 / fit);
+  return ifSent >= ifKept;
 }
 
 void Autoplay::Play() {
@@ -570,6 +823,7 @@ void Autoplay::Play() {
     phase_ = Phase::Finishing;
     return;
   }
+  Observe();
   if (game->currentStep != ParveloGameStpe::Puzzle || game->currentSelBlock || MaskShown() ||
       !CarAtRest(*hud))
     return;
@@ -588,7 +842,8 @@ void Autoplay::Play() {
   }
 
   Plan plan;
-  if (ChoosePlan(plan)) {
+  const bool send = ShouldSend();
+  if (ChoosePlan(plan, !send)) {
     drag_ = {};
     drag_.parcel = plan.parcel;
     drag_.target = plan.target;
@@ -599,30 +854,10 @@ void Autoplay::Play() {
     return;
   }
 
-  // Nothing on the belt goes onto this car now. Send it off when most of the
-  // stage's shapes no longer fit, or when a parcel that does not fit is about to
-  // pass a car that is half full.
-  const bool nextCar =
-      game->currentBoardIndex + 1 < static_cast<std::int32_t>(game->currentStageBoards.size());
-  if (!nextCar) return;
-  CellSet free = FreeCells(*game);
-  std::size_t carCells = game->CurrentCar() ? game->CurrentCar()->parveloBlockItems.size() : 0;
-  if (carCells == 0 || free.size() == carCells) return;
-  auto pool = StagePool(stage);
-  const bool mostlyFull = FittingShapes(pool, free) * 2 <= static_cast<int>(pool.size());
-  bool urgent = false;
-  if (free.size() * 2 <= carCells) {
-    const float beltLength = hud->endPos.x - hud->startPos.x;
-    const float speed = game->moveTime > 0 ? beltLength / game->moveTime : beltLength;
-    auto* scene = ParveloStageSceneMgr::Instance();
-    for (auto& weak : hud->uiItems) {
-      auto* icon = weak.Get();
-      auto* parcel = icon && scene ? scene->GetParveloBlockCotroller(icon->id) : nullptr;
-      if (!parcel || parcel->isInCar || parcel->isErrorBlock) continue;
-      if (hud->endPos.x - icon->GetNode()->Position().x < speed * 2.5f) urgent = true;
-    }
-  }
-  if (!mostlyFull && !urgent) return;
+  // Nothing on the belt goes onto this car now. Moving a parcel on the car may
+  // make room; else perhaps the next car should come.
+  if (Rearrange()) return;
+  if (!send) return;
   auto* button = hud->GetSavedComponent<engine::Button>(hud->btn_ChangeNext);
   if (!button) return;
   if (auto at = ScreenCentre(button->GetNode())) {
@@ -663,8 +898,8 @@ void Autoplay::Drag() {
     if (held->id != drag_.parcel) {
       // The press found the icon lying over the one aimed at: place that one.
       auto place =
-          BestPlacement(ShapeOf(*held), FreeCells(*game), StagePool(*game->currentStageData));
-      if (held->isErrorBlock || !place) {
+          BestPlacement(PieceOf(*held), BedOf(*game), StagePool(*game->currentStageData), {});
+      if (LooksForbidden(*held) || !place) {
         Release();  // let go over the belt: it flies back
         phase_ = Phase::Play;
         waitFrames_ = 15;
@@ -677,7 +912,7 @@ void Autoplay::Drag() {
     // Where the finger must go: the parcel moves by twice the finger's path on the
     // touch plane, from where it was shown when picked.
     Vec3 lifted = drag_.target + game->blockOffset;
-    Vec3 shown = game->PickUpPosition(*held);
+    Vec3 shown = held->isInCar ? held->Position() + game->blockOffset : game->PickUpPosition(*held);
     Vec3 along = (lifted - shown) / 2;
     auto f0 = PlanePoint(drag_.press);
     auto fx = PlanePoint(drag_.press + Vec2{100, 0});

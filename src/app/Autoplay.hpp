@@ -1,18 +1,25 @@
 // The bot behind `--autoplay A-B`: it plays stages through the same input path
 // a player uses (injected pointer events on the conveyor icons and over the
 // car, the next-car button), choosing each placement from what is on screen:
-// the current car's free cells and the shape of the parcel on the belt. It
-// prints one JSON line per stage and a summary line.
+// the current car's free cells and the parcels on the belt. It sends a car away
+// when keeping it would cost more than it can still take, and with a mistake
+// rate it now and then takes a forbidden parcel for a normal one. It prints one
+// JSON line per stage and a summary line.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/Application.hpp"
 #include "engine/Math.hpp"
+#include "engine/Random.hpp"
+
+class ParveloBlockCotroller;
 
 namespace app {
 
@@ -20,6 +27,12 @@ namespace app {
 // nothing (and `error` set) when the text is malformed or names no stage.
 std::optional<std::vector<std::int32_t>> ParseStageRange(const std::string& text,
                                                          std::string* error);
+
+// The chance that the bot takes one forbidden parcel for a normal one, for a
+// mistake rate `rate` (that chance on the slowest belt, 12 s, with one forbidden
+// shape): it grows with the belt's speed and by a quarter for every further forbidden
+// shape of the stage, and never exceeds 0.9. 0 when `rate` is 0.
+double MistakeChance(double rate, double moveTime, int forbiddenShapes);
 
 struct AutoplayResult {
   std::int32_t stage = 0;
@@ -38,7 +51,9 @@ struct AutoplayResult {
 
 class Autoplay {
  public:
-  Autoplay(engine::Application& app, std::vector<std::int32_t> stages, std::ostream& out);
+  // `mistakes` is the mistake rate of MistakeChance; 0 plays without mistakes.
+  Autoplay(engine::Application& app, std::vector<std::int32_t> stages, std::ostream& out,
+           double mistakes = 0);
 
   // Runs before every frame: reads the screen and injects the next input. False
   // once every stage has been played (the summary line is then written).
@@ -60,6 +75,8 @@ class Autoplay {
     Done
   };
   struct Plan;
+  // A parcel on the belt that the bot takes for a normal one.
+  struct Waiting;
 
   void StartStage();
   void TapStart();
@@ -73,7 +90,20 @@ class Autoplay {
   void Drag();
   void Finish();
   void Record();
-  bool ChoosePlan(Plan& plan);
+  // The next parcel to load and where; a patient bot waits for the parcel to
+  // ride on a while so that it sees the ones behind it first.
+  bool ChoosePlan(Plan& plan, bool patient);
+  // The parcels on the belt the bot would load, the one leaving first first.
+  std::vector<Waiting> Belt();
+  // Moves one parcel on the car when that makes room for a waiting parcel that
+  // does not fit (once for each waiting parcel); true when that move has begun.
+  bool Rearrange();
+  // Whether the current car should leave now for the next one.
+  bool ShouldSend();
+  // Judges every forbidden parcel on the belt once.
+  void Observe();
+  // Whether the bot sees the parcel as forbidden (it may miss one, see MistakeChance).
+  bool LooksForbidden(const ParveloBlockCotroller& parcel);
   void Press(engine::Vec2 screen);
   void MoveTo(engine::Vec2 screen);
   void Release();
@@ -104,6 +134,12 @@ class Autoplay {
   std::int64_t phaseFrames_ = 0;  // frames spent waiting in the current phase
   int picks_ = 0;
   int failedDrops_ = 0;
+  double mistakes_ = 0;
+  engine::Random random_;
+  // The forbidden parcels seen in this stage, by id: true when taken for a normal one.
+  std::map<std::int32_t, bool> judged_;
+  // The waiting parcels a load was moved for in this stage.
+  std::set<std::int32_t> rearranged_;
 };
 
 }  // namespace app

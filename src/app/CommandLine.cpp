@@ -30,6 +30,8 @@ std::string Usage() {
          "  --frames N           stop after N frames (60 a second)\n"
          "  --script FILE        feed input from a script\n"
          "  --autoplay [A-B]     a bot plays the stages and prints one JSON line per stage\n"
+         "  --bot-mistakes P     the bot takes a forbidden parcel for a normal one with\n"
+         "                       chance P on the slowest belt, more on faster ones (0 to 1)\n"
          "  --screenshot FILE    write a PNG of the last frame\n"
          "  --window WxH         window size in pixels (default 540x960); headless: the screen\n"
          "  --validate-data      check every table and exit\n"
@@ -88,10 +90,14 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
     } else if (a == "--autoplay") {
       o.autoplay = true;
       if (i + 1 < args.size() && !args[i + 1].starts_with("--")) o.autoplayStages = args[++i];
+    } else if (a == "--bot-mistakes") {
+      if (!value(v) || !ParseSeconds(v, o.botMistakes) || o.botMistakes > 1)
+        return fail("--bot-mistakes needs a number from 0 to 1");
     } else {
       return fail("unknown option " + a);
     }
   }
+  if (o.botMistakes > 0 && !o.autoplay) return fail("--bot-mistakes needs --autoplay");
   return o;
 }
 

@@ -19,6 +19,7 @@ struct Options {
   std::filesystem::path script;
   bool autoplay = false;
   std::string autoplayStages;  // "A-B", "N" or empty for all
+  double botMistakes = 0;      // the bot's mistake rate (0 to 1), 0: none
   std::filesystem::path screenshot;
   int windowWidth = 0;  // 0: the default size (540 x 960 windowed, 1080 x 1920 headless)
   int windowHeight = 0;

@@ -195,7 +195,7 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
       err << "parvelo: " << error << "\n";
       return 2;
     }
-    bot = std::make_unique<Autoplay>(application, std::move(*stages), out);
+    bot = std::make_unique<Autoplay>(application, std::move(*stages), out, options.botMistakes);
   }
   // A bot started by a script plays at a quarter of its pace, so that the
   // script's pictures catch each step.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Autoplay.hpp"
+#include "app/CommandLine.hpp"
 #include "play/StageFixture.hpp"
 
 namespace {
@@ -85,6 +86,104 @@ TEST(Autoplay, AStageThatCannotStartIsReportedAndFailsTheRun) {
   EXPECT_NE(bot.ExitStatus(), 0);
   EXPECT_EQ(out.str().substr(0, out.str().find('\n')),
             "{\"stage\":4,\"result\":\"lose\",\"reason\":\"refused\"}");
+}
+
+// Runs the bot over the stages and returns its results.
+std::vector<app::AutoplayResult> RunBot(Game& g, std::vector<std::int32_t> stages,
+                                        double mistakes) {
+  std::ostringstream out;
+  app::Autoplay bot(g.t.App(), std::move(stages), out, mistakes);
+  for (int frames = 0; bot.BeforeFrame() && frames < 60 * 600; ++frames) g.t.Frames(1);
+  EXPECT_EQ(bot.ExitStatus(), 0) << out.str();
+  return bot.Results();
+}
+
+TEST(Autoplay, MistakeChanceGrowsWithBeltSpeedAndForbiddenShapes) {
+  struct Case {
+    double rate, moveTime;
+    int shapes;
+    double chance;
+  } cases[] = {
+      {0, 6, 2, 0},     {0.1, 12, 1, 0.1}, {0.1, 24, 1, 0.1},  // never below the rate
+      {0.1, 6, 1, 0.2}, {0.1, 6, 3, 0.3},  {0.1, 6, 0, 0.2},
+      {1, 12, 1, 0.9},  {0.5, 3, 2, 0.9},  // capped
+  };
+  for (auto& c : cases)
+    EXPECT_NEAR(app::MistakeChance(c.rate, c.moveTime, c.shapes), c.chance, 1e-9)
+        << c.rate << " " << c.moveTime << " " << c.shapes;
+}
+
+TEST(Autoplay, MistakesLoadForbiddenParcelsAndCostHearts) {
+  // Half of the parcels are forbidden single cells; the 3 x 3 bed takes them all.
+  const std::vector<StageRow> stages = {{5, "3", "2", 8, 4, 1.0, 8, "41:4"}};
+  {
+    Game g(stages);
+    auto careful = RunBot(g, {5}, 0);
+    ASSERT_EQ(careful.size(), 1u);
+    EXPECT_TRUE(careful[0].win) << careful[0].Json();
+    EXPECT_EQ(careful[0].hearts, 3);
+  }
+  {
+    Game g(stages);
+    auto sloppy = RunBot(g, {5}, 1);  // a forbidden parcel is misjudged 9 times in 10
+    ASSERT_EQ(sloppy.size(), 1u);
+    EXPECT_LT(sloppy[0].hearts, 3) << sloppy[0].Json();
+    if (!sloppy[0].win) {
+      EXPECT_EQ(sloppy[0].reason, "hearts");
+    }
+  }
+}
+
+TEST(Autoplay, MovesALoadToMakeRoomForAParcelThatDoesNotFit) {
+  // A forbidden single cell put in the middle of the only 3 x 3 bed leaves no room
+  // for a square; moved to a corner, it leaves room for one, which wins the stage.
+  const std::vector<StageRow> stages = {{6, "3", "8", 4, 2, 1.0, 8, "41:1"}};
+  Game g(stages);
+  std::ostringstream out;
+  app::Autoplay bot(g.t.App(), {6}, out);
+  bool middle = false;
+  for (int frames = 0; bot.BeforeFrame() && frames < 60 * 120; ++frames) {
+    g.t.Frames(1);
+    if (middle || !g.Ctl().currentStageData || !g.AtRest() || g.Ctl().currentSelBlock) continue;
+    for (auto id : g.Parcels()) {
+      auto* parcel = g.SceneMgr().GetParveloBlockCotroller(id);
+      if (!parcel || !parcel->isErrorBlock || parcel->isInCar || !g.Hud().GetBlockItem(id))
+        continue;
+      engine::Vec3 centre;
+      for (auto& cell : g.CarCells()) centre = centre + cell / 9;
+      ASSERT_TRUE(g.Load(id, centre));
+      middle = true;
+      break;
+    }
+  }
+  ASSERT_TRUE(middle) << "no forbidden parcel came";
+  ASSERT_EQ(bot.Results().size(), 1u);
+  EXPECT_TRUE(bot.Results()[0].win) << out.str();
+  EXPECT_EQ(bot.Results()[0].hearts, 2);
+}
+
+TEST(Autoplay, MistakeFlagOnTheCommandLine) {
+  auto parse = [](std::vector<std::string> args, std::string* error) {
+    return app::ParseCommandLine(args, error);
+  };
+  std::string error;
+  auto o = parse({"--autoplay", "1-3", "--bot-mistakes", "0.25"}, &error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_DOUBLE_EQ(o->botMistakes, 0.25);
+  EXPECT_EQ(o->autoplayStages, "1-3");
+  auto plain = parse({"--autoplay"}, &error);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->botMistakes, 0);
+  for (std::vector<std::string> bad : {std::vector<std::string>{"--autoplay", "--bot-mistakes"},
+                                       {"--autoplay", "--bot-mistakes", "x"},
+                                       {"--autoplay", "--bot-mistakes", "1.5"},
+                                       {"--autoplay", "--bot-mistakes", "-0.1"},
+                                       {"--bot-mistakes", "0.1"}}) {
+    error.clear();
+    EXPECT_FALSE(parse(bad, &error)) << bad.back();
+    EXPECT_NE(error.find("--bot-mistakes"), std::string::npos) << error;
+  }
+  EXPECT_NE(app::Usage().find("--bot-mistakes"), std::string::npos);
 }
 
 }  // namespace
