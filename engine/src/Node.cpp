@@ -38,6 +38,7 @@ Node* Node::Attach(std::shared_ptr<Node> detached, Node* parent) {
   ENGINE_ASSERT(raw->parent_ == nullptr, "Attach: node already has a parent");
   raw->parent_ = parent;
   parent->children_.push_back(std::move(detached));
+  Scene::NoteUpdateListChange();
   raw->SetSceneRecursive(parent->scene_);
   raw->UpdateActivity(parent->activeInHierarchy_);
   return raw;
@@ -63,6 +64,7 @@ void Node::SetSiblingIndex(std::size_t index) {
   list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
   index = std::min(index, list.size());
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
+  Scene::NoteUpdateListChange();
 }
 
 void Node::SetAsLastSibling() {
@@ -89,6 +91,7 @@ void Node::SetParent(Node* parent, bool keepWorld) {
   }
   parent_ = parent;
   parent->children_.push_back(std::move(self));
+  Scene::NoteUpdateListChange();
   if (keepWorld) {
     Position(worldPos);
     Rotation(worldRot);
@@ -170,6 +173,7 @@ void Node::UpdateActivity(bool parentActive) {
     return;
   }
   activeInHierarchy_ = now;
+  Scene::NoteUpdateListChange();
   auto components = components_;
   if (now) {
     for (auto& c : components) {
@@ -241,6 +245,7 @@ void Node::AddComponentShared(std::shared_ptr<Component> component) {
   c->node_ = this;
   if (c->typeName_.empty()) c->typeName_ = DemangledTypeName(typeid(*c));
   components_.push_back(std::move(component));
+  Scene::NoteUpdateListChange();
   if (activeInHierarchy_) {
     c->woken_ = true;
     GuardedCall(c->typeName_, "wake", [&] { c->OnWake(); });
@@ -282,6 +287,7 @@ void Component::Enabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;
   if (!node_ || !node_->ActiveInHierarchy()) return;
+  Scene::NoteUpdateListChange();
   if (value && !running_) {
     running_ = true;
     GuardedCall(typeName_, "enable", [&] { OnEnable(); });
@@ -292,6 +298,9 @@ void Component::Enabled(bool value) {
   }
 }
 
-bool Component::IsActiveAndEnabled() const { return running_ && !destroyed_; }
+void Component::OnUpdate() {
+  updates_ = false;
+  Scene::NoteUpdateListChange();
+}
 
 }  // namespace engine
