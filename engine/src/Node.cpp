@@ -37,6 +37,7 @@ Node* Node::Attach(std::shared_ptr<Node> detached, Node* parent) {
   Node* raw = detached.get();
   ENGINE_ASSERT(raw->parent_ == nullptr, "Attach: node already has a parent");
   raw->parent_ = parent;
+  raw->Moved();
   parent->children_.push_back(std::move(detached));
   Scene::NoteUpdateListChange();
   raw->SetSceneRecursive(parent->scene_);
@@ -90,6 +91,7 @@ void Node::SetParent(Node* parent, bool keepWorld) {
     self = std::static_pointer_cast<Node>(shared_from_this());
   }
   parent_ = parent;
+  Moved();
   parent->children_.push_back(std::move(self));
   Scene::NoteUpdateListChange();
   if (keepWorld) {
@@ -221,17 +223,29 @@ Vec3 Node::InverseTransformPoint(Vec3 world) const {
   return {p.x / safe(localScale_.x), p.y / safe(localScale_.y), p.z / safe(localScale_.z)};
 }
 
-Vec3 Node::Position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+void Node::WorkOutPosition() const {
+  if (parent_) {
+    parent_->Position();  // known here only once known above
+    worldPosition_ = parent_->TransformPoint(localPosition_);
+  } else {
+    worldPosition_ = localPosition_;
+  }
+  worldPositionKnown_ = true;
+}
+
+void Node::ForgetPositions() {
+  worldPositionKnown_ = false;
+  for (auto& c : children_)
+    if (c->worldPositionKnown_) c->ForgetPositions();
 }
 
 void Node::Position(Vec3 world) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+  LocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
 }
 
 Quat Node::Rotation() const { return ParentRotation() * localRotation_; }
 
-void Node::Rotation(Quat world) { localRotation_ = ParentRotation().Inverse() * world; }
+void Node::Rotation(Quat world) { LocalRotation(ParentRotation().Inverse() * world); }
 
 Vec3 Node::LossyScale() const {
   Vec3 s = localScale_;

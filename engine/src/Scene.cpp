@@ -192,6 +192,7 @@ void Scene::DestroyNow(Node* node) {
                list.end());
   }
   node->parent_ = nullptr;
+  node->Moved();
   KeepUntilPassEnds(std::move(keep));
 }
 
