@@ -227,7 +227,8 @@ void Scene::Shutdown() {
   }
   destroyQueue_.clear();
   startQueue_.clear();
-  updateList_.clear();
+  // Shut down from an update: the pass still walks the list (whose objects it keeps).
+  if (!updating_) updateList_.clear();
   updateListBuiltAt_ = ~std::uint64_t{0};
 }
 

@@ -303,6 +303,7 @@ TEST(NodeTree, AKeptWorldPositionFollowsEveryChangeAbove) {
         EXPECT_EQ(n->Position(), expected) << step.what << ": " << n->Name();
       }
   }
+  auto keep = looseChild->shared_from_this();  // still readable once destroyed
   leaf->Destroy();
   t.Frames(1);
   EXPECT_EQ(looseChild->Position(), looseChild->LocalPosition()) << "parentless once destroyed";
