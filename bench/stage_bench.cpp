@@ -1,11 +1,14 @@
 // Stage play at full speed: the autoplay bot playing stages 1 to 24 headless
-// (game seconds simulated per wall second), and the frame cost of a busy stage
+// (game seconds simulated per wall second), the whole bot run of stages 1 to 30 as
+// `parvelo --headless --autoplay 1-30 --seed 1` makes it (start-up and saves
+// included), and the frame cost of a busy stage
 // drawn through the desktop backend offscreen (the bot playing stage 24, with
 // icons on the belt and parcels on the car).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -13,12 +16,14 @@
 
 #include "HeadlessPlatform.hpp"
 #include "app/Autoplay.hpp"
+#include "app/CommandLine.hpp"
 #include "app/Game.hpp"
 #include "data/DataValidator.hpp"
 #include "engine/Application.hpp"
 #include "engine/Log.hpp"
 #include "engine/Ui.hpp"
 #include "framework/SingletonBase.hpp"
+#include "progress/IOTools.hpp"
 #include "stage/GameCtl.hpp"
 #ifdef PARVELO_HAVE_SDL
 #include "SdlPlatform.hpp"
@@ -63,6 +68,7 @@ void BM_AutoplayStages1To24(benchmark::State& state) {
     auto headless = std::make_unique<engine::HeadlessPlatform>();
     headless->Recorder().SetRecording(false);  // a simulation only, as the bot runs
     auto app = StartGame(std::move(headless), data.path);
+    net::quillfen::BackgroundSaves saves;  // as the game saves
     std::vector<std::int32_t> stages;
     for (std::int32_t id = 1; id <= 24; ++id) stages.push_back(id);
     std::ostringstream lines;
@@ -83,6 +89,38 @@ void BM_AutoplayStages1To24(benchmark::State& state) {
   (void)played;
 }
 BENCHMARK(BM_AutoplayStages1To24)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Game seconds in the bot's result lines ("seconds":N per stage).
+double GameSecondsIn(const std::string& lines) {
+  double total = 0;
+  const std::string key = "\"seconds\":";
+  for (std::size_t at = lines.find(key); at != std::string::npos; at = lines.find(key, at + 1))
+    total += std::strtod(lines.c_str() + at + key.size(), nullptr);
+  return total;
+}
+
+void BM_BotRunStages1To30(benchmark::State& state) {
+  double gameSeconds = 0, wallSeconds = 0;
+  for (auto _ : state) {
+    DataDir data;
+    net::quillfen::SingletonRegistry::ResetAll();
+    app::Options options;
+    options.headless = true;
+    options.autoplay = true;
+    options.autoplayStages = "1-30";
+    options.seed = 1;
+    options.dataDir = data.path;
+    options.assets = PARVELO_BENCH_ASSETS;
+    std::ostringstream out, err;
+    auto t0 = std::chrono::steady_clock::now();
+    app::RunGame(options, out, err);
+    wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    gameSeconds += GameSecondsIn(out.str());
+  }
+  state.counters["game_s_per_wall_s"] = gameSeconds / wallSeconds;
+  state.counters["game_s"] = gameSeconds / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_BotRunStages1To30)->Unit(benchmark::kSecond)->Iterations(3);
 
 #ifdef PARVELO_HAVE_SDL
 void BM_BusyStageFrameSdl(benchmark::State& state) {

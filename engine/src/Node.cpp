@@ -37,7 +37,9 @@ Node* Node::Attach(std::shared_ptr<Node> detached, Node* parent) {
   Node* raw = detached.get();
   ENGINE_ASSERT(raw->parent_ == nullptr, "Attach: node already has a parent");
   raw->parent_ = parent;
+  raw->Moved();
   parent->children_.push_back(std::move(detached));
+  Scene::NoteUpdateListChange();
   raw->SetSceneRecursive(parent->scene_);
   raw->UpdateActivity(parent->activeInHierarchy_);
   return raw;
@@ -63,6 +65,7 @@ void Node::SetSiblingIndex(std::size_t index) {
   list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
   index = std::min(index, list.size());
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
+  Scene::NoteUpdateListChange();
 }
 
 void Node::SetAsLastSibling() {
@@ -88,7 +91,9 @@ void Node::SetParent(Node* parent, bool keepWorld) {
     self = std::static_pointer_cast<Node>(shared_from_this());
   }
   parent_ = parent;
+  Moved();
   parent->children_.push_back(std::move(self));
+  Scene::NoteUpdateListChange();
   if (keepWorld) {
     Position(worldPos);
     Rotation(worldRot);
@@ -170,6 +175,7 @@ void Node::UpdateActivity(bool parentActive) {
     return;
   }
   activeInHierarchy_ = now;
+  Scene::NoteUpdateListChange();
   auto components = components_;
   if (now) {
     for (auto& c : components) {
@@ -217,17 +223,29 @@ Vec3 Node::InverseTransformPoint(Vec3 world) const {
   return {p.x / safe(localScale_.x), p.y / safe(localScale_.y), p.z / safe(localScale_.z)};
 }
 
-Vec3 Node::Position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+void Node::WorkOutPosition() const {
+  if (parent_) {
+    parent_->Position();  // known here only once known above
+    worldPosition_ = parent_->TransformPoint(localPosition_);
+  } else {
+    worldPosition_ = localPosition_;
+  }
+  worldPositionKnown_ = true;
+}
+
+void Node::ForgetPositions() {
+  worldPositionKnown_ = false;
+  for (auto& c : children_)
+    if (c->worldPositionKnown_) c->ForgetPositions();
 }
 
 void Node::Position(Vec3 world) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+  LocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
 }
 
 Quat Node::Rotation() const { return ParentRotation() * localRotation_; }
 
-void Node::Rotation(Quat world) { localRotation_ = ParentRotation().Inverse() * world; }
+void Node::Rotation(Quat world) { LocalRotation(ParentRotation().Inverse() * world); }
 
 Vec3 Node::LossyScale() const {
   Vec3 s = localScale_;
@@ -241,6 +259,7 @@ void Node::AddComponentShared(std::shared_ptr<Component> component) {
   c->node_ = this;
   if (c->typeName_.empty()) c->typeName_ = DemangledTypeName(typeid(*c));
   components_.push_back(std::move(component));
+  Scene::NoteUpdateListChange();
   if (activeInHierarchy_) {
     c->woken_ = true;
     GuardedCall(c->typeName_, "wake", [&] { c->OnWake(); });
@@ -282,6 +301,7 @@ void Component::Enabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;
   if (!node_ || !node_->ActiveInHierarchy()) return;
+  Scene::NoteUpdateListChange();
   if (value && !running_) {
     running_ = true;
     GuardedCall(typeName_, "enable", [&] { OnEnable(); });
@@ -292,6 +312,9 @@ void Component::Enabled(bool value) {
   }
 }
 
-bool Component::IsActiveAndEnabled() const { return running_ && !destroyed_; }
+void Component::OnUpdate() {
+  updates_ = false;
+  Scene::NoteUpdateListChange();
+}
 
 }  // namespace engine

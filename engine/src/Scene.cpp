@@ -89,6 +89,7 @@ void Scene::RunStarts() {
       auto* c = static_cast<Component*>(const_cast<Object*>(obj.get()));
       if (!c || c->destroyed_ || c->started_ || !c->running_) continue;
       c->started_ = true;
+      NoteUpdateListChange();
       GuardedCall(c->typeName_, "start", [&] { c->OnStart(); });
     }
   }
@@ -101,17 +102,38 @@ static void CollectRunning(Node* n, std::vector<std::weak_ptr<Object>>& out, boo
   for (auto& child : n->Children()) CollectRunning(child.get(), out, startedOnly);
 }
 
+static void CollectUpdating(Node* n, std::vector<Component*>& out) {
+  if (!n->ActiveInHierarchy()) return;
+  for (auto& c : n->Components())
+    if (c->IsActiveAndEnabled() && c->HasStarted() && c->Updates()) out.push_back(c.get());
+  for (auto& child : n->Children()) CollectUpdating(child.get(), out);
+}
+
+void Scene::RebuildUpdateList() {
+  updateList_.clear();
+  CollectUpdating(root_.get(), updateList_);
+  CollectUpdating(persistent_.get(), updateList_);
+  updateListBuiltAt_ = updateListEdits_;
+}
+
+void Scene::KeepUntilPassEnds(std::shared_ptr<Object> object) {
+  if (updating_) destroyedInPass_.push_back(std::move(object));
+}
+
 void Scene::RunUpdates() {
-  updateSnapshot_.clear();
-  CollectRunning(root_.get(), updateSnapshot_);
-  CollectRunning(persistent_.get(), updateSnapshot_);
-  for (auto& w : updateSnapshot_) {
-    auto obj = w.lock();
-    auto* c = static_cast<Component*>(const_cast<Object*>(obj.get()));
-    if (!c || !c->running_ || c->destroyPending_ || c->destroyed_) continue;
+  if (updateListBuiltAt_ != updateListEdits_) RebuildUpdateList();
+  // The list stays as it is during the pass (edits rebuild it next frame); a component
+  // that stops running or is destroyed on the way is passed over, and one that starts
+  // running on the way waits for the next frame.
+  updating_ = true;
+  const std::size_t count = updateList_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = updateList_[i];
+    if (!c->running_ || c->destroyPending_ || c->destroyed_) continue;
     GuardedCall(c->typeName_, "update", [&] { c->OnUpdate(); });
   }
-  updateSnapshot_.clear();
+  updating_ = false;
+  destroyedInPass_.clear();
 }
 
 void Scene::ApplyDestruction() {
@@ -134,6 +156,7 @@ void Scene::ApplyDestruction() {
 void Scene::DestroyComponentNow(Component* c) {
   if (c->destroyed_) return;
   auto keep = std::static_pointer_cast<Component>(c->shared_from_this());
+  NoteUpdateListChange();
   if (c->running_) {
     c->running_ = false;
     GuardedCall(c->typeName_, "disable", [&] { c->OnDisable(); });
@@ -145,11 +168,13 @@ void Scene::DestroyComponentNow(Component* c) {
     list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }),
                list.end());
   }
+  KeepUntilPassEnds(std::move(keep));
 }
 
 void Scene::DestroyNow(Node* node) {
   if (node->destroyed_ || node->isSceneRoot_) return;
   auto keep = std::static_pointer_cast<Node>(node->shared_from_this());
+  NoteUpdateListChange();
   // Children first, so that a parent's destroy step still sees a whole object.
   node->destroyPending_ = true;
   auto children = node->children_;
@@ -167,6 +192,8 @@ void Scene::DestroyNow(Node* node) {
                list.end());
   }
   node->parent_ = nullptr;
+  node->Moved();
+  KeepUntilPassEnds(std::move(keep));
 }
 
 void Scene::BroadcastPause(bool paused) {
@@ -200,6 +227,9 @@ void Scene::Shutdown() {
   }
   destroyQueue_.clear();
   startQueue_.clear();
+  // Shut down from an update: the pass still walks the list (whose objects it keeps).
+  if (!updating_) updateList_.clear();
+  updateListBuiltAt_ = ~std::uint64_t{0};
 }
 
 // ---- layers ----

@@ -21,6 +21,7 @@
 #include "engine/RectTransform.hpp"
 #include "engine/Ui.hpp"
 #include "guide/GuideComponents.hpp"
+#include "progress/IOTools.hpp"
 #include "progress/ProgressComponents.hpp"
 #include "stage/StageComponents.hpp"
 #include "ui/SettingsWindow.hpp"
@@ -167,6 +168,9 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
   if (!platform) return 1;
   bool headless = platform->IsHeadless();
   engine::Application application(std::move(platform), config);
+  // Saves wait for the disk on a thread of their own, not in the middle of a frame;
+  // the last ones are on the disk before the application closes.
+  net::quillfen::BackgroundSaves backgroundSaves;
   RegisterComponents();
   engine::InstallUi(application);
 

@@ -33,7 +33,12 @@ engine::UtcTime Timer::EngineClock() {
 Timer::Timer(Clock clock) : clock(std::move(clock)) {}
 
 double Timer::GetUTCMilliSeconds() const {
-  return std::chrono::duration<double, std::milli>(clock() - startTime).count();
+  // Counted from the first reading: milliseconds since 1970 are too large for a double
+  // to keep every clock tick, and due moments then fell on one frame or the next
+  // depending on the date.
+  engine::UtcTime now = clock();
+  if (!origin) origin = now;
+  return std::chrono::duration<double, std::milli>(now - *origin).count();
 }
 
 std::int32_t Timer::GetPid() {

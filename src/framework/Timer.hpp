@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -34,7 +35,7 @@ struct TimeTask {
       : pid(pid), taskTime(taskTime), callBack(std::move(callBack)), count(count), delay(delay) {}
 
   std::int32_t pid;
-  double taskTime;  // next due moment, milliseconds on the timer's clock
+  double taskTime;  // next due moment, milliseconds since the timer first read its clock
   std::function<void()> callBack;
   // Runs still due: 1 is the last run, 2 or more counts down, 0 or less repeats until removed.
   std::int32_t count;
@@ -121,7 +122,7 @@ class Timer {
   Clock clock;
   std::function<void(std::string_view)> taskLog;
   std::int32_t pid = 0;
-  const engine::UtcTime startTime{};  // 1970-01-01 00:00:00.000 UTC
+  mutable std::optional<engine::UtcTime> origin;  // the first reading of the clock
   std::vector<TimeTask> taskTimerList;
   std::vector<TimeTask> tmpTimerList;
   std::vector<FrameTask> taskFrameList;

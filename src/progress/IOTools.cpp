@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
@@ -47,6 +48,7 @@ bool WriteAll(int fd, std::string_view text) {
 }  // namespace
 
 std::string IOTools::ReadFile(std::string_view filePath, std::string* error) {
+  Flush();
   if (error) error->clear();
   std::string path(filePath);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -77,15 +79,16 @@ std::string IOTools::ReadFile(std::string_view filePath, std::string* error) {
   return text;
 }
 
-bool IOTools::WriteFile(std::string_view dirPath, std::string_view fileName,
-                        std::string_view text) {
-  std::string dir(dirPath);
-  std::string target = dir + "/" + std::string(fileName);
-  std::string temp = target + std::string(kTempSuffix);
-  auto fail = [&](std::string_view step, int err) {
-    engine::log::Error("IOTools: cannot save " + target + ": " + std::string(step) + ": " +
-                       Reason(err) + "; the previous file is kept");
-    return false;
+namespace {
+
+// Writes the file the safe way; the reason for a failure, or nothing.
+std::optional<std::string> WriteNow(const std::string& dir, const std::string& fileName,
+                                    std::string_view text) {
+  std::string target = dir + "/" + fileName;
+  std::string temp = target + std::string(IOTools::kTempSuffix);
+  auto fail = [&](std::string_view step, int err) -> std::optional<std::string> {
+    return "IOTools: cannot save " + target + ": " + std::string(step) + ": " + Reason(err) +
+           "; the previous file is kept";
   };
 
   std::error_code ec;
@@ -120,10 +123,95 @@ bool IOTools::WriteFile(std::string_view dirPath, std::string_view fileName,
     return fail("cannot replace it with " + temp, err);
   }
   SyncFolder(dir);
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool IOTools::WriteFile(std::string_view dirPath, std::string_view fileName,
+                        std::string_view text) {
+  if (!background_) {
+    auto failure = WriteNow(std::string(dirPath), std::string(fileName), text);
+    if (failure) engine::log::Error(*failure);
+    return !failure;
+  }
+  std::vector<std::string> failures;
+  {
+    std::lock_guard lock(mutex_);
+    failures.swap(failures_);
+    bool queued = false;
+    for (auto& job : queue_)
+      if (job.dir == dirPath && job.name == fileName) {
+        job.text.assign(text);  // not written yet: only the newest text is
+        queued = true;
+        break;
+      }
+    if (!queued) queue_.push_back({std::string(dirPath), std::string(fileName), std::string(text)});
+  }
+  wake_.notify_one();
+  LogFailures(std::move(failures));
   return true;
 }
 
+void IOTools::SaveInBackground(bool on) {
+  if (on == background_) return;
+  if (on) {
+    stop_ = false;
+    writer_ = std::thread([this] { WriterLoop(); });
+    background_ = true;
+    return;
+  }
+  Flush();
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_one();
+  writer_.join();
+  background_ = false;
+}
+
+void IOTools::Flush() {
+  if (!background_) return;
+  std::vector<std::string> failures;
+  {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return queue_.empty() && !writing_; });
+    failures.swap(failures_);
+  }
+  LogFailures(std::move(failures));
+}
+
+void IOTools::WriterLoop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // asked to stop, and nothing is left
+    Job job = std::move(queue_.front());
+    queue_.pop_front();
+    writing_ = true;
+    lock.unlock();
+    std::optional<std::string> failure;
+    try {
+      failure = WriteNow(job.dir, job.name, job.text);
+    } catch (const std::exception& e) {
+      failure = "IOTools: cannot save " + job.dir + "/" + job.name + ": " + e.what();
+    }
+    lock.lock();
+    writing_ = false;
+    if (failure) failures_.push_back(std::move(*failure));
+    idle_.notify_all();
+  }
+}
+
+void IOTools::LogFailures(std::vector<std::string> failures) {
+  for (auto& failure : failures) engine::log::Error(failure);
+}
+
+IOTools::~IOTools() { SaveInBackground(false); }
+
 std::optional<std::string> IOTools::MoveAside(std::string_view filePath, std::string* error) {
+  Flush();
   std::string path(filePath);
   std::string dir = std::filesystem::path(path).parent_path().string();
   for (int n = 1; n <= 9999; ++n) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,137 @@ TEST_F(Lifecycle, AFailingCallbackIsLoggedAndTheFrameGoesOn) {
   EXPECT_EQ(Take(), (V{"p:start", "p:update", "p:update"}));
   EXPECT_EQ(log.Count(engine::log::Level::Error), 2u);
   EXPECT_TRUE(log.Contains("boom"));
+}
+
+// Only the update calls of the frame, in order.
+std::vector<std::string> UpdatesOf(TestApp& t, std::vector<std::string>& calls) {
+  calls.clear();
+  t.Frames(1);
+  std::vector<std::string> out;
+  for (auto& c : calls)
+    if (c.size() > 7 && c.compare(c.size() - 7, 7, ":update") == 0) out.push_back(c);
+  calls.clear();
+  return out;
+}
+
+TEST_F(Lifecycle, UpdatesFollowEveryChangeOfTheTreeInSceneOrder) {
+  TestApp t;
+  Node* a = Node::Create("a");
+  Node* b = Node::Create("b");
+  Node* c = Node::Create("c");
+  a->AddComponent<Probe>("a");
+  auto* pb = b->AddComponent<Probe>("b");
+  c->AddComponent<Probe>("c");
+  t.Frames(1);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    V updates;
+  };
+  Node* late = nullptr;
+  const Step steps[] = {
+      {"nothing", [] {}, {"a:update", "b:update", "c:update"}},
+      {"sibling order", [&] { c->SetSiblingIndex(0); }, {"c:update", "a:update", "b:update"}},
+      {"node off", [&] { a->SetActive(false); }, {"c:update", "b:update"}},
+      {"component off", [&] { pb->Enabled(false); }, {"c:update"}},
+      {"both back",
+       [&] {
+         a->SetActive(true);
+         pb->Enabled(true);
+       },
+       {"c:update", "a:update", "b:update"}},
+      {"new parent", [&] { c->SetParent(b); }, {"a:update", "b:update", "c:update"}},
+      {"new node",
+       [&] {
+         late = Node::Create("late", a);
+         late->AddComponent<Probe>("late");
+       },
+       {"a:update", "late:update", "b:update", "c:update"}},
+      {"destroyed",
+       [&] {
+         late->Destroy();
+         b->Destroy();
+       },
+       {"a:update", "late:update", "b:update", "c:update"}},
+      {"after destruction", [] {}, {"a:update"}},
+  };
+  for (auto& step : steps) {
+    step.change();
+    EXPECT_EQ(UpdatesOf(t, calls), step.updates) << step.what;
+  }
+}
+
+struct Quiet : engine::Component {};
+
+struct Clearer : engine::Component {
+  bool armed = false;
+  int updates = 0;
+  void OnUpdate() override {
+    if (armed) GetNode()->GetScene()->Clear();
+    ++updates;  // still alive: the pass keeps what it destroys until it ends
+  }
+};
+
+TEST_F(Lifecycle, AComponentWithoutAnUpdateIsLeftOutAndClearingTheSceneMidPassIsSafe) {
+  TestApp t;
+  auto* quiet = Node::Create("quiet")->AddComponent<Quiet>();
+  t.Frames(1);
+  EXPECT_FALSE(quiet->Updates()) << "found to keep the empty update";
+  auto* clearer = Node::Create("clear")->AddComponent<Clearer>();
+  engine::Weak<Clearer> weak(clearer);
+  Node::Create("after")->AddComponent<Probe>("after");
+  t.Frames(1);
+  EXPECT_EQ(Take(), (V{"after:wake", "after:enable", "after:start", "after:update"}));
+  clearer->armed = true;
+  t.Frames(1);
+  EXPECT_FALSE(weak) << "the scene was cleared";
+  EXPECT_EQ(Take(), (V{"after:disable", "after:destroy"}))
+      << "a destroyed component is passed over";
+  t.Frames(1);
+}
+
+TEST(NodeTree, AKeptWorldPositionFollowsEveryChangeAbove) {
+  TestApp t;
+  Node* top = Node::Create("top");
+  Node* mid = Node::Create("mid", top);
+  Node* leaf = Node::Create("leaf", mid);
+  Node* other = Node::Create("other");
+  leaf->LocalPosition({1, 2, 3});
+  other->LocalPosition({-4, 0, 0});
+  auto detached = Node::CreateDetached("loose");
+  Node* loose = detached.get();
+  loose->LocalPosition({0, 1, 0});
+  Node* looseChild = Node::Create("child", loose);
+  looseChild->LocalPosition({0.5f, 0, 0});
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"first read", [] {}},
+      {"parent moves", [&] { mid->LocalPosition({0.1f, 0, 7}); }},
+      {"top turns", [&] { top->LocalEuler({10, 33, -5}); }},
+      {"top scales", [&] { top->LocalScale({2, 0.5f, 3}); }},
+      {"parent placed in the world", [&] { mid->Position({5, 5, 5}); }},
+      {"parent turned in the world", [&] { mid->Rotation(engine::Quat::FromEuler({0, 90, 0})); }},
+      {"new parent", [&] { leaf->SetParent(other); }},
+      {"new parent, world kept", [&] { leaf->SetParent(mid, true); }},
+      {"a tree attached", [&] { Node::Attach(std::move(detached), leaf); }},
+      {"its parent moves", [&] { leaf->LocalPosition({9, 9, 9}); }},
+  };
+  for (auto& step : steps) {
+    (void)looseChild->Position();  // known before the change
+    step.change();
+    for (Node* n : {mid, leaf, loose, looseChild})
+      if (n->Parent()) {
+        engine::Vec3 expected = n->Parent()->TransformPoint(n->LocalPosition());
+        EXPECT_EQ(n->Position(), expected) << step.what << ": " << n->Name();
+      }
+  }
+  auto keep = looseChild->shared_from_this();  // still readable once destroyed
+  leaf->Destroy();
+  t.Frames(1);
+  EXPECT_EQ(looseChild->Position(), looseChild->LocalPosition()) << "parentless once destroyed";
 }
 
 TEST(NodeTree, TransformsCompose) {

@@ -245,8 +245,8 @@ TEST_F(TimerTest, ReplaceWithADelayCountsFromNow) {
   Advance(200ms);
   EXPECT_TRUE(timer.ReplaceTimeTask(pid, nullptr, 1, TimeUnit::Second));  // still pending
   timer.Update();
-  const double nowMs = std::chrono::duration<double, std::milli>(now.time_since_epoch()).count();
-  EXPECT_DOUBLE_EQ(timer.TimeTasks()[0].taskTime, nowMs + 1000);
+  // Counted from the timer's first reading (the add): 200 ms later, plus the new second.
+  EXPECT_DOUBLE_EQ(timer.TimeTasks()[0].taskTime, 1200);
   EXPECT_DOUBLE_EQ(timer.TimeTasks()[0].delay, 1000);
   EXPECT_EQ(timer.TimeTasks()[0].count, 1);
 }

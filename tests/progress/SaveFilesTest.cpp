@@ -194,6 +194,38 @@ TEST_F(SaveFiles, ADamagedFileThatCannotBeMovedIsNeverOverwritten) {
   EXPECT_TRUE(log.Contains("cannot be moved aside"));
 }
 
+TEST_F(SaveFiles, InTheBackgroundTheNewestTextReachesTheDiskAndFailuresAreStillLogged) {
+  auto& io = net::quillfen::IOTools::Instance();
+  const std::string folder = SaveFolder(t).string();
+  const fs::path notes = SaveFolder(t) / "Notes.json";
+  const fs::path notesTemp = SaveFolder(t) / "Notes.json.tmp";
+  {
+    net::quillfen::BackgroundSaves background;
+    ASSERT_TRUE(io.SavingInBackground());
+    for (const char* text : {"[1]", "[1,2]", "[1,2,3]"})
+      EXPECT_TRUE(io.WriteFile(folder, "Notes.json", text)) << "handed over";
+    EXPECT_EQ(io.ReadFile(notes.string()), "[1,2,3]") << "a read waits for the writes";
+
+    // A failed write is reported at the next flush, and the old file is kept.
+    fs::create_directories(notesTemp);
+    engine::log::Capture log;
+    EXPECT_TRUE(io.WriteFile(folder, "Notes.json", "[4]"));
+    io.Flush();
+    EXPECT_EQ(log.Count(engine::log::Level::Error), 1u);
+    EXPECT_TRUE(log.Contains(notes.string()));
+    EXPECT_EQ(ReadText(notes), "[1,2,3]");
+    fs::remove(notesTemp);
+
+    // The game's own saves go the same way; the last ones are written when it ends.
+    PlayerDataCtl::Instance().PassStage(2, 3);
+    KnapsackCtl::Instance().ChangeGold(40);
+  }
+  EXPECT_FALSE(io.SavingInBackground());
+  EXPECT_NE(ReadText(PlayerFile()).find(R"("stageData":{"2":3})"), std::string::npos);
+  EXPECT_NE(ReadText(KnapsackFile()).find(R"("num":40)"), std::string::npos);
+  EXPECT_FALSE(fs::exists(SaveFolder(t) / "Knapsack.json.tmp")) << "no temporary file is left";
+}
+
 TEST(SaveFolder, WithoutADataDirectoryNothingIsWritten) {
   testing_support::TempDir dir;
   engine::AppConfig config;

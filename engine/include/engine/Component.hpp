@@ -19,9 +19,12 @@ class Component : public Object {
   // active in the hierarchy.
   bool Enabled() const { return enabled_; }
   void Enabled(bool value);
-  bool IsActiveAndEnabled() const;
+  bool IsActiveAndEnabled() const { return running_ && !destroyed_; }
   bool HasWoken() const { return woken_; }
   bool HasStarted() const { return started_; }
+  // False once the component turned out to keep the empty default OnUpdate: the
+  // update pass then leaves it out.
+  bool Updates() const { return updates_; }
 
   // Type name under which the component registry knows this component.
   const std::string& TypeName() const { return typeName_; }
@@ -35,7 +38,7 @@ class Component : public Object {
   virtual void OnEnable() {}   // each time the component becomes active and enabled
   virtual void OnDisable() {}  // each time it stops being active and enabled
   virtual void OnStart() {}    // once, before its first update
-  virtual void OnUpdate() {}   // every frame while active and enabled
+  virtual void OnUpdate();     // every frame while active and enabled
   virtual void OnDestroy() {}  // when destruction is carried out (only if it woke)
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationQuit() {}
@@ -50,6 +53,7 @@ class Component : public Object {
   bool woken_ = false;
   bool started_ = false;
   bool running_ = false;  // OnEnable has been called and OnDisable not yet
+  bool updates_ = true;
 };
 
 }  // namespace engine

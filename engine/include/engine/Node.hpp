@@ -1,6 +1,7 @@
 // Scene nodes: name, parent, ordered children, layer, transform, activity, components.
 #pragma once
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,14 +67,31 @@ class Node final : public Object {
 
   // Transform (local values relative to the parent).
   Vec3 LocalPosition() const { return localPosition_; }
-  void LocalPosition(Vec3 p) { localPosition_ = p; }
+  void LocalPosition(Vec3 p) {
+    if (SameBits(localPosition_, p)) return;
+    localPosition_ = p;
+    Moved();
+  }
   Quat LocalRotation() const { return localRotation_; }
-  void LocalRotation(Quat q) { localRotation_ = q; }
+  void LocalRotation(Quat q) {
+    if (SameBits(localRotation_, q)) return;
+    localRotation_ = q;
+    Moved();
+  }
   Vec3 LocalEuler() const { return localRotation_.ToEuler(); }
-  void LocalEuler(Vec3 degrees) { localRotation_ = Quat::FromEuler(degrees); }
+  void LocalEuler(Vec3 degrees) { LocalRotation(Quat::FromEuler(degrees)); }
   Vec3 LocalScale() const { return localScale_; }
-  void LocalScale(Vec3 s) { localScale_ = s; }
-  Vec3 Position() const;  // world
+  void LocalScale(Vec3 s) {
+    if (SameBits(localScale_, s)) return;
+    localScale_ = s;
+    Moved();
+  }
+  // World position; kept from the last time it was worked out until this node or one
+  // above it moves, turns, scales or changes parent.
+  Vec3 Position() const {
+    if (!worldPositionKnown_) WorkOutPosition();
+    return worldPosition_;
+  }
   void Position(Vec3 world);
   Quat Rotation() const;  // world
   void Rotation(Quat world);
@@ -142,6 +160,16 @@ class Node final : public Object {
   void UpdateActivity(bool parentActive);
   void SetSceneRecursive(Scene* scene);
   Quat ParentRotation() const;
+  template <class T>
+  static bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+  }
+  // The local transform or the parent changed: positions below are no longer known.
+  void Moved() {
+    if (worldPositionKnown_) ForgetPositions();
+  }
+  void ForgetPositions();
+  void WorkOutPosition() const;
 
   std::string name_;
   std::string tag_;
@@ -153,6 +181,10 @@ class Node final : public Object {
   Vec3 localPosition_;
   Quat localRotation_;
   Vec3 localScale_{1, 1, 1};
+  // The world position, while known. A node's is only known when its parent's is, so
+  // forgetting stops at the first node below that was not known.
+  mutable Vec3 worldPosition_;
+  mutable bool worldPositionKnown_ = false;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool isSceneRoot_ = false;

@@ -36,18 +36,19 @@ class Weak {
   Weak(std::nullptr_t) {}
   Weak(T* target) { Reset(target); }
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-  Weak(const Weak<U>& other) : ref_(other.ref_), ptr_(other.ptr_) {}
+  Weak(const Weak<U>& other) : ref_(other.ref_), ptr_(other.ptr_), object_(other.object_) {}
 
   void Reset(T* target = nullptr) {
     ptr_ = target;
+    object_ = target ? static_cast<const Object*>(target) : nullptr;
     ref_.reset();
-    if (target) ref_ = static_cast<const Object*>(target)->weak_from_this();
+    if (target) ref_ = object_->weak_from_this();
   }
   T* Get() const {
-    if (!ptr_) return nullptr;
-    auto locked = ref_.lock();
-    if (!locked || locked->IsDestroyed()) return nullptr;
-    return ptr_;
+    // Objects live on the game's one thread: while the count of owners is above
+    // zero the target is alive, so there is no need to take a share of it.
+    if (!ptr_ || ref_.expired()) return nullptr;
+    return object_->IsDestroyed() ? nullptr : ptr_;
   }
   T* operator->() const { return Get(); }
   T& operator*() const { return *Get(); }
@@ -62,6 +63,7 @@ class Weak {
   friend class Weak;
   std::weak_ptr<const Object> ref_;
   T* ptr_ = nullptr;
+  const Object* object_ = nullptr;  // the same target, seen as an Object
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // The scene: the tree of live nodes, the life-cycle bookkeeping and deferred destruction.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -47,15 +48,30 @@ class Scene {
   void QueueStart(Component* component);
   std::size_t PendingDestroyCount() const { return destroyQueue_.size(); }
 
+  // Called whenever the set or the order of components that receive updates may
+  // change: the tree, a node's activity, a component's running or started state.
+  // The update pass then rebuilds its list before it next runs.
+  static void NoteUpdateListChange() { ++updateListEdits_; }
+
  private:
   void DestroyNow(Node* node);
   void DestroyComponentNow(Component* component);
+  void RebuildUpdateList();
+  // Keeps an object destroyed during the update pass alive until the pass ends, so
+  // that the pass (and the component whose update destroyed it) never sees freed memory.
+  void KeepUntilPassEnds(std::shared_ptr<Object> object);
 
   std::shared_ptr<Node> root_;
   std::shared_ptr<Node> persistent_;
   std::vector<std::weak_ptr<Object>> destroyQueue_;
   std::vector<std::weak_ptr<Object>> startQueue_;
-  std::vector<std::weak_ptr<Object>> updateSnapshot_;
+  // The started, running components that update, in scene order. Valid while no
+  // edit was noted since it was built; every entry is owned by the tree until then.
+  std::vector<Component*> updateList_;
+  std::uint64_t updateListBuiltAt_ = ~std::uint64_t{0};
+  static inline std::uint64_t updateListEdits_ = 0;
+  bool updating_ = false;
+  std::vector<std::shared_ptr<Object>> destroyedInPass_;
 };
 
 // Calls a component's life-cycle method, logging (and swallowing) whatever it throws.
