@@ -30,7 +30,8 @@ engine::SpriteRenderer* DropPreview::MarkRenderer(std::size_t index) {
 void DropPreview::Refresh() {
   auto* game = GameCtl::Instance();
   ParveloBlockCotroller* held = game ? game->currentSelBlock.Get() : nullptr;
-  if (!held || game->currentStep != ParveloGameStpe::Puzzle) {
+  if (!held || held->GetNode()->IsDestroyPending() || game->currentStep != ParveloGameStpe::Puzzle ||
+      !game->CurrentCar()) {
     Hide();
     return;
   }

@@ -515,17 +515,21 @@ GameCtl::DropProbe GameCtl::ProbeDrop(const ParveloBlockCotroller& c) const {
       fits = false;
       ended = true;
     }
+    // The drop stops at a parcel (ground) below the cell; the marks look past it
+    // for the car cell it rests on.
+    bool counts = !ended;
     for (auto& hit : hits) {
       if (hit.node->Layer() == ground) {
-        if (!ended) fits = false;
+        if (counts) fits = false;
         mark.blocked = true;
-        break;
+        counts = false;
+        continue;
       }
       if (hit.node->Layer() != carLayer) continue;
       engine::Vec3 toCell = hit.node->Position() - p;
       if (!snap) snap = toCell;
       mark.overCar = true;
-      if (ended) continue;
+      if (!counts) continue;
       if (probe.offset.Length() > 1000) probe.offset = toCell;
       if (hit.node->Parent())
         if (auto* carCell = hit.node->Parent()->GetComponent<ParveloCarItem>())
