@@ -22,6 +22,7 @@ engine::SpriteRenderer* DropPreview::MarkRenderer(std::size_t index) {
     engine::Node* node = engine::Node::Create("DropMark" + std::to_string(pool_.size()), GetNode());
     auto* r = node->AddComponent<engine::SpriteRenderer>();
     r->size = {2, 2};
+    r->order = kOrder;
     pool_.emplace_back(r);
   }
   return pool_[index].Get();

@@ -25,8 +25,10 @@ class DropPreview : public engine::Component {
   static constexpr std::string_view kFitSprite = "Texture/Stage/DropFit";
   static constexpr std::string_view kRefusedSprite = "Texture/Stage/DropRefused";
   static constexpr std::string_view kBlockedSprite = "Texture/Stage/DropBlocked";
-  // Marks sit this far above the car cells: over resting parcels, far below a held one.
+  // Marks sit this far above the car cells, and are drawn after the rest of the
+  // world: the held parcel hangs right over its places, and they show through it.
   static constexpr float kLift = 0.05f;
+  static constexpr int kOrder = 1;
 
   static DropPreview* Instance() { return instance.Get(); }
 
