@@ -6,6 +6,7 @@
 
 #include "play/StageFixture.hpp"
 #include "stage/DropPreview.hpp"
+#include "ui/ConveyorBelt.hpp"
 #include "ui/HeartBreak.hpp"
 
 namespace {
@@ -176,6 +177,45 @@ TEST_F(StageFeel, LoadingForbiddenGoodsBreaksAHeart) {
   EXPECT_EQ(Drawn("Texture/UI/Stage/HeartFull"), 2u);
   EXPECT_EQ(Drawn("Texture/UI/Stage/HeartEmpty"), 3u) << "the empty heart shows in the third slot";
   EXPECT_EQ(heartsShown(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StageFeel, TheBeltRunsWithTheIconsAndStopsWithThem) {
+  g.Start(1);
+  auto belts = g.Hud().GetNode()->GetComponentsInChildren<ConveyorBelt>();
+  ASSERT_EQ(belts.size(), 1u);
+  ConveyorBelt& belt = *belts[0];
+  auto slatsAt = [&] {
+    std::vector<float> xs;
+    for (auto* item : g.t.Platform().Recorder().Find("Texture/UI/Stage/ConveyorSlat"))
+      xs.push_back(item->sprite.corners[0].x);
+    return xs;
+  };
+  std::int32_t id = NextParcel();
+  auto* icon = g.Hud().GetBlockItem(id)->GetNode();
+  const float speed = belt.Speed();
+  EXPECT_NEAR(speed, (g.Hud().endPos.x - g.Hud().startPos.x) / 20, 1e-3f) << "the icons' speed";
+  EXPECT_GT(speed, 0);
+  float before = belt.Travel(), iconBefore = icon->Position().x;
+  auto drawnBefore = slatsAt();
+  ASSERT_FALSE(drawnBefore.empty());
+  g.t.Seconds(0.25);
+  EXPECT_NEAR(belt.Travel() - before, icon->Position().x - iconBefore, 0.05f)
+      << "slats and icons move together";
+  EXPECT_NE(slatsAt(), drawnBefore);
+
+  g.Ctl().PauseGame();
+  before = belt.Travel();
+  drawnBefore = slatsAt();
+  g.t.Frames(15);
+  EXPECT_EQ(belt.Travel(), before) << "a paused game holds the belt";
+  EXPECT_EQ(slatsAt(), drawnBefore);
+  g.Ctl().ContinueGame();
+  g.Ctl().currentStep = ParveloGameStpe::Lose;
+  EXPECT_EQ(belt.Speed(), 0) << "an ended stage's belt stands";
 }
 
 }  // namespace
