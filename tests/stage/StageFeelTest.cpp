@@ -2,12 +2,19 @@
 // scene: the marks on the car bed while a parcel is held (checked against what
 // the release then does), the settle after a snap, the red return of a refused
 // parcel, and the heart that breaks when forbidden goods are loaded.
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "play/StageFixture.hpp"
 #include "stage/DropPreview.hpp"
 #include "ui/ConveyorBelt.hpp"
 #include "ui/HeartBreak.hpp"
+
+// Marks print by name in failures.
+void PrintTo(DropPreview::Mark m, std::ostream* os) {
+  *os << (m == DropPreview::Mark::Fit ? "Fit" : m == DropPreview::Mark::Blocked ? "Blocked" : "Refused");
+}
 
 namespace {
 
@@ -101,6 +108,34 @@ TEST_F(StageFeel, TheMarksOnTheBedAreWhatTheDropDoes) {
     }
     g.t.Seconds(0.3);  // a refused parcel's flight back
   }
+}
+
+TEST_F(StageFeel, ATutorialTargetDecidesTheMarksAsItDecidesTheDrop) {
+  g.Start(1);
+  g.Ctl().SetLimitPos(On(4) + g.Ctl().blockOffset);  // the held node, lifted
+  std::int32_t missed = NextParcel();
+  ASSERT_TRUE(g.PickFromBelt(missed));
+  HoldAt(On(1));  // free cells, but not the target
+  ASSERT_EQ(Marks().size(), 2u);
+  EXPECT_EQ(Marks()[0].mark, Mark::Refused);
+  EXPECT_EQ(Marks()[1].mark, Mark::Refused);
+  g.Up(g.pointer);
+  g.t.Frames(1);
+  EXPECT_FALSE(g.SceneMgr().GetParveloBlockCotroller(missed)->isInCar);
+  g.t.Seconds(0.3);
+
+  std::int32_t hit = NextParcel();
+  ASSERT_TRUE(g.PickFromBelt(hit));
+  HoldAt(On(4) + Vec3{0.3f, 0, 0});  // within half a unit of the target
+  ASSERT_EQ(Marks().size(), 2u);
+  EXPECT_EQ(Marks()[0].mark, Mark::Fit);
+  EXPECT_EQ(Marks()[1].mark, Mark::Fit);
+  ExpectNear(Marks()[1].at, On(4), "the node's cell lands on the target");
+  g.Up(g.pointer);
+  g.t.Frames(1);
+  auto* parcel = g.SceneMgr().GetParveloBlockCotroller(hit);
+  ASSERT_TRUE(parcel->isInCar);
+  ExpectNear(parcel->GetBlockPose()[1], On(4), "and so it does");
 }
 
 TEST_F(StageFeel, NoMarksAwayFromTheCarOrOnceTheStageEnds) {
