@@ -22,6 +22,7 @@
 #include "progress/PlayerDataCtl.hpp"
 #include "stage/BlockLoader.hpp"
 #include "stage/CarLoader.hpp"
+#include "stage/DropPreview.hpp"
 #include "stage/LayerMgr.hpp"
 #include "stage/ParveloStageSceneMgr.hpp"
 #include "ui/ParveloUICtl.hpp"
@@ -80,6 +81,10 @@ void GameCtl::OnWake() {
 
 void GameCtl::OnStart() {
   if (auto* ui = ParveloUICtl::Instance()) ui->ShowMainUI();
+  // The drop marks update after touch input has moved the parcel (scene order):
+  // they go last in the world.
+  if (!DropPreview::Instance())
+    engine::Node::Create("DropPreview", GetNode()->Parent())->AddComponent<DropPreview>();
 }
 
 void GameCtl::OnEnable() {
@@ -490,50 +495,88 @@ void GameCtl::SetMoveTouchIslandPos(engine::Vec3 position) {
   if (auto* c = currentSelBlock.Get()) c->GetNode()->Position(position);
 }
 
-void GameCtl::ReleaseTouchIsland() {
-  if (currentStep == ParveloGameStpe::BlockAutoMove) return;
-  auto* c = currentSelBlock.Get();
-  if (!c) return;
+GameCtl::DropProbe GameCtl::ProbeDrop(const ParveloBlockCotroller& c) const {
   const int ground = LayerMgr::Instance().Ground();
   const int carLayer = LayerMgr::Instance().Car();
   const unsigned mask = LayerMgr::Mask(ground) | LayerMgr::Mask(carLayer);
 
-  engine::Vec3 offset = engine::Vec3{1, 1, 1} * kNoOffset;
-  std::vector<engine::Weak<ParveloCarItem>> cells;
+  DropProbe probe;
+  probe.offset = engine::Vec3{1, 1, 1} * kNoOffset;
   bool fits = true;
-  for (const engine::Vec3& p : c->GetBlockPose()) {
+  // A cell with nothing at all below it ends the drop's look at the cells; the
+  // cells after it are still looked at for the marks, but count for nothing.
+  bool ended = false;
+  std::optional<engine::Vec3> snap;  // the first car cell met by any cell, for the marks
+  for (const engine::Vec3& p : c.GetBlockPose()) {
+    DropProbe::Cell mark;
+    mark.at = p;
     auto hits = engine::Physics::RaycastAll({p, {0, -1, 0}}, kRayLength, mask);
     if (hits.empty()) {
       fits = false;
-      break;
+      ended = true;
     }
+    // The drop stops at a parcel (ground) below the cell; the marks look past it
+    // for the car cell it rests on.
+    bool counts = !ended;
     for (auto& hit : hits) {
       if (hit.node->Layer() == ground) {
-        fits = false;
-        break;
+        if (counts) fits = false;
+        mark.blocked = true;
+        counts = false;
+        continue;
       }
       if (hit.node->Layer() != carLayer) continue;
-      if (offset.Length() > 1000) offset = hit.node->Position() - p;
+      engine::Vec3 toCell = hit.node->Position() - p;
+      if (!snap) snap = toCell;
+      mark.overCar = true;
+      if (!counts) continue;
+      if (probe.offset.Length() > 1000) probe.offset = toCell;
       if (hit.node->Parent())
         if (auto* carCell = hit.node->Parent()->GetComponent<ParveloCarItem>())
-          cells.emplace_back(carCell);
+          probe.cells.emplace_back(carCell);
     }
+    if (!mark.overCar) mark.blocked = true;
+    probe.overCar = probe.overCar || mark.overCar;
+    probe.marks.push_back(mark);
   }
 
-  bool accepted = fits;
+  probe.accepted = fits;
   if (isLimit) {
-    float distance = engine::Vec3::Distance(c->GetNode()->Position(), limitPos);
-    engine::log::Info("距离" + NumberText(distance));
-    accepted = distance < kLimitDistance;
+    probe.limitDistance = engine::Vec3::Distance(c.GetNode()->Position(), limitPos);
+    probe.accepted = probe.limitDistance < kLimitDistance;
   }
-  if (!accepted) {
+  // Where the cells would come to rest: moved by the drop's own snap when it is
+  // taken, else by the first car cell met, else straight down.
+  engine::Vec3 shift;
+  bool onGrid = true;
+  if (probe.accepted && probe.offset.Length() <= 1000)
+    shift = probe.offset;
+  else if (!probe.accepted && snap)
+    shift = *snap;
+  else
+    onGrid = false;
+  for (auto& mark : probe.marks) {
+    mark.at = mark.at + shift;
+    if (!onGrid) mark.at.y = 0;
+  }
+  return probe;
+}
+
+void GameCtl::ReleaseTouchIsland() {
+  if (currentStep == ParveloGameStpe::BlockAutoMove) return;
+  auto* c = currentSelBlock.Get();
+  if (!c) return;
+  DropProbe probe = ProbeDrop(*c);
+  if (isLimit) engine::log::Info("距离" + NumberText(probe.limitDistance));
+  if (!probe.accepted) {
     MoveBlockToInitPos();
     return;
   }
   // Accepted by the tutorial target with no car cell under the parcel: it stays
   // where it was dropped rather than being thrown by the marker.
+  engine::Vec3 offset = probe.offset;
   if (offset.Length() > 1000) offset = {};
-  TogetherBlock(offset, cells);
+  TogetherBlock(offset, probe.cells);
 }
 
 void GameCtl::TogetherBlock(engine::Vec3 posOffset,
@@ -546,6 +589,7 @@ void GameCtl::TogetherBlock(engine::Vec3 posOffset,
   if (auto* car = CurrentCar())
     if (auto* container = car->carBlockContainer.Get()) c->GetNode()->SetParent(container, true);
   c->Position(p);
+  c->PlaySettle();
   if (c->isInCar)
     net::quillfen::AudioMgr::Instance().PlaySE("SE_updown");
   else
@@ -563,6 +607,7 @@ void GameCtl::AddNewBlock() {
   const char* sound = "SE_updown";
   if (c->isErrorBlock) {
     currentHp -= 1;
+    c->PlayHit();
     if (auto* hud = StageUI::Instance()) hud->ChangeHP();
     sound = "baopiHit03";
   }
@@ -581,6 +626,7 @@ void GameCtl::MoveBlockToInitPos() {
   if (currentStep != ParveloGameStpe::Win && currentStep != ParveloGameStpe::Lose)
     currentStep = ParveloGameStpe::BlockAutoMove;
   ShowControlMask();
+  c->PlayRefused(kReturnFlightSeconds);
   engine::Vec3 target = c->isInCar ? c->Position() : PickUpPosition(*c);
   engine::Weak<GameCtl> self(this);
   engine::Weak<ParveloBlockCotroller> flying(c);

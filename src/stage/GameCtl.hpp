@@ -114,6 +114,24 @@ class GameCtl : public engine::Component {
   void SetLimitPos(engine::Vec3 targetPos);
   void UnSetLimitPos();
 
+  // What dropping parcel c now would do, found by the drop's own rays: whether
+  // the drop is taken, the snap and the car cells it would take, and for each
+  // parcel cell (in cell order) where it would land and whether it fits there.
+  struct DropProbe {
+    struct Cell {
+      engine::Vec3 at;       // on the car's grid when any cell is over the car
+      bool overCar = false;  // a car cell lies under it
+      bool blocked = false;  // nothing under it, the ground, or a resting parcel
+    };
+    bool accepted = false;
+    bool overCar = false;  // some cell of the parcel lies over a car cell
+    engine::Vec3 offset;   // the snap; its length exceeds 1000 when no car cell was met
+    std::vector<engine::Weak<ParveloCarItem>> cells;  // the car cells the drop marks used
+    std::vector<Cell> marks;
+    float limitDistance = 0;  // distance to the tutorial target, while one is set
+  };
+  DropProbe ProbeDrop(const ParveloBlockCotroller& c) const;
+
   // The car being loaded now, or null.
   ParveloCar* CurrentCar() const;
   // Where a parcel picked from the conveyor is shown: its cells' average on the

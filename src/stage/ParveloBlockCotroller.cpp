@@ -2,6 +2,7 @@
 #include "stage/CellCenters.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "data/BaseBlockDataTools.hpp"
@@ -147,6 +148,73 @@ void ParveloBlockCotroller::ShowPuzzleEffect() {
   effect->Position(picture ? picture->GetNode()->Position() : GetNode()->Position());
   effect->LocalScale({1, 1, 1});
   effect->LocalRotation(engine::Quat::Identity());
+}
+
+void ParveloBlockCotroller::PlaySettle() {
+  auto* picture = blockSpriteRenderer.Get();
+  if (!picture) return;
+  engine::Node* node = picture->GetNode();
+  if (!settle_.IsActive()) pictureScale_ = node->LocalScale();
+  settle_.Kill();
+  const engine::Vec3 rest = pictureScale_;
+  engine::Weak<engine::Node> target(node);
+  // Comes down from a little larger (the lifted look), squashes as it lands and
+  // springs back to its own size.
+  settle_ = engine::Tweens::Float(
+                0, 1, kSettleSeconds,
+                [target, rest](float t) {
+                  auto* n = target.Get();
+                  if (!n) return;
+                  constexpr float kLand = 0.55f;
+                  float s = t < kLand
+                                ? 1.1f - 0.15f * engine::ApplyEase(engine::Ease::InQuad, t / kLand)
+                                : 0.95f + 0.05f * engine::ApplyEase(engine::Ease::OutQuad,
+                                                                    (t - kLand) / (1 - kLand));
+                  float squash = 0.06f * std::max(0.0f, 1 - std::abs(t - kLand) / (1 - kLand));
+                  if (t >= 1) s = 1, squash = 0;
+                  n->LocalScale({rest.x * s * (1 + squash), rest.y, rest.z * s * (1 - squash)});
+                },
+                engine::Ease::Linear)
+                .SetOwner(engine::Weak<engine::Object>(node));
+}
+
+void ParveloBlockCotroller::Tint(float seconds, engine::Color red,
+                                 std::function<float(float)> redness,
+                                 std::function<float(float)> shake) {
+  auto* picture = blockSpriteRenderer.Get();
+  if (!picture) return;
+  tint_.Kill(true);  // a look still running puts the picture back first
+  pictureColor_ = picture->color;
+  picturePlace_ = picture->GetNode()->LocalPosition();
+  engine::Weak<engine::SpriteRenderer> target(picture);
+  const engine::Color base = pictureColor_;
+  const engine::Vec3 place = picturePlace_;
+  tint_ = engine::Tweens::Float(
+              0, 1, seconds,
+              [target, base, place, red, redness, shake](float t) {
+                auto* r = target.Get();
+                if (!r) return;
+                float k = t >= 1 ? 0 : engine::Clamp01(redness(t));
+                r->color = {base.r * (1 + (red.r - 1) * k), base.g * (1 + (red.g - 1) * k),
+                            base.b * (1 + (red.b - 1) * k), base.a};
+                float dx = t >= 1 || !shake ? 0 : shake(t);
+                r->GetNode()->LocalPosition(place + engine::Vec3{dx, 0, 0});
+              },
+              engine::Ease::Linear)
+              .SetOwner(engine::Weak<engine::Object>(picture->GetNode()));
+}
+
+void ParveloBlockCotroller::PlayRefused(float seconds) {
+  constexpr float kPi = 3.14159265f;
+  // Red at once, fading as it flies; three quick shakes that die away.
+  Tint(seconds, {1, 0.42f, 0.3f}, [](float t) { return 1 - t * t; },
+       [](float t) { return 0.45f * std::sin(t * kPi * 6) * (1 - t); });
+}
+
+void ParveloBlockCotroller::PlayHit() {
+  constexpr float kPi = 3.14159265f;
+  Tint(kHitSeconds, {1, 0.3f, 0.2f},
+       [](float t) { return (0.5f - 0.5f * std::cos(t * kPi * 4)) * (1.2f - t); }, nullptr);
 }
 
 void ParveloBlockCotroller::LoadFishBlock(std::int32_t itemID) {

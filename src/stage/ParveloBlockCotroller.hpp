@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "engine/Math.hpp"
 #include "engine/Object.hpp"
 #include "engine/SpriteRenderer.hpp"
+#include "engine/Tween.hpp"
 #include "stage/ParveloBlock.hpp"
 #include "stage/ParveloBlockItem.hpp"
 
@@ -62,6 +64,16 @@ class ParveloBlockCotroller : public engine::Component {
   void ShowPuzzleEffect();
   void LoadFishBlock(std::int32_t itemID);
 
+  // Looks only, on the picture (the cells and the node stay where the rules put
+  // them): after a snap the picture settles onto the bed with a small squash;
+  // while a refused parcel flies back it shakes, tinted red; forbidden goods
+  // landing on the car flash red twice.
+  static constexpr float kSettleSeconds = 0.12f;
+  static constexpr float kHitSeconds = 0.45f;
+  void PlaySettle();
+  void PlayRefused(float seconds);
+  void PlayHit();
+
   // Local position of cell (i, j) of a grid of isize x jsize inside its container.
   static engine::Vec3 CellPosition(std::int32_t i, std::int32_t j, std::int32_t isize,
                                    std::int32_t jsize);
@@ -73,4 +85,11 @@ class ParveloBlockCotroller : public engine::Component {
  private:
   // The picked parcel's shadow: the picture in dark, kept on the ground under it.
   engine::Weak<engine::SpriteRenderer> shadow_;
+  // The picture's colour, scale and place when no look is running.
+  engine::Color pictureColor_ = engine::Color::White();
+  engine::Vec3 pictureScale_{1, 1, 1};
+  engine::Vec3 picturePlace_;
+  engine::TweenHandle settle_, tint_;
+  void Tint(float seconds, engine::Color red, std::function<float(float)> redness,
+            std::function<float(float)> shake);
 };

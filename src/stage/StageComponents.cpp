@@ -11,6 +11,7 @@
 #include "stage/ParveloTouchCtl.hpp"
 #include "stage/ParveloTouchUI.hpp"
 #include "ui/ButtonDown.hpp"
+#include "ui/ConveyorBelt.hpp"
 #include "ui/ParveloBlockUI.hpp"
 #include "ui/ParveloTips.hpp"
 #include "ui/ParveloUICtl.hpp"
@@ -32,4 +33,5 @@ void RegisterStageComponents() {
   r.Register<StageUI>("StageUI");
   r.Register<ParveloBlockUI>("ParveloBlockUI");
   r.Register<ButtonDown>("ButtonDown");
+  r.Register<ConveyorBelt>("ConveyorBelt");
 }

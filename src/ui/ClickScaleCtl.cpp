@@ -30,6 +30,12 @@ void ClickScaleCtl::OnPointerDown(const engine::PointerEvent&) {
   rect->GetNode()->LocalScale(rect->GetNode()->LocalScale() * scale);
 }
 
+void ClickScaleCtl::OnPressReturn(const engine::PointerEvent&) {
+  auto* rect = target.Get();
+  if (!rect || !SelectableInteractable()) return;
+  rect->GetNode()->LocalScale(oldScale * scale);
+}
+
 void ClickScaleCtl::OnPointerUp(const engine::PointerEvent&) {
   Restore();
 }

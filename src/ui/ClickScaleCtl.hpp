@@ -1,6 +1,7 @@
 // Press feedback: while its node is pressed the node shrinks to `scale` times
-// its resting size. Only an interactable widget shrinks; a release (or the
-// component being switched off) always restores the resting size.
+// its resting size. Only an interactable widget shrinks; a release, the finger
+// sliding off the node or the press turning into a drag (or the component being
+// switched off) always restores the resting size.
 #pragma once
 
 #include "engine/Component.hpp"
@@ -18,9 +19,13 @@ class ClickScaleCtl : public engine::Component, public engine::PointerHandler {
 
   void SetOldScale(float s) { oldScale = {s, s, s}; }
 
-  unsigned PointerKinds() const override { return engine::pointer::kDown | engine::pointer::kUp; }
+  unsigned PointerKinds() const override {
+    return engine::pointer::kDown | engine::pointer::kUp | engine::pointer::kPressOver;
+  }
   void OnPointerDown(const engine::PointerEvent& e) override;
   void OnPointerUp(const engine::PointerEvent& e) override;
+  void OnPressLeave(const engine::PointerEvent&) override { Restore(); }
+  void OnPressReturn(const engine::PointerEvent& e) override;
   void Fields(engine::FieldVisitor& v) override;
 
  protected:

@@ -16,6 +16,7 @@
 #include "framework/ResourceLoadTools.hpp"
 #include "stage/CarAnimFollow.hpp"
 #include "stage/GameCtl.hpp"
+#include "ui/HeartBreak.hpp"
 #include "ui/TransFormExtension.hpp"
 
 using net::quillfen::EventCenter;
@@ -115,6 +116,7 @@ void StageUI::StartLoadStage() {
   SetText(txt_StageName, stage.name);
   SetText(txt_SurplusBlocks, std::to_string(stage.totalNum));
   SetText(txt_PassCondition, Ratio(usedBlockNum, stage.minNum));
+  shownHp_ = 0;  // a new stage's hearts come in whole
   ChangeHP();
   ShowLoading();
   if (auto* anim = carAnimator.Get()) anim->GetNode()->SetActive(false);
@@ -213,11 +215,20 @@ void StageUI::ChangeHP() {
   std::int32_t hp = game ? game->currentHp : 0;
   for (std::int32_t i = 1; i <= 3; ++i) {
     std::string name = "img_iconHP" + std::to_string(i);
+    // A heart that was shown and is lost now breaks over its empty slot.
+    if (i > hp && i <= shownHp_)
+      if (auto* heart = GetSavedComponent<engine::Image>(name)) {
+        engine::Node* slot = heart->GetNode()->Parent();
+        bool first = i == std::min<std::int32_t>(shownHp_, 3);
+        HeartBreak::Play(slot, first ? GetNode() : nullptr,
+                         first && slot ? slot->Parent() : nullptr);
+      }
     if (i > hp)
       HideUI<engine::Image>(name);
     else
       ShowUI<engine::Image>(name);
   }
+  shownHp_ = hp;
   SetText(txt_Hp, std::to_string(hp));
 }
 

@@ -81,5 +81,7 @@ class StageUI : public net::quillfen::UIBase {
   void Event_CarLeaveFinished();
   void InitReport();
 
+  std::int32_t shownHp_ = 0;  // the hearts the HUD shows now
+
   static inline engine::Weak<StageUI> instance;
 };

@@ -129,10 +129,10 @@ TEST_F(Drawing, PressedAndDisabledButtonsLookDifferent) {
   EXPECT_EQ(Frame()[0].sprite.tint, Color::White());
 
   Press({200, 150});
-  ExpectCorners(Frame()[0].sprite, {104, 102}, {296, 198}, "pressed: 0.96 about the centre");
+  ExpectCorners(Frame()[0].sprite, {106, 103}, {294, 197}, "pressed: 0.94 about the centre");
   EXPECT_LT(Frame()[0].sprite.tint.r, 1) << "and darker";
-  EXPECT_NEAR(Frame()[1].text.style.size, 40 * 0.96f, 1e-3) << "the label shrinks with it";
-  EXPECT_NEAR(Frame()[1].text.box.x, 104, 1e-3);
+  EXPECT_NEAR(Frame()[1].text.style.size, 40 * 0.94f, 1e-3) << "the label shrinks with it";
+  EXPECT_NEAR(Frame()[1].text.box.x, 106, 1e-3);
   EXPECT_EQ(Frame()[1].text.style.color, Color::Black()) << "only the button's own node darkens";
   Release({200, 150});
   ExpectCorners(Frame()[0].sprite, {100, 100}, {300, 200}, "released");
@@ -145,6 +145,62 @@ TEST_F(Drawing, PressedAndDisabledButtonsLookDifferent) {
   EXPECT_EQ(Frame()[0].sprite.tint, (Color{0.5f, 0.5f, 0.5f, 1})) << "greyed, and not pressed";
   ExpectCorners(Frame()[0].sprite, {100, 100}, {300, 200}, "disabled press");
   Release({200, 150});
+}
+
+// The press look lasts exactly while a release would click: it goes when the
+// finger slides off (and comes back with it) and for good once the press turns
+// into a drag of something around the button.
+TEST_F(Drawing, APressLooksPressedOnlyWhileItsReleaseWouldClick) {
+  Node* strip = Box("Strip", canvas, {0, 0, 600, 400});  // takes drags, as a scrolled list would
+  auto* dragger = strip->AddComponent<ui_test::Probe>();
+  dragger->kinds = engine::pointer::kAnyDrag;
+  Node* n = Box("btn_Go", strip, {100, 100, 200, 100});
+  auto* button = n->AddComponent<engine::Button>();
+  int clicks = 0;
+  button->OnClick().AddListener([&] { ++clicks; });
+  auto pressedLook = [&] { return Frame()[1].sprite.tint == engine::Button::kPressedTint; };
+  struct Step {
+    const char* what;
+    engine::PlatformEvent::Type type;
+    Vec2 at;
+    bool pressed;
+  };
+  using T = engine::PlatformEvent::Type;
+  const std::vector<std::vector<Step>> walks = {
+      {{"press", T::PointerDown, {200, 150}, true},
+       {"a slide below the drag threshold", T::PointerMove, {206, 150}, true},
+       {"release", T::PointerUp, {206, 150}, false}},
+      {{"press", T::PointerDown, {200, 150}, true},
+       {"a drag begins on the button", T::PointerMove, {240, 150}, false},
+       {"back to the centre", T::PointerMove, {200, 150}, false},
+       {"release", T::PointerUp, {200, 150}, false}},
+  };
+  const int clicksAfter[] = {1, 1};
+  for (std::size_t w = 0; w < walks.size(); ++w)
+    for (const Step& s : walks[w]) {
+      Inject(s.type, s.at);
+      t.Frames(1);
+      EXPECT_EQ(button->IsPressed(), s.pressed) << "walk " << w << ": " << s.what;
+      EXPECT_EQ(pressedLook(), s.pressed) << "walk " << w << ": " << s.what << ", in that frame";
+      if (s.type == T::PointerUp) {
+        EXPECT_EQ(clicks, clicksAfter[w]) << "walk " << w;
+      }
+    }
+
+  // Without anything that drags, sliding off and back on is followed.
+  dragger->kinds = 0;
+  Press({200, 150});
+  EXPECT_TRUE(pressedLook());
+  MoveTo({400, 300});
+  EXPECT_FALSE(pressedLook()) << "off the button";
+  ExpectCorners(Frame()[1].sprite, {100, 100}, {300, 200}, "at rest size");
+  MoveTo({290, 190});
+  EXPECT_TRUE(pressedLook()) << "back over it";
+  ExpectCorners(Frame()[1].sprite, {106, 103}, {294, 197}, "pressed size");
+  MoveTo({400, 300});
+  Release({400, 300});
+  EXPECT_EQ(clicks, 1) << "released off the button: no click";
+  EXPECT_FALSE(button->IsPressed());
 }
 
 TEST_F(Drawing, TextIsDrawnInItsRectScaledToTheScreen) {

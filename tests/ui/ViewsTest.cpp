@@ -185,6 +185,21 @@ TEST_F(ViewTest, ClickScaleCtlShrinksOnlyInteractableWidgetsAndAlwaysRestores) {
   EXPECT_FLOAT_EQ(n->LocalScale().x, 2) << "the release restores the stored scale";
 }
 
+TEST_F(ViewTest, ClickScaleCtlLetsGoWhenTheFingerSlidesOffAndShrinksAgainOnItsReturn) {
+  Node* n = Box("btn_Go", canvas, {100, 100, 200, 100});
+  n->AddComponent<engine::Image>();
+  n->AddComponent<engine::Button>();
+  n->AddComponent<ClickScaleCtl>();
+  Pointer(engine::PlatformEvent::Type::PointerDown, {200, 150});
+  EXPECT_FLOAT_EQ(n->LocalScale().x, 0.9f);
+  Pointer(engine::PlatformEvent::Type::PointerMove, {600, 600});
+  EXPECT_FLOAT_EQ(n->LocalScale().x, 1) << "off the button";
+  Pointer(engine::PlatformEvent::Type::PointerMove, {210, 150});
+  EXPECT_FLOAT_EQ(n->LocalScale().x, 0.9f) << "back on it, shrunk once, not twice";
+  Pointer(engine::PlatformEvent::Type::PointerUp, {210, 150});
+  EXPECT_FLOAT_EQ(n->LocalScale().x, 1);
+}
+
 TEST_F(ViewTest, DestorySelfWaitsItsDelayInGameTime) {
   Node* idle = Node::Create("Idle");
   idle->AddComponent<DestorySelf>();  // delay 0: waits to be told

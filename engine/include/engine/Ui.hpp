@@ -72,8 +72,9 @@ class UiSystem final : public FrameSystem {
   struct Press {
     Vec2 pressScreen, lastScreen;
     Weak<Node> hit;  // topmost element at the press
-    Weak<Node> downNode, upNode, clickNode, dragNode;
+    Weak<Node> downNode, upNode, clickNode, dragNode, overNode;
     bool dragging = false;
+    bool over = true;  // the pointer is over overNode and no drag began
   };
 
   void Down(int pointer, Vec2 screen);

@@ -13,6 +13,11 @@
 //   nearest node that takes any drag kind, and a drag that began means no
 //   click for that press.
 //
+// - press leave / press return: the pointer of a press has moved off the nearest
+//   node (from the pressed element up) that takes these kinds, or a drag began
+//   for the press: it can no longer click there; it came back over that node
+//   before release, no drag having begun. Press feedback follows them.
+//
 // Nodes inside a canvas group that is not interactable get nothing (the press
 // is still theirs: nothing behind them receives it).
 #pragma once
@@ -31,8 +36,11 @@ inline constexpr unsigned kClick = 1u << 2;
 inline constexpr unsigned kDragBegin = 1u << 3;
 inline constexpr unsigned kDrag = 1u << 4;
 inline constexpr unsigned kDragEnd = 1u << 5;
+inline constexpr unsigned kPressLeave = 1u << 6;
+inline constexpr unsigned kPressReturn = 1u << 7;
 inline constexpr unsigned kAnyDrag = kDragBegin | kDrag | kDragEnd;
-inline constexpr unsigned kAll = kDown | kUp | kClick | kAnyDrag;
+inline constexpr unsigned kPressOver = kPressLeave | kPressReturn;
+inline constexpr unsigned kAll = kDown | kUp | kClick | kAnyDrag | kPressOver;
 }  // namespace pointer
 
 struct PointerEvent {
@@ -58,6 +66,8 @@ class PointerHandler {
   virtual void OnDragBegin(const PointerEvent& /*e*/) {}
   virtual void OnDrag(const PointerEvent& /*e*/) {}
   virtual void OnDragEnd(const PointerEvent& /*e*/) {}
+  virtual void OnPressLeave(const PointerEvent& /*e*/) {}
+  virtual void OnPressReturn(const PointerEvent& /*e*/) {}
 };
 
 }  // namespace engine

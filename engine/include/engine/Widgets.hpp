@@ -285,8 +285,11 @@ class CanvasGroup final : public Component {
 
 // A push button. Presses are found through an element on its node or below
 // (usually an image on the same node). While pressed, the button and its
-// subtree are drawn scaled by "pressedScale" (0.96) about its centre and the
-// elements of its own node a little darker; when it cannot be used and has a
+// subtree are drawn scaled by "pressedScale" (0.94) about its centre and the
+// elements of its own node darker, from the frame of the press on. The press
+// look goes when the press ends, when its pointer slides off the button (it
+// comes back if the pointer returns before release) and when the press becomes
+// a drag; then no click follows either. When it cannot be used and has a
 // "disabledColor", those elements are tinted by that colour.
 // Template fields: "interactable", "disabledColor", "pressedScale".
 class Button final : public Component, public PointerHandler {
@@ -304,13 +307,17 @@ class Button final : public Component, public PointerHandler {
   // Runs the click handlers as a click would (nothing when not interactable).
   void Click();
 
-  unsigned PointerKinds() const override { return pointer::kDown | pointer::kUp | pointer::kClick; }
+  unsigned PointerKinds() const override {
+    return pointer::kDown | pointer::kUp | pointer::kClick | pointer::kPressOver;
+  }
   void OnPointerDown(const PointerEvent& e) override;
   void OnPointerUp(const PointerEvent& e) override;
   void OnPointerClick(const PointerEvent& e) override;
+  void OnPressLeave(const PointerEvent& e) override;
+  void OnPressReturn(const PointerEvent& e) override;
   void Fields(FieldVisitor& v) override;
 
-  static constexpr Color kPressedTint{0.82f, 0.82f, 0.82f, 1};
+  static constexpr Color kPressedTint{0.8f, 0.8f, 0.8f, 1};
 
  protected:
   void OnDisable() override { pressed_ = false; }
@@ -318,7 +325,7 @@ class Button final : public Component, public PointerHandler {
  private:
   UiEvent<> onClick_;
   std::optional<Color> disabledColor_;
-  float pressedScale_ = 0.96f;
+  float pressedScale_ = 0.94f;
   bool interactable_ = true;
   bool pressed_ = false;
 };

@@ -88,6 +88,12 @@ void Deliver(Node* node, unsigned kind, const PointerEvent& e) {
         case pointer::kDragEnd:
           h->OnDragEnd(e);
           break;
+        case pointer::kPressLeave:
+          h->OnPressLeave(e);
+          break;
+        case pointer::kPressReturn:
+          h->OnPressReturn(e);
+          break;
         default:
           break;
       }
@@ -265,6 +271,7 @@ void UiSystem::Down(int pointer, Vec2 screen) {
     p.upNode = Weak<Node>(HandlerNode(top, pointer::kUp, stop));
     p.clickNode = Weak<Node>(HandlerNode(top, pointer::kClick, stop));
     p.dragNode = Weak<Node>(HandlerNode(top, pointer::kAnyDrag, stop));
+    p.overNode = Weak<Node>(HandlerNode(top, pointer::kPressOver, stop));
   }
   presses_[pointer] = p;
   Deliver(p.downNode.Get(), pointer::kDown, MakeEvent(pointer, p, screen));
@@ -276,17 +283,36 @@ void UiSystem::Move(int pointer, Vec2 screen) {
   Press& p = it->second;
   PointerEvent ev = MakeEvent(pointer, p, screen);
   p.lastScreen = screen;
-  Node* drag = p.dragNode.Get();
-  if (!drag) return;
-  if (!p.dragging) {
-    CanvasFit fit = FitCanvas(app_.GetPlatform().Screen());
-    float moved = (fit.ToCanvas(screen) - fit.ToCanvas(p.pressScreen)).Length();
-    if (moved <= dragThreshold_) return;
-    p.dragging = true;
-    ev.dragging = true;
-    Deliver(drag, pointer::kDragBegin, ev);
+  if (Node* drag = p.dragNode.Get()) {
+    bool began = false;
+    if (!p.dragging) {
+      CanvasFit fit = FitCanvas(app_.GetPlatform().Screen());
+      float moved = (fit.ToCanvas(screen) - fit.ToCanvas(p.pressScreen)).Length();
+      if (moved > dragThreshold_) {
+        p.dragging = true;
+        ev.dragging = true;
+        began = true;
+      }
+    }
+    if (p.dragging) {
+      // Handlers may end presses: the press is looked up again afterwards.
+      if (began) Deliver(drag, pointer::kDragBegin, ev);
+      Deliver(drag, pointer::kDrag, ev);
+      it = presses_.find(pointer);
+      if (it == presses_.end()) return;
+    }
   }
-  Deliver(drag, pointer::kDrag, ev);
+  Press& q = it->second;
+  Node* over = q.overNode.Get();
+  if (!over || (q.dragging && !q.over)) return;
+  bool now = false;
+  if (!q.dragging) {
+    auto hits = Raycast(screen);
+    now = !hits.empty() && (hits.front().node == over || hits.front().node->IsChildOf(over));
+  }
+  if (now == q.over) return;
+  q.over = now;
+  Deliver(over, now ? pointer::kPressReturn : pointer::kPressLeave, ev);
 }
 
 void UiSystem::Up(int pointer, Vec2 screen) {

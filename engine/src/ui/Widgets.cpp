@@ -312,6 +312,14 @@ void Button::OnPointerClick(const PointerEvent&) {
   Click();
 }
 
+void Button::OnPressLeave(const PointerEvent&) {
+  pressed_ = false;
+}
+
+void Button::OnPressReturn(const PointerEvent&) {
+  if (IsInteractable()) pressed_ = true;
+}
+
 void Button::Fields(FieldVisitor& v) {
   v("interactable", interactable_);
   v("disabledColor", disabledColor_);

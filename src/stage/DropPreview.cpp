@@ -1,0 +1,64 @@
+#include "stage/DropPreview.hpp"
+
+#include "engine/Node.hpp"
+#include "stage/GameCtl.hpp"
+
+void DropPreview::OnWake() {
+  instance = this;
+}
+
+void DropPreview::OnDisable() {
+  Hide();
+}
+
+void DropPreview::Hide() {
+  for (auto& weak : pool_)
+    if (auto* r = weak.Get(); r && r->GetNode()->ActiveSelf()) r->GetNode()->SetActive(false);
+  shown_.clear();
+}
+
+engine::SpriteRenderer* DropPreview::MarkRenderer(std::size_t index) {
+  while (pool_.size() <= index) {
+    engine::Node* node = engine::Node::Create("DropMark" + std::to_string(pool_.size()), GetNode());
+    auto* r = node->AddComponent<engine::SpriteRenderer>();
+    r->size = {2, 2};
+    r->order = kOrder;
+    pool_.emplace_back(r);
+  }
+  return pool_[index].Get();
+}
+
+void DropPreview::Refresh() {
+  auto* game = GameCtl::Instance();
+  ParveloBlockCotroller* held = game ? game->currentSelBlock.Get() : nullptr;
+  if (!held || held->GetNode()->IsDestroyPending() || game->currentStep != ParveloGameStpe::Puzzle ||
+      !game->CurrentCar()) {
+    Hide();
+    return;
+  }
+  GameCtl::DropProbe probe = game->ProbeDrop(*held);
+  if (!probe.overCar && !probe.accepted) {
+    Hide();
+    return;
+  }
+  shown_.clear();
+  for (auto& cell : probe.marks) {
+    Mark mark = probe.accepted ? Mark::Fit : cell.blocked ? Mark::Blocked : Mark::Refused;
+    shown_.push_back({cell.at, mark});
+  }
+  for (std::size_t k = 0; k < pool_.size() || k < shown_.size(); ++k) {
+    if (k >= shown_.size()) {
+      if (auto* r = pool_[k].Get(); r && r->GetNode()->ActiveSelf()) r->GetNode()->SetActive(false);
+      continue;
+    }
+    engine::SpriteRenderer* r = MarkRenderer(k);
+    if (!r) continue;
+    const Shown& s = shown_[k];
+    std::string_view path = s.mark == Mark::Fit       ? kFitSprite
+                            : s.mark == Mark::Blocked ? kBlockedSprite
+                                                      : kRefusedSprite;
+    if (r->SpritePath() != path) r->SpritePath(std::string(path));
+    r->GetNode()->Position(s.at + engine::Vec3{0, kLift, 0});
+    if (!r->GetNode()->ActiveSelf()) r->GetNode()->SetActive(true);
+  }
+}
