@@ -46,7 +46,7 @@
 
 #include "ChildProcess.hpp"
 #include "SaveCheck.hpp"
-#include "data/StageTools.hpp"
+#include "StageTable.hpp"
 #include "engine/Json.hpp"
 
 namespace fs = std::filesystem;
@@ -104,19 +104,11 @@ struct RoundResult {
 }
 
 std::map<std::int32_t, StageInfo> ReadStages(const fs::path& assets) {
-  fs::path file = assets / "Json/Stage/StageData.json";
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
   std::string error;
-  auto json = engine::json::Parse(text.str(), &error);
-  if (!json) Fail(file.string() + ": " + (error.empty() ? "cannot be read" : error));
-  std::vector<StageItem> rows;
-  std::vector<engine::json::Issue> issues;
-  engine::json::Reader::ReadValue(*json, rows, "", &issues);
-  if (!issues.empty() || rows.empty()) Fail(file.string() + ": not a stage table the game reads");
+  auto rows = tools::ReadStageTable(assets, &error);
+  if (!rows) Fail(error);
   std::map<std::int32_t, StageInfo> stages;
-  for (auto& r : rows) stages.emplace(r.id, StageInfo{r.cost, r.xp});
+  for (auto& r : *rows) stages.emplace(r.id, StageInfo{r.cost, r.xp});
   return stages;
 }
 
