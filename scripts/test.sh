@@ -22,3 +22,6 @@ echo "== Shipped data and a short headless run"
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
 "$here/build/sanitize/src/parvelo" --headless --seconds 5 --assets "$here/assets" --data-dir "$data"
+
+echo "== Kills at random moments (a short kill test)"
+PARVELO_KILLTEST_BUILD=Debug bash "$here/scripts/killtest.sh" 50
