@@ -4,10 +4,12 @@
 // stage.
 //
 //   soak --game build/sanitize/src/parvelo --assets assets [--minutes 30] [--seed 1]
-//        [--warmup 5] [--margin 10] [--work DIR]
+//        [--warmup 10] [--margin 5] [--work DIR]
 //
 // The game should be the Sanitize build; the soak sets ASAN_OPTIONS (leak detection on)
-// and UBSAN_OPTIONS (stop at the first report). Game time is the sum of the "seconds" of
+// and UBSAN_OPTIONS (stop at the first report). AddressSanitizer holds freed memory back
+// for a while to catch late uses; left at its default of 256 MiB that hold alone makes the
+// process grow for hundreds of stages, so it is cut to 16 MiB, which the warm-up fills. Game time is the sum of the "seconds" of
 // the bot's stage lines. At every stage line the resident memory of the process (VmRSS)
 // is read. After `warmup` stages, the median of the last third of a process's readings
 // may exceed the median of its first third by at most `margin` percent (and at least
@@ -71,8 +73,8 @@ int main(int argc, char** argv) {
   fs::path assets, work;
   double minutes = 30;
   std::uint64_t seed = 1;
-  int warmup = 5;
-  double margin = 10;
+  int warmup = 10;
+  double margin = 5;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -103,7 +105,8 @@ int main(int argc, char** argv) {
   fs::create_directories(data, ec);
 
   const std::vector<std::string> env = {
-      "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1",
+      "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:"
+      "quarantine_size_mb=16",
       "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1",
       "LSAN_OPTIONS=report_objects=1"};
   // One pass over the stages takes the bot some 25 game minutes; a process plays
