@@ -222,6 +222,8 @@ TEST(BadInput, EveryCaseEndsInAClearMessageWithNothingLost) {
 
     Outcome run = RunGame(args, work.Path());
     EXPECT_EQ(run.status, c.status) << run.output;
+    for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+      EXPECT_EQ(run.output.find(report), std::string::npos) << run.output;
     for (auto& words : c.said)
       EXPECT_NE(run.output.find(words), std::string::npos)
           << "missing \"" << words << "\" in:\n" << run.output;
