@@ -66,8 +66,12 @@ std::optional<T> ReadWhole(const fs::path& file, bool (*shapeOk)(const engine::j
   return record;
 }
 
-bool IsObject(const engine::json::Value& v) { return v.is_object(); }
-bool IsArray(const engine::json::Value& v) { return v.is_array(); }
+bool IsObject(const engine::json::Value& v) {
+  return v.is_object();
+}
+bool IsArray(const engine::json::Value& v) {
+  return v.is_array();
+}
 
 }  // namespace
 
@@ -102,8 +106,7 @@ Saves Read(const fs::path& dataDir) {
     } else if (name == "Knapsack.json") {
       saves.bag = ReadWhole<std::vector<KnapsackItem>>(file, IsArray, "an array", saves.problems);
     } else if (name == settings) {
-      ReadWhole<net::quillfen::AudioSettings::Record>(file, IsObject, "an object",
-                                                      saves.problems);
+      ReadWhole<net::quillfen::AudioSettings::Record>(file, IsObject, "an object", saves.problems);
     } else if (name == "PlayerData.json" + temp || name == "Knapsack.json" + temp ||
                name == settings + temp) {
       saves.tempFiles.push_back(name);

@@ -15,7 +15,7 @@
 namespace save_check {
 
 struct Saves {
-  std::optional<PlayerData> player;             // Datas/PlayerData.json, when present and whole
+  std::optional<PlayerData> player;              // Datas/PlayerData.json, when present and whole
   std::optional<std::vector<KnapsackItem>> bag;  // Datas/Knapsack.json, when present and whole
   // What is wrong, one line each, naming the file (and the place inside it).
   std::vector<std::string> problems;

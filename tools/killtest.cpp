@@ -113,8 +113,8 @@ std::map<std::int32_t, StageInfo> ReadStages(const fs::path& assets) {
 }
 
 // Runs one round and kills the game as planned.
-RoundResult RunRound(const Options& o, const fs::path& data, std::int32_t first,
-                     std::int32_t last, std::uint64_t seed, const Plan& plan, int watch) {
+RoundResult RunRound(const Options& o, const fs::path& data, std::int32_t first, std::int32_t last,
+                     std::uint64_t seed, const Plan& plan, int watch) {
   RoundResult r;
   tools::ChildProcess child;
   std::string error;
@@ -217,16 +217,25 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) Fail(a + " needs a value");
       return argv[++i];
     };
-    if (a == "--game") o.game = value();
-    else if (a == "--assets") o.assets = value();
-    else if (a == "--rounds") o.rounds = std::stoi(value());
-    else if (a == "--seed") o.seed = std::stoull(value());
-    else if (a == "--work") o.work = value();
-    else if (a == "--keep") o.keep = true;
-    else Fail("unknown option " + a);
+    if (a == "--game")
+      o.game = value();
+    else if (a == "--assets")
+      o.assets = value();
+    else if (a == "--rounds")
+      o.rounds = std::stoi(value());
+    else if (a == "--seed")
+      o.seed = std::stoull(value());
+    else if (a == "--work")
+      o.work = value();
+    else if (a == "--keep")
+      o.keep = true;
+    else
+      Fail("unknown option " + a);
   }
   if (o.game.empty() || o.assets.empty())
-    Fail("usage: killtest --game PARVELO --assets DIR [--rounds N] [--seed S] [--work DIR] [--keep]");
+    Fail(
+        "usage: killtest --game PARVELO --assets DIR [--rounds N] [--seed S] [--work DIR] "
+        "[--keep]");
   const auto stages = ReadStages(o.assets);
   const std::int32_t lastStage = stages.rbegin()->first;
   bool madeWork = false;
@@ -241,8 +250,7 @@ int main(int argc, char** argv) {
   if (ec) Fail("cannot make " + (data / "Datas").string() + ": " + ec.message());
 
   int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (watch < 0 ||
-      ::inotify_add_watch(watch, (data / "Datas").c_str(), IN_OPEN | IN_MOVED_TO) < 0)
+  if (watch < 0 || ::inotify_add_watch(watch, (data / "Datas").c_str(), IN_OPEN | IN_MOVED_TO) < 0)
     Fail(std::string("cannot watch the save folder: ") + std::strerror(errno));
 
   std::mt19937_64 rng(o.seed);
@@ -275,11 +283,10 @@ int main(int argc, char** argv) {
     const std::int32_t first = cursor;
     RoundResult r = RunRound(o, data, first, lastStage, gameSeed, plan, watch);
     const std::string where = "round " + std::to_string(round) + " (stages " +
-                              std::to_string(first) + "-" + std::to_string(lastStage) +
-                              ", seed " + std::to_string(gameSeed) + ", kill at " +
-                              Name(plan.moment) + ")";
-    const std::string stderrTail = "\n  the game's last error output:\n" +
-                                   tools::Tail(o.work / "round.stderr", 15);
+                              std::to_string(first) + "-" + std::to_string(lastStage) + ", seed " +
+                              std::to_string(gameSeed) + ", kill at " + Name(plan.moment) + ")";
+    const std::string stderrTail =
+        "\n  the game's last error output:\n" + tools::Tail(o.work / "round.stderr", 15);
 
     // How the game ended.
     bool summary = false;
@@ -306,8 +313,9 @@ int main(int argc, char** argv) {
       }
       if (!line->contains("stage")) continue;
       std::int32_t stage = static_cast<std::int32_t>(Get(*line, "stage"));
-      if (stage != next) Fail(where + ": a line for stage " + std::to_string(stage) +
-                              " where stage " + std::to_string(next) + " was due: " + text);
+      if (stage != next)
+        Fail(where + ": a line for stage " + std::to_string(stage) + " where stage " +
+             std::to_string(next) + " was due: " + text);
       ++next;
       ++linesSeen;
       if (line->value("reason", "") == "refused") {
@@ -318,7 +326,8 @@ int main(int argc, char** argv) {
       if (xp < promised.xp)
         Fail(where + ": stage " + std::to_string(stage) + " reports experience " +
              std::to_string(xp) + " below the " + std::to_string(promised.xp) + " known before");
-      if (line->value("result", "") == "win") promised.stars[stage] = static_cast<std::int32_t>(Get(*line, "hearts"));
+      if (line->value("result", "") == "win")
+        promised.stars[stage] = static_cast<std::int32_t>(Get(*line, "hearts"));
       promised.xp = xp;
       promised.gold = gold;
       goldUnknown = false;
@@ -350,8 +359,8 @@ int main(int argc, char** argv) {
       for (auto& [stage, hearts] : promised.stars) {
         auto it = stars.find(stage);
         if (it == stars.end())
-          Fail(where + ": " + file + ": stageData: stage " + std::to_string(stage) +
-               " was won (" + std::to_string(hearts) + " hearts) and is missing");
+          Fail(where + ": " + file + ": stageData: stage " + std::to_string(stage) + " was won (" +
+               std::to_string(hearts) + " hearts) and is missing");
         if (it->second != hearts && !(inFlight && stage == next))
           Fail(where + ": " + file + ": stageData." + std::to_string(stage) + ": " +
                std::to_string(it->second) + " hearts where the last win left " +
@@ -363,9 +372,9 @@ int main(int argc, char** argv) {
                " is there, but that stage was never won");
       const std::int64_t inFlightXp = inFlight ? stages.at(next).xp : 0;
       if (p.totalXP < promised.xp || p.totalXP > promised.xp + inFlightXp)
-        Fail(where + ": " + file + ": totalXP: " + std::to_string(p.totalXP) +
-             " where between " + std::to_string(promised.xp) + " and " +
-             std::to_string(promised.xp + inFlightXp) + " was due");
+        Fail(where + ": " + file + ": totalXP: " + std::to_string(p.totalXP) + " where between " +
+             std::to_string(promised.xp) + " and " + std::to_string(promised.xp + inFlightXp) +
+             " was due");
       if (known.initGold && !p.isGetInitGuid)
         Fail(where + ": " + file + ": isGetInitGuid: the starting gold was given, the file forgot");
       if (p.passGuides)
@@ -415,8 +424,10 @@ int main(int argc, char** argv) {
     }
     if (r.cutInSave) ++cutInSave;
     if (!saves.tempFiles.empty()) ++tempLeft;
-    if (next > first || !r.killed) quietRounds = 0;
-    else ++quietRounds;
+    if (next > first || !r.killed)
+      quietRounds = 0;
+    else
+      ++quietRounds;
     cursor = r.killed ? next : lastStage + 1;
     if (cursor > lastStage) {
       cursor = 1;
@@ -430,14 +441,14 @@ int main(int argc, char** argv) {
   const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
   int killed = kills[Moment::Start] + kills[Moment::Line] + kills[Moment::Save];
   std::cout << "killtest: passed " << o.rounds << " rounds in " << static_cast<int>(seconds)
-            << " s: " << killed << " kills (" << kills[Moment::Start] << " during start-up and "
-            << "the first stage, " << kills[Moment::Line] << " later in play, "
-            << kills[Moment::Save] << " at a save), " << finished
-            << " runs to the end; " << cutInSave
+            << " s: " << killed << " kills (" << kills[Moment::Start]
+            << " within 0.4 s of the start, " << kills[Moment::Line]
+            << " within 0.4 s of a stage line, " << kills[Moment::Save] << " at a save), "
+            << finished << " runs to the end; " << cutInSave
             << " kills landed inside a save (its temporary file opened, not renamed yet), "
             << tempLeft << " rounds left a temporary file behind; " << linesSeen
-            << " stage lines acknowledged and found in the files, " << laps
-            << " laps through all " << lastStage << " stages; mean kill after "
+            << " stage lines acknowledged and found in the files, " << laps << " laps through all "
+            << lastStage << " stages; mean kill after "
             << static_cast<int>(killed ? killMsSum / killed : 0) << " ms; every save whole, "
             << "no file set aside, nothing acknowledged lost.\n"
             << "killtest: at the end: " << known.stars.size() << " stages won, " << known.xp

@@ -9,12 +9,12 @@
 // The game should be the Sanitize build; the soak sets ASAN_OPTIONS (leak detection on)
 // and UBSAN_OPTIONS (stop at the first report). AddressSanitizer holds freed memory back
 // for a while to catch late uses; left at its default of 256 MiB that hold alone makes the
-// process grow for hundreds of stages, so it is cut to 16 MiB, which the warm-up fills. Game time is the sum of the "seconds" of
-// the bot's stage lines. At every stage line the resident memory of the process (VmRSS)
-// is read. After `warmup` stages, the median of the last third of a process's readings
-// may exceed the median of its first third by at most `margin` percent (and at least
-// 2 MiB, the noise of the allocator); so may the median of the last pass over the
-// median of the first, which compares the same stages.
+// process grow for hundreds of stages, so it is cut to 16 MiB, which the warm-up fills. Game time
+// is the sum of the "seconds" of the bot's stage lines. At every stage line the resident memory of
+// the process (VmRSS) is read. After `warmup` stages, the median of the last third of a process's
+// readings may exceed the median of its first third by at most `margin` percent (and at least 2
+// MiB, the noise of the allocator); so may the median of the last pass over the median of the
+// first, which compares the same stages.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -81,18 +81,27 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) Fail(a + " needs a value");
       return argv[++i];
     };
-    if (a == "--game") game = value();
-    else if (a == "--assets") assets = value();
-    else if (a == "--minutes") minutes = std::stod(value());
-    else if (a == "--seed") seed = std::stoull(value());
-    else if (a == "--warmup") warmup = std::stoi(value());
-    else if (a == "--margin") margin = std::stod(value());
-    else if (a == "--work") work = value();
-    else Fail("unknown option " + a);
+    if (a == "--game")
+      game = value();
+    else if (a == "--assets")
+      assets = value();
+    else if (a == "--minutes")
+      minutes = std::stod(value());
+    else if (a == "--seed")
+      seed = std::stoull(value());
+    else if (a == "--warmup")
+      warmup = std::stoi(value());
+    else if (a == "--margin")
+      margin = std::stod(value());
+    else if (a == "--work")
+      work = value();
+    else
+      Fail("unknown option " + a);
   }
   if (game.empty() || assets.empty())
-    Fail("usage: soak --game PARVELO --assets DIR [--minutes M] [--seed S] [--warmup N] "
-         "[--margin PERCENT] [--work DIR]");
+    Fail(
+        "usage: soak --game PARVELO --assets DIR [--minutes M] [--seed S] [--warmup N] "
+        "[--margin PERCENT] [--work DIR]");
   bool madeWork = work.empty();
   if (madeWork) work = fs::temp_directory_path() / ("parvelo-soak-" + std::to_string(::getpid()));
   std::string tableError;
@@ -107,8 +116,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> env = {
       "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:"
       "quarantine_size_mb=16",
-      "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1",
-      "LSAN_OPTIONS=report_objects=1"};
+      "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1", "LSAN_OPTIONS=report_objects=1"};
   // One pass over the stages takes the bot some 25 game minutes; a process plays
   // enough passes for the time asked, and another follows if that fell short.
   const int passes = std::max(1, static_cast<int>(std::ceil(minutes / 20)));
@@ -121,9 +129,11 @@ int main(int argc, char** argv) {
     std::string range;
     for (int p = 0; p < passes; ++p)
       range += (p ? "," : "") + std::to_string(firstStage) + "-" + std::to_string(lastStage);
-    std::vector<std::string> args = {game, "--headless", "--autoplay", range, "--seed",
-                                     std::to_string(seed + static_cast<std::uint64_t>(process)),
-                                     "--data-dir", data.string(), "--assets", assets.string()};
+    std::vector<std::string> args = {
+        game,           "--headless",  "--autoplay",
+        range,          "--seed",      std::to_string(seed + static_cast<std::uint64_t>(process)),
+        "--data-dir",   data.string(), "--assets",
+        assets.string()};
 
     tools::ChildProcess child;
     std::string error;
@@ -155,8 +165,8 @@ int main(int argc, char** argv) {
       Fail("run " + std::to_string(process) + ": " + report + "\n  see " + errFile.string() +
            ":\n" + tools::Tail(errFile, 30));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-      Fail("run " + std::to_string(process) + ": the game " + tools::DescribeStatus(status) +
-           "\n" + tools::Tail(errFile, 30));
+      Fail("run " + std::to_string(process) + ": the game " + tools::DescribeStatus(status) + "\n" +
+           tools::Tail(errFile, 30));
 
     double runSeconds = 0;
     for (auto& s : samples) {
@@ -166,8 +176,8 @@ int main(int argc, char** argv) {
     total += runSeconds;
     stagesPlayed += static_cast<int>(samples.size());
 
-    std::cout << "soak: run " << process << ": " << samples.size() << " stages, "
-              << std::fixed << std::setprecision(1) << runSeconds / 60
+    std::cout << "soak: run " << process << ": " << samples.size() << " stages, " << std::fixed
+              << std::setprecision(1) << runSeconds / 60
               << " game minutes, exit 0, no sanitizer report, no leak\n";
     std::cout << "  resident memory at each stage line (KiB):";
     for (std::size_t i = 0; i < samples.size(); ++i)
@@ -204,16 +214,16 @@ int main(int argc, char** argv) {
       std::cout << "  the same stages in pass 1 and pass " << passes << ": median " << early
                 << " KiB and " << late << " KiB, allowed up to " << allowed << " KiB\n";
       if (late > allowed)
-        Fail("run " + std::to_string(process) + ": memory grows from pass to pass: " +
-             std::to_string(early) + " KiB in the first, " + std::to_string(late) +
-             " KiB in the last");
+        Fail("run " + std::to_string(process) +
+             ": memory grows from pass to pass: " + std::to_string(early) + " KiB in the first, " +
+             std::to_string(late) + " KiB in the last");
     }
   }
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   std::cout << "soak: passed: " << process << " run(s), " << stagesPlayed << " stages (" << won
-            << " won), " << std::fixed << std::setprecision(1) << total / 60
-            << " game minutes in " << wall / 60 << " wall minutes\n";
+            << " won), " << std::fixed << std::setprecision(1) << total / 60 << " game minutes in "
+            << wall / 60 << " wall minutes\n";
   if (madeWork) fs::remove_all(work, ec);
   return 0;
 }

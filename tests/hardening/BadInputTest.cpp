@@ -85,8 +85,8 @@ enum class Into { Table, Save, Script, Nothing };
 struct Case {
   const char* name;
   Into into;
-  std::string file;  // under the resource root, the data folder, or the script's name
-  std::string text;  // what is written there
+  std::string file;               // under the resource root, the data folder, or the script's name
+  std::string text;               // what is written there
   std::vector<std::string> args;  // besides --headless, --assets and --data-dir
   int status;                     // the exit status due
   std::vector<std::string> said;  // each must appear in the output
@@ -96,6 +96,7 @@ struct Case {
 const std::string kDeep = std::string(300, '[') + std::string(300, ']');
 const std::vector<std::string> kPlay = {"--frames", "60"};
 
+// clang-format off
 std::vector<Case> Cases() {
   return {
       // Tables: the game refuses to start and names the file and the place.
@@ -108,8 +109,8 @@ std::vector<Case> Cases() {
       {"table number beyond a double", Into::Table, "Json/Stage/StageData.json",
        Shipped("Json/Stage/StageData.json", "\"totalNum\": ", "\"totalNum\": 1e400, \"x\": "),
        kPlay, 1,
-       {"Json/Stage/StageData.json: error: not valid JSON: line ", "number overflow parsing "
-                                                                   "'1e400'"}},
+       {"Json/Stage/StageData.json: error: not valid JSON: line ",
+        "number overflow parsing '1e400'"}},
       {"table number beyond 32 bits", Into::Table, "Json/Stage/StageData.json",
        Shipped("Json/Stage/StageData.json", "\"totalNum\": ", "\"totalNum\": 99999999999, \"x\": "),
        kPlay, 1, {"Json/Stage/StageData.json: id 1: totalNum: error: number out of range"}},
@@ -182,6 +183,7 @@ std::vector<Case> Cases() {
        {}},
   };
 }
+// clang-format on
 
 TEST(BadInput, EveryCaseEndsInAClearMessageWithNothingLost) {
   for (const Case& c : Cases()) {
@@ -225,8 +227,8 @@ TEST(BadInput, EveryCaseEndsInAClearMessageWithNothingLost) {
     for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
       EXPECT_EQ(run.output.find(report), std::string::npos) << run.output;
     for (auto& words : c.said)
-      EXPECT_NE(run.output.find(words), std::string::npos)
-          << "missing \"" << words << "\" in:\n" << run.output;
+      EXPECT_NE(run.output.find(words), std::string::npos) << "missing \"" << words << "\" in:\n"
+                                                           << run.output;
 
     if (c.keptAside) {
       std::string file = target.string();
