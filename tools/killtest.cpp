@@ -193,6 +193,8 @@ RoundResult RunRound(const Options& o, const fs::path& data, std::int32_t first,
     }
   }
   r.status = child.Wait();
+  // The game may have ended by itself just before the kill reached it.
+  if (r.killed && WIFEXITED(r.status)) r.killed = false;
   child.DrainOutput(r.lines);
   readEvents(false);
   for (auto& [file, n] : opened)
