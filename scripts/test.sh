@@ -23,5 +23,8 @@ data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
 "$here/build/sanitize/src/parvelo" --headless --seconds 5 --assets "$here/assets" --data-dir "$data"
 
+echo "== Kills at random moments (a short kill test)"
+PARVELO_KILLTEST_BUILD=Debug bash "$here/scripts/killtest.sh" 50
+
 echo "== Fuzz targets over their corpora, a few seconds each"
 bash "$here/scripts/fuzz.sh" check 2

@@ -14,6 +14,7 @@
 #include "engine/RectTransform.hpp"
 #include "engine/Widgets.hpp"
 #include "guide/ParveloGuideClickItem.hpp"
+#include "progress/IOTools.hpp"
 #include "progress/KnapsackCtl.hpp"
 #include "progress/PlayerDataCtl.hpp"
 #include "stage/GameCtl.hpp"
@@ -365,20 +366,26 @@ std::optional<std::vector<std::int32_t>> ParseStageRange(const std::string& text
   if (text.empty()) {
     for (auto& s : table) stages.push_back(s.id);
   } else {
-    auto dash = text.find('-');
-    auto first = ParseInt32(text.substr(0, dash));
-    auto last = dash == std::string::npos ? first : ParseInt32(text.substr(dash + 1));
-    if (!first || !last || *first > *last) {
-      if (error) *error = "--autoplay expects A-B or N (stage ids), not \"" + text + "\"";
-      return std::nullopt;
-    }
-    for (std::int32_t id = *first; id <= *last; ++id) {
-      if (!StageTools::Instance().GetStageItem(id)) {
-        if (error)
-          *error = "--autoplay: stage " + std::to_string(id) + " is not in the stage table";
+    // Ranges may follow one another: "1-30,1-30" plays every stage twice in one run.
+    for (std::size_t start = 0; start <= text.size();) {
+      std::size_t comma = std::min(text.find(',', start), text.size());
+      std::string part = text.substr(start, comma - start);
+      start = comma + 1;
+      auto dash = part.find('-');
+      auto first = ParseInt32(part.substr(0, dash));
+      auto last = dash == std::string::npos ? first : ParseInt32(part.substr(dash + 1));
+      if (!first || !last || *first > *last) {
+        if (error) *error = "--autoplay expects A-B or N (stage ids), not \"" + text + "\"";
         return std::nullopt;
       }
-      stages.push_back(id);
+      for (std::int32_t id = *first; id <= *last; ++id) {
+        if (!StageTools::Instance().GetStageItem(id)) {
+          if (error)
+            *error = "--autoplay: stage " + std::to_string(id) + " is not in the stage table";
+          return std::nullopt;
+        }
+        stages.push_back(id);
+      }
     }
   }
   if (stages.empty()) {
@@ -396,7 +403,8 @@ std::string AutoplayResult::Json() const {
          "\",\"reason\":\"" + reason + "\",\"hearts\":" + std::to_string(hearts) +
          ",\"loaded\":" + std::to_string(loaded) + ",\"target\":" + std::to_string(target) +
          ",\"spawned\":" + std::to_string(spawned) + ",\"cars\":" + std::to_string(cars) +
-         ",\"seconds\":" + Number(seconds) + "}";
+         ",\"seconds\":" + Number(seconds) + ",\"gold\":" + std::to_string(gold) +
+         ",\"xp\":" + std::to_string(xp) + "}";
 }
 
 Autoplay::Autoplay(engine::Application& app, std::vector<std::int32_t> stages, std::ostream& out,
@@ -595,7 +603,14 @@ void Autoplay::Finish() {
   // A win shows its report once the loaded car has driven off.
   bool reportUp = hud && hud->reportWindow && hud->reportWindow->GetNode()->ActiveInHierarchy();
   if (!reportUp && Now() - ended_ < 5) return;
+  // The line is written once the report has paid the stage's gold and experience and
+  // those saves are on disk (saves written in the background are waited for), so a
+  // printed line is progress that stays.
+  if (reportUp && hud->reportWindow->HasPending() && Now() - ended_ < 30) return;
   (void)game;
+  net::quillfen::IOTools::Instance().Flush();
+  current_.gold = KnapsackCtl::Instance().GetGold();
+  current_.xp = PlayerDataCtl::Instance().GetPlayerXP();
   results_.push_back(current_);
   out_ << current_.Json() << std::endl;
   phase_ = Phase::GoHome;

@@ -24,7 +24,8 @@ class ParveloBlockCotroller;
 namespace app {
 
 // The stages named by "A-B", "N" or "" (every stage of the table), in order;
-// nothing (and `error` set) when the text is malformed or names no stage.
+// several of these joined by commas follow one another ("1-30,1-30"). Nothing
+// (and `error` set) when the text is malformed or names no stage.
 std::optional<std::vector<std::int32_t>> ParseStageRange(const std::string& text,
                                                          std::string* error);
 
@@ -45,6 +46,9 @@ struct AutoplayResult {
   std::int32_t spawned = 0;
   std::int32_t cars = 0;
   double seconds = 0;
+  // The player's gold and experience once the stage is paid out, as the saves hold them.
+  std::int64_t gold = 0;
+  std::int64_t xp = 0;
   // The JSON line of DESIGN's command-line section.
   std::string Json() const;
 };

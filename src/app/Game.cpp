@@ -133,8 +133,10 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
   std::optional<std::vector<ScriptCommand>> script;
   if (!options.script.empty()) {
     std::ifstream in(options.script, std::ios::binary);
-    if (!in) {
-      err << "parvelo: cannot read the script " << options.script.string() << "\n";
+    std::error_code folder;
+    if (!in || std::filesystem::is_directory(options.script, folder)) {
+      err << "parvelo: cannot read the script " << options.script.string()
+          << (in ? ": it is a folder" : "") << "\n";
       return 2;
     }
     std::stringstream text;

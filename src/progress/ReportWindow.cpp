@@ -9,6 +9,7 @@
 #include "framework/AudioMgr.hpp"
 #include "framework/MonoTools.hpp"
 #include "framework/TimerTools.hpp"
+#include "progress/IOTools.hpp"
 #include "progress/KnapsackCtl.hpp"
 #include "progress/PlayerDataCtl.hpp"
 #include "stage/GameCtl.hpp"
@@ -60,13 +61,13 @@ void ReportWindow::Fields(engine::FieldVisitor& v) {
 void ReportWindow::OnWake() {
   UIBase::OnWake();
   net::quillfen::MonoTools::Instance().AddApplicationQuitEventListener(
-      Listener<>(this, &ReportWindow::PayPendingNow));
+      Listener<>(this, &ReportWindow::SettleBeforeLeaving));
 }
 
 void ReportWindow::OnDestroy() {
   if (net::quillfen::MonoTools::HasInstance())
     net::quillfen::MonoTools::Instance().RemoveApplicationQuitEventListener(
-        Listener<>(this, &ReportWindow::PayPendingNow));
+        Listener<>(this, &ReportWindow::SettleBeforeLeaving));
 }
 
 void ReportWindow::ShowReport(ReportType type) {
@@ -187,6 +188,13 @@ void ReportWindow::LevelUp(std::int64_t playerXP, std::int64_t* upgradeRequire) 
 
 bool ReportWindow::HasPending() const {
   return goldTask != -1 || xpTween.IsActive();
+}
+
+void ReportWindow::SettleBeforeLeaving() {
+  PayPendingNow();
+  // The app may be stopped for good once it is in the background: what is paid
+  // must be on disk before then, not only handed to the writer.
+  net::quillfen::IOTools::Instance().Flush();
 }
 
 void ReportWindow::PayPendingNow() {

@@ -39,6 +39,8 @@ class ReportWindow : public net::quillfen::UIBase {
 
   // Pays at once the gold and experience still waiting for their step or animation.
   void PayPendingNow();
+  // Quitting or going to the background: pays what is pending and waits for the disk.
+  void SettleBeforeLeaving();
   bool HasPending() const;
 
   void Fields(engine::FieldVisitor& v) override;

@@ -1,11 +1,14 @@
 // The autoplay bot: which stages it plays, and that it plays them through the
 // screens to a result, printing one line each and a summary.
+#include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "app/Autoplay.hpp"
 #include "app/CommandLine.hpp"
+#include "engine/Json.hpp"
 #include "play/StageFixture.hpp"
 
 namespace {
@@ -27,6 +30,7 @@ TEST(Autoplay, StageRanges) {
   } cases[] = {
       {"", {1, 2, 3}}, {"2", {2}},  {"1-3", {1, 2, 3}}, {"2-3", {2, 3}},
       {"3-1", {}},     {"0-2", {}}, {"x", {}},          {"1-", {}},
+      {"1-2,1", {1, 2, 1}}, {"3,1-3", {3, 1, 2, 3}}, {"1,", {}}, {"1,,2", {}}, {"1-2,4", {}},
   };
   for (auto& c : cases) {
     std::string error;
@@ -72,6 +76,66 @@ TEST(Autoplay, PlaysEachStageThroughTheScreensToAResult) {
   // back to the main menu after each stage.
   EXPECT_TRUE(g.Ctl().currentStageBoards.empty());
   EXPECT_FALSE(g.Hud().GetNode()->ActiveSelf());
+}
+
+// Hands every whole line to a callback the moment it is written.
+class LineSink : public std::streambuf {
+ public:
+  explicit LineSink(std::function<void(const std::string&)> onLine) : onLine_(std::move(onLine)) {}
+
+ protected:
+  int overflow(int c) override {
+    if (c == '\n') {
+      onLine_(line_);
+      line_.clear();
+    } else if (c != EOF) {
+      line_ += static_cast<char>(c);
+    }
+    return c;
+  }
+
+ private:
+  std::function<void(const std::string&)> onLine_;
+  std::string line_;
+};
+
+engine::json::Value ReadSave(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  auto json = engine::json::Parse(text.str());
+  EXPECT_TRUE(json) << file;
+  return json ? *json : engine::json::Value();
+}
+
+// A stage's line promises that the stage is saved with everything it paid: a kill
+// after the line loses none of it. So the files hold the gold and experience the line
+// gives, and those already count this stage's payout.
+TEST(Autoplay, EachLineComesOnceItsStageIsSavedWithItsPayout) {
+  Game g(kStages);
+  const auto datas = g.t.DataDir() / "Datas";
+  int lines = 0;
+  std::int64_t lastGold = -1;
+  LineSink sink([&](const std::string& text) {
+    auto line = engine::json::Parse(text);
+    ASSERT_TRUE(line) << text;
+    if (!line->contains("stage")) return;
+    ++lines;
+    auto player = ReadSave(datas / "PlayerData.json");
+    auto bag = ReadSave(datas / "Knapsack.json");
+    const std::string stage = std::to_string((*line)["stage"].get<int>());
+    EXPECT_EQ(player["stageData"][stage], (*line)["hearts"]) << text;
+    EXPECT_EQ((*line)["xp"].get<std::int64_t>(), 10 * lines) << "every stage pays 10: " << text;
+    EXPECT_EQ(player["totalXP"], (*line)["xp"]) << text;
+    ASSERT_EQ(bag.size(), 1u);
+    EXPECT_EQ(bag[0]["num"], (*line)["gold"]) << text;
+    EXPECT_GT((*line)["gold"].get<std::int64_t>(), lastGold) << "free stages only add gold";
+    lastGold = (*line)["gold"].get<std::int64_t>();
+  });
+  std::ostream out(&sink);
+  app::Autoplay bot(g.t.App(), {1, 2}, out);
+  for (int frames = 0; bot.BeforeFrame() && frames < 60 * 600; ++frames) g.t.Frames(1);
+  EXPECT_EQ(lines, 2);
 }
 
 TEST(Autoplay, AStageThatCannotStartIsReportedAndFailsTheRun) {
