@@ -91,13 +91,13 @@ note idle_percent "$(awk -v a="$t0" -v b="$t1" -v hz="$(getconf CLK_TCK)" 'BEGIN
 
 # ---------------------------------------------------------------- memory
 say "memory: a windowed stage, the bot over every stage"
-"${measure[@]}" "$work/window.out" "$benches/window_stage" 1 > "$work/window.cost"
+"${measure[@]}" "$work/window.out" "$benches/window_stage" 1 > "$work/window.cost" 2> "$work/window.log"
 grep -q '"result":"win"' "$work/window.out" || { cat "$work/window.out" >&2; say "the windowed stage was not won"; }
 note window_rss_mb "$(awk '{ print $3 / 1024 }' "$work/window.cost")"
 note window_renderer "$(field "$work/window.out" renderer)"
-"${measure[@]}" /dev/null "$benches/floor_program" 60 --window > "$work/floor_window.cost"
+"${measure[@]}" "$work/floor_window.out" "$benches/floor_program" 60 --window > "$work/floor_window.cost"
 note floor_window_rss_mb "$(awk '{ print $3 / 1024 }' "$work/floor_window.cost")"
-"${measure[@]}" /dev/null "$game" --headless --autoplay --seed 1 > "$work/bot_all.cost"
+"${measure[@]}" /dev/null "$game" --headless --autoplay --seed 1 > "$work/bot_all.cost" 2> "$work/bot_all.log"
 note bot_rss_mb "$(awk '{ print $3 / 1024 }' "$work/bot_all.cost")"
 kill "$xvfb_pid" 2> /dev/null || true
 wait "$xvfb_pid" 2> /dev/null || true
@@ -105,9 +105,10 @@ xvfb_pid=
 unset DISPLAY
 
 # ---------------------------------------------------------------- simulation
-say "simulation: the bot on stages 1-30"
-"${measure[@]}" "$work/bot.out" "$game" --headless --autoplay 1-30 --seed 1 > "$work/bot.cost"
-game_seconds=$(python3 -c '
+say "simulation: the bot on stages 1-30, 3 runs"
+for run in 1 2 3; do
+  "${measure[@]}" "$work/bot.out" "$game" --headless --autoplay 1-30 --seed 1 > "$work/bot.cost" 2> "$work/bot.log"
+  game_seconds=$(python3 -c '
 import json, sys
 total = 0.0
 for line in open(sys.argv[1]):
@@ -117,18 +118,23 @@ for line in open(sys.argv[1]):
         if "stage" in row and "seconds" in row:
             total += float(row["seconds"])
 print(total)' "$work/bot.out")
-note sim_speed "$(awk -v g="$game_seconds" '{ print g / $1 }' "$work/bot.cost")"
-note sim_game_s "$game_seconds"
-note sim_wall_s "$(awk '{ print $1 }' "$work/bot.cost")"
+  awk -v g="$game_seconds" '{ print g / $1, g, $1 }' "$work/bot.cost" >> "$work/sim"
+done
+sort -g "$work/sim" | sed -n 2p > "$work/sim.median"
+note sim_speed "$(awk '{ print $1 }' "$work/sim.median")"
+note sim_game_s "$(awk '{ print $2 }' "$work/sim.median")"
+note sim_wall_s "$(awk '{ print $3 }' "$work/sim.median")"
 
 # ---------------------------------------------------------------- loading and saving
 say "loading and saving"
-gbench() {  # program -> "name milliseconds" per benchmark (wall time)
-  "$@" --benchmark_format=json 2> /dev/null | python3 -c '
+gbench() {  # program -> "name milliseconds" per benchmark (wall time, median of 5 repetitions)
+  "$@" --benchmark_format=json --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    2> /dev/null | python3 -c '
 import json, sys
 scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 for b in json.load(sys.stdin)["benchmarks"]:
-    print(b["name"].split("/")[0], b["real_time"] * scale[b["time_unit"]])'
+    if b.get("aggregate_name") == "median":
+        print(b["run_name"].split("/")[0], b["real_time"] * scale[b["time_unit"]])'
 }
 gbench "$benches/tables_bench" > "$work/tables"
 (cd "$work" && PARVELO_BENCH_DIR="$work" gbench "$benches/save_bench") > "$work/saves"
@@ -176,7 +182,7 @@ row("idle main menu frame, CPU", ms(m), f"same frame drawn {ms(md)}",
 i = f["idle_percent"]
 row("windowed main menu left 10 s, CPU of one core", f"{i:.1f}%", "-", "-", "below 2%", i < 2)
 v = f["sim_speed"]
-row("bot on stages 1-30 headless, game s per wall s", f"{v:.0f}x",
+row("bot on stages 1-30 headless, game s per wall s (median of 3)", f"{v:.0f}x",
     f"{f['sim_game_s']:.0f} game s in {f['sim_wall_s']:.2f} s", "-", "over 2000x", v > 2000)
 w, wf = f["window_rss_mb"], f["floor_window_rss_mb"]
 row(f"peak memory, windowed game playing stage 1 ({f['window_renderer']})", f"{w:.1f} MB",
