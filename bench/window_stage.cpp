@@ -3,7 +3,10 @@
 // peak memory of a windowed game over a whole stage (read it from outside, or
 // from the last line printed). Needs a display (a virtual one will do).
 //
-//   window_stage [A-B]     stages to play, "1" by default
+//   window_stage [A-B] [--software]
+//
+// A-B: the stages to play, "1" by default. --software: SDL's own software
+// renderer in place of the accelerated one (as on a display without a GPU).
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -14,9 +17,15 @@
 #include "app/Autoplay.hpp"
 
 int main(int argc, char** argv) {
-  std::string range = argc > 1 ? argv[1] : "1";
-  std::string error;
+  std::string range = "1";
   engine::SdlConfig sdl;  // as the game opens its window
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--software")
+      sdl.software = true;
+    else
+      range = argv[i];
+  }
+  std::string error;
   auto window = engine::SdlPlatform::Create(sdl, &error);
   if (!window) {
     std::fprintf(stderr, "window_stage: cannot open the window: %s\n", error.c_str());

@@ -97,6 +97,12 @@ note window_rss_mb "$(awk '{ print $3 / 1024 }' "$work/window.cost")"
 note window_renderer "$(field "$work/window.out" renderer)"
 "${measure[@]}" "$work/floor_window.out" "$benches/floor_program" 60 --window > "$work/floor_window.cost"
 note floor_window_rss_mb "$(awk '{ print $3 / 1024 }' "$work/floor_window.cost")"
+# The same on SDL's own software renderer (a display without a GPU).
+"${measure[@]}" "$work/window_sw.out" "$benches/window_stage" 1 --software > "$work/window_sw.cost" 2> "$work/window_sw.log"
+grep -q '"result":"win"' "$work/window_sw.out" || { cat "$work/window_sw.out" >&2; say "the windowed stage was not won"; }
+note window_sw_rss_mb "$(awk '{ print $3 / 1024 }' "$work/window_sw.cost")"
+"${measure[@]}" /dev/null "$benches/floor_program" 60 --window --software > "$work/floor_window_sw.cost"
+note floor_window_sw_rss_mb "$(awk '{ print $3 / 1024 }' "$work/floor_window_sw.cost")"
 "${measure[@]}" /dev/null "$game" --headless --autoplay --seed 1 > "$work/bot_all.cost" 2> "$work/bot_all.log"
 note bot_rss_mb "$(awk '{ print $3 / 1024 }' "$work/bot_all.cost")"
 kill "$xvfb_pid" 2> /dev/null || true
@@ -118,12 +124,13 @@ for line in open(sys.argv[1]):
         if "stage" in row and "seconds" in row:
             total += float(row["seconds"])
 print(total)' "$work/bot.out")
-  awk -v g="$game_seconds" '{ print g / $1, g, $1 }' "$work/bot.cost" >> "$work/sim"
+  awk -v g="$game_seconds" '{ print g / $1, g, $1, g / $2 }' "$work/bot.cost" >> "$work/sim"
 done
 sort -g "$work/sim" | sed -n 2p > "$work/sim.median"
 note sim_speed "$(awk '{ print $1 }' "$work/sim.median")"
 note sim_game_s "$(awk '{ print $2 }' "$work/sim.median")"
 note sim_wall_s "$(awk '{ print $3 }' "$work/sim.median")"
+note sim_cpu_speed "$(awk '{ print $4 }' "$work/sim.median")"
 
 # ---------------------------------------------------------------- loading and saving
 say "loading and saving"
@@ -183,9 +190,13 @@ i = f["idle_percent"]
 row("windowed main menu left 10 s, CPU of one core", f"{i:.1f}%", "-", "-", "below 2%", i < 2)
 v = f["sim_speed"]
 row("bot on stages 1-30 headless, game s per wall s (median of 3)", f"{v:.0f}x",
-    f"{f['sim_game_s']:.0f} game s in {f['sim_wall_s']:.2f} s", "-", "over 2000x", v > 2000)
+    f"{f['sim_game_s']:.0f} game s in {f['sim_wall_s']:.2f} s", f"{f['sim_cpu_speed']:.0f}x per CPU s",
+    "over 2000x", v > 2000)
 w, wf = f["window_rss_mb"], f["floor_window_rss_mb"]
 row(f"peak memory, windowed game playing stage 1 ({f['window_renderer']})", f"{w:.1f} MB",
+    f"floor program windowed {wf:.1f} MB", f"{w - wf:+.1f} MB", "under 80 MB", w < 80)
+w, wf = f["window_sw_rss_mb"], f["floor_window_sw_rss_mb"]
+row("peak memory, the same on the software renderer", f"{w:.1f} MB",
     f"floor program windowed {wf:.1f} MB", f"{w - wf:+.1f} MB", "under 80 MB", w < 80)
 h = f["bot_rss_mb"]
 row("peak memory, headless bot over every stage", f"{h:.1f} MB", "-", "-", "under 30 MB", h < 30)
