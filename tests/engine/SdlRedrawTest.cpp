@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -205,6 +206,135 @@ TEST_F(SdlRedraw, WindowEventsShowTheLastFrameAgainOrRedrawIt) {
   R().DeviceReset();
   Frame(s);
   EXPECT_EQ(R().FramesRasterised(), drawn + 3) << "the device lost its textures";
+}
+
+// Frames drawn again only where they changed must show what drawing them
+// whole shows: every change below is small, among scaled, turned, clipped and
+// dimmed pictures and outlined text. (Where the software renderer cannot
+// draw a part exactly, the frame is drawn whole; the pixels must match either way.)
+TEST_F(SdlRedraw, FramesDrawnInPartMatchFramesDrawnWhole) {
+  engine::ResourceStore store{testing_support::Fixtures() / "sdl"};
+  auto rounded = store.Load<engine::Sprite>("rounded");
+  auto circle = store.Load<engine::Sprite>("circle");
+  ASSERT_TRUE(rounded && circle);
+  struct Picture {
+    SpriteDraw backdrop = Quad(0, 0, kW, kH, {0.9f, 0.85f, 0.7f, 1});
+    SpriteDraw badge = Quad(13.3f, 250.7f, 71.5f, 47.2f, Color::White());
+    SpriteDraw ball = Quad(100, 180, 37, 37, {1, 1, 1, 0.8f});
+    SpriteDraw turned;
+    SpriteDraw strip = Quad(0, 90, kW, 24, {0.2f, 0.5f, 0.2f, 1});
+    engine::Rect stripClip{30, 80, 100, 40};
+    TextDraw timer, title;
+    engine::Material hole;
+    SpriteDraw dim = Quad(0, 0, kW, 70, {0, 0, 0, 0.5f});
+  };
+  Picture p;
+  p.badge.sprite = rounded.get();
+  p.ball.sprite = circle.get();
+  p.turned = Quad(0, 0, 0, 0, Color::White());
+  p.strip.clip = &p.stripClip;
+  p.timer.text = "0:28:42";
+  p.timer.style.size = 20;
+  p.timer.style.color = Color::Black();
+  p.timer.box = {10, 120, 90, 30};
+  p.title.text = "第1关";
+  p.title.style.size = 26;
+  p.title.style.color = Color::White();
+  p.title.style.outline = {0.1f, 0.2f, 0.5f, 1};
+  p.title.style.outlineWidth = 2;
+  p.title.box = {60, 20, 120, 40};
+  p.hole.shader = "hole";
+  p.hole.vectors["_Center"] = {0.3f, 0.5f, 0, 0};
+  p.hole.floats["_Silder"] = 0.1f;
+  p.dim.material = &p.hole;
+  auto turn = [&](float degrees, Vec2 centre) {
+    float a = degrees * 3.14159265f / 180, c = std::cos(a), n = std::sin(a);
+    Vec2 local[4] = {{-25, -15}, {-25, 15}, {25, 15}, {25, -15}};
+    for (int i = 0; i < 4; ++i)
+      p.turned.corners[i] = {centre.x + local[i].x * c - local[i].y * n,
+                             centre.y + local[i].x * n + local[i].y * c};
+  };
+  turn(20, {60, 200});
+  p.turned.sprite = rounded.get();
+  auto frame = [&] {
+    R().BeginFrame(kPaper);
+    for (const SpriteDraw* d : {&p.backdrop, &p.badge, &p.ball, &p.turned, &p.strip})
+      R().DrawSprite(*d);
+    R().DrawText(p.timer);
+    R().DrawText(p.title);
+    R().DrawSprite(p.dim);
+    R().EndFrame();
+    window->Present();
+  };
+  // inPart: drawn again only where it changed. The first change is drawn
+  // whole (the other target is a whole frame behind); the title sits on the
+  // dimmed strip, which a part may not cut on this renderer.
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool inPart;
+  } steps[] = {
+      {"the timer ticks", [&] { p.timer.text = "0:28:43"; }, false},
+      {"and again", [&] { p.timer.text = "0:28:44"; }, true},
+      {"the ball moves by a fraction", [&] {
+         for (auto& c : p.ball.corners) c = c + Vec2{3.4f, -2.2f};
+       }, true},
+      {"the turned picture turns", [&] { turn(27, {62, 201}); }, true},
+      {"the clipped strip slides under its clip", [&] {
+         for (auto& c : p.strip.corners) c.x += 7;
+       }, true},
+      {"the title gets wavy", [&] { p.title.charOffsets = {0, 1.5f, -2, 3}; }, false},
+      {"the hole moves", [&] { p.hole.vectors["_Center"] = {0.32f, 0.5f, 0, 0}; }, true},
+      {"the ball fades", [&] { p.ball.tint.a = 0.4f; }, true},
+  };
+  frame();
+  auto matchesWhole = [&](const char* what) {
+    auto part = Shot();
+    R().ForceRedraw();
+    frame();
+    auto whole = Shot();
+    ASSERT_EQ(part.rgba.size(), whole.rgba.size());
+    int worst = 0;
+    std::size_t off = 0, first = 0;
+    for (std::size_t i = 0; i < part.rgba.size(); ++i) {
+      int d = std::abs(part.rgba[i] - whole.rgba[i]);
+      worst = std::max(worst, d);
+      if (d > 2 && off++ == 0) first = i / 4;
+    }
+    EXPECT_EQ(off, 0u) << what << ": worst difference " << worst << " first at x "
+                       << first % kW << ", row " << first / kW;
+  };
+  for (auto& step : steps) {
+    step.change();
+    std::size_t before = R().FramesRasterisedInPart();
+    frame();
+    EXPECT_EQ(R().FramesRasterisedInPart() > before, step.inPart) << step.what;
+    matchesWhole(step.what);
+  }
+  std::size_t drawnInPart = R().FramesRasterisedInPart();
+  // Changes frame after frame: the two targets take turns, each one frame
+  // behind the other, so each must catch up on the change it did not see.
+  // Every other frame changes somewhere else.
+  const char* ticks[] = {"0:30:01", "0:30:02", "0:31:13"};
+  for (const char* tick : ticks) {
+    p.timer.text = tick;
+    frame();
+    for (auto& c : p.strip.corners) c.x -= 5;
+    frame();
+  }
+  EXPECT_GE(R().FramesRasterisedInPart(), drawnInPart + 5);
+  matchesWhole("a run of changes");
+
+  // A part that would cut through a scaled picture: drawn whole on this renderer.
+  p.backdrop.sprite = rounded.get();
+  frame();
+  frame();
+  R().ForceRedraw();
+  frame();
+  std::size_t inPart = R().FramesRasterisedInPart();
+  p.timer.text = "0:29:00";
+  frame();
+  EXPECT_EQ(R().FramesRasterisedInPart(), inPart);
 }
 
 // A label whose text follows a clock, as a countdown shown by the frame loop.

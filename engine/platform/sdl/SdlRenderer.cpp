@@ -203,6 +203,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, int windowW, int windowH, SdlTe
       text_(std::make_unique<Text>(*this, std::move(text))) {
   WindowResized(windowW, windowH);
   circle_ = MakeCircle(renderer_);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  softwareClips_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -232,6 +235,7 @@ void SdlRenderer::MakeTargets() {
   presented_ = -1;
   back_ = 0;
   haveLast_ = pending_ = false;  // the next frame is drawn whole
+  for (Box& b : stale_) b = Box{0, 0, 0, 0, true};
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
   if (!(info.flags & SDL_RENDERER_TARGETTEXTURE)) return;  // drawn straight to the window
@@ -342,13 +346,107 @@ bool SdlRenderer::Same(const FrameList& a, const FrameList& b) {
   return true;
 }
 
+void SdlRenderer::Box::Add(const Box& b) {
+  if (whole || b.Empty()) return;
+  if (b.whole || Empty()) {
+    *this = b;
+    return;
+  }
+  x0 = std::min(x0, b.x0);
+  y0 = std::min(y0, b.y0);
+  x1 = std::max(x1, b.x1);
+  y1 = std::max(y1, b.y1);
+}
+
+bool SdlRenderer::BoundsOf(const Command& c, const FrameList& f, Box* out) {
+  float x0, x1, y0, y1;  // game coordinates, y up
+  if (c.kind == Command::Kind::Text) {
+    Rect r;
+    if (!text_->Extent(f.texts[c.text], &r)) return false;
+    x0 = r.x, x1 = r.x + r.w, y0 = r.y, y1 = r.y + r.h;
+  } else {
+    x0 = x1 = c.corners[0].x;
+    y0 = y1 = c.corners[0].y;
+    for (const Vec2& p : c.corners) {
+      x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+      y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+  }
+  // Filtering and rounding reach a pixel or two past the exact edges.
+  constexpr float kMargin = 2;
+  const float h = static_cast<float>(area_.h);
+  auto pixel = [](float v, bool up) {
+    v = std::clamp(v, -1e6f, 1e6f);
+    return static_cast<int>(up ? std::ceil(v) : std::floor(v));
+  };
+  Box b{pixel(x0 - kMargin, false), pixel(h - y1 - kMargin, false), pixel(x1 + kMargin, true),
+        pixel(h - y0 + kMargin, true), false};
+  if (c.clipped) {
+    b.x0 = std::max(b.x0, c.clip[0]);
+    b.y0 = std::max(b.y0, c.clip[1]);
+    b.x1 = std::min(b.x1, c.clip[0] + c.clip[2]);
+    b.y1 = std::min(b.y1, c.clip[1] + c.clip[3]);
+  }
+  b.x0 = std::max(b.x0, 0), b.y0 = std::max(b.y0, 0);
+  b.x1 = std::min(b.x1, area_.w), b.y1 = std::min(b.y1, area_.h);
+  *out = b;
+  return true;
+}
+
+SdlRenderer::Box SdlRenderer::Damage(const FrameList& now, const FrameList& last) {
+  const Box whole{0, 0, 0, 0, true};
+  // Calls added, removed or reordered, or another background: all of it.
+  if (now.commands.size() != last.commands.size() || !SameColor(now.clear, last.clear))
+    return whole;
+  Box damage;
+  for (std::size_t i = 0; i < now.commands.size(); ++i) {
+    const Command& a = now.commands[i];
+    const Command& b = last.commands[i];
+    if (Same(a, now, b, last)) continue;
+    Box was, is;
+    if (!BoundsOf(a, now, &is) || !BoundsOf(b, last, &was)) return whole;
+    damage.Add(was);
+    damage.Add(is);
+  }
+  return damage;
+}
+
+bool SdlRenderer::ExactInPart(const FrameList& frame, const Box& part) {
+  if (!softwareClips_) return true;  // clipping leaves the sampling alone
+  for (const Command& c : frame.commands) {
+    bool copiedAsIs = c.kind == Command::Kind::Text ||
+                      (c.kind == Command::Kind::Sprite && !c.sprite && AxisAligned(c.corners));
+    if (copiedAsIs) continue;
+    Box b;
+    if (!BoundsOf(c, frame, &b)) return false;
+    bool apart = b.x1 <= part.x0 || b.x0 >= part.x1 || b.y1 <= part.y0 || b.y0 >= part.y1;
+    bool inside = b.x0 >= part.x0 && b.x1 <= part.x1 && b.y0 >= part.y0 && b.y1 <= part.y1;
+    if (!apart && !inside) return false;
+  }
+  return true;
+}
+
 void SdlRenderer::EndFrame() {
   if (!inFrame_) return;
   inFrame_ = false;
   ++framesFinished_;
   FrameList& frame = frames_[recording_];
   if (haveLast_ && !forceDraw_ && Same(frame, frames_[recording_ ^ 1])) return;
-  Rasterise(frame);
+  const Box whole{0, 0, 0, 0, true};
+  Box change = haveLast_ ? Damage(frame, frames_[recording_ ^ 1]) : whole;
+  // The target drawn into may be behind by more than the last change.
+  const int other = targets_[1] ? back_ ^ 1 : back_;
+  Box part = forceDraw_ ? whole : stale_[back_];
+  part.Add(change);
+  // Past a third of the area, drawing it all costs about the same.
+  const long long area = static_cast<long long>(area_.w) * area_.h;
+  if (!part.whole && (static_cast<long long>(part.x1 - part.x0) * (part.y1 - part.y0) * 3 > area ||
+                      !ExactInPart(frame, part)))
+    part = whole;
+  Rasterise(frame, part.whole ? nullptr : &part);
+  if (!part.whole) ++framesInPart_;
+  stale_[back_] = Box{};
+  if (other != back_) stale_[other].Add(change);
   lastDrawCalls_ = drawCalls_;
   ++framesRasterised_;
   pending_ = true;
@@ -359,7 +457,7 @@ void SdlRenderer::EndFrame() {
   recording_ ^= 1;
 }
 
-void SdlRenderer::Rasterise(const FrameList& frame) {
+void SdlRenderer::Rasterise(const FrameList& frame, const Box* part) {
   drawCalls_ = 0;
   SDL_SetRenderTarget(renderer_, targets_[back_]);
   SDL_RenderSetViewport(renderer_, nullptr);
@@ -368,14 +466,34 @@ void SdlRenderer::Rasterise(const FrameList& frame) {
   const Color& clear = frame.clear;
   SDL_SetRenderDrawColor(renderer_, ByteOf(clear.r), ByteOf(clear.g), ByteOf(clear.b),
                          ByteOf(clear.a));
-  SDL_RenderClear(renderer_);
-  ApplyFrameState();
+  if (!part) {
+    SDL_RenderClear(renderer_);
+    ApplyFrameState();
+  } else {
+    // The bars around the game area hold the background, which is unchanged.
+    ApplyFrameState();
+    SDL_Rect r{part->x0, part->y0, part->x1 - part->x0, part->y1 - part->y0};
+    SDL_RenderSetClipRect(renderer_, &r);
+    SDL_RenderFillRect(renderer_, &r);
+  }
   for (const Command& c : frame.commands) {
-    if (c.clipped) {
-      SDL_Rect r{c.clip[0], c.clip[1], c.clip[2], c.clip[3]};
-      SDL_RenderSetClipRect(renderer_, &r);
-    } else {
+    Box clip{0, 0, area_.w, area_.h, !c.clipped};
+    if (c.clipped) clip = {c.clip[0], c.clip[1], c.clip[0] + c.clip[2], c.clip[1] + c.clip[3]};
+    if (part) {
+      Box b;
+      if (BoundsOf(c, frame, &b) && (b.x1 <= part->x0 || b.x0 >= part->x1 || b.y1 <= part->y0 ||
+                                     b.y0 >= part->y1))
+        continue;  // nowhere near what is drawn again
+      if (clip.whole) clip = {0, 0, area_.w, area_.h};
+      clip.x0 = std::max(clip.x0, part->x0), clip.y0 = std::max(clip.y0, part->y0);
+      clip.x1 = std::min(clip.x1, part->x1), clip.y1 = std::min(clip.y1, part->y1);
+      if (clip.Empty()) continue;
+    }
+    if (clip.whole) {
       SDL_RenderSetClipRect(renderer_, nullptr);
+    } else {
+      SDL_Rect r{clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0};
+      SDL_RenderSetClipRect(renderer_, &r);
     }
     switch (c.kind) {
       case Command::Kind::Sprite:

@@ -8,7 +8,8 @@
 // compares them with the last frame drawn and only rasterises when they
 // differ, and Present only shows a frame that was drawn anew (or when the
 // window asked to be painted again). A game standing still costs neither the
-// drawing nor the copy to the window.
+// drawing nor the copy to the window. When only a few calls changed (a
+// countdown ticking), only the part of the frame they cover is drawn again.
 //
 // Materials, chosen by Material::shader:
 //   "grey"  the sprite desaturated (a grey copy of its texture, cached).
@@ -89,12 +90,15 @@ class SdlRenderer final : public Renderer {
   bool FontReady() const;
   CacheStats Stats() const;
   // Quads and text lines drawn in the last finished frame (for a frame that
-  // matched the one before, that frame's count).
+  // matched the one before, that frame's count; for a frame drawn in part,
+  // what was drawn again).
   std::size_t DrawCallsLastFrame() const { return lastDrawCalls_; }
   // Frames finished, frames rasterised (the others matched the frame before)
   // and frames shown in the window, since the renderer was made.
   std::size_t FramesFinished() const { return framesFinished_; }
   std::size_t FramesRasterised() const { return framesRasterised_; }
+  // Of those rasterised, the frames drawn again only where they changed.
+  std::size_t FramesRasterisedInPart() const { return framesInPart_; }
   std::size_t FramesPresented() const { return framesPresented_; }
 
  private:
@@ -128,12 +132,28 @@ class SdlRenderer final : public Renderer {
   };
   static bool Same(const Command& a, const FrameList& fa, const Command& b, const FrameList& fb);
   static bool Same(const FrameList& a, const FrameList& b);
+  // A rectangle of game-area pixels, rows from the top; `whole`: all of it.
+  struct Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool whole = false;
+    bool Empty() const { return !whole && (x1 <= x0 || y1 <= y0); }
+    void Add(const Box& b);
+  };
+  // What a command may touch (false when that cannot be told).
+  bool BoundsOf(const Command& c, const FrameList& f, Box* out);
+  // Where `now` differs from `last`: the cover of the commands that changed.
+  Box Damage(const FrameList& now, const FrameList& last);
+  // Whether drawing `frame` only inside `part` gives the pixels a whole draw
+  // gives there. SDL's software renderer samples a scaled or turned picture
+  // differently when a clip cuts through it, so there none may be cut.
+  bool ExactInPart(const FrameList& frame, const Box& part);
 
   void MakeTargets();
   void ApplyFrameState();
   // The clip of a draw call in window pixels; false when it clips everything away.
   bool ClipOf(const Rect* clip, Command& c);
-  void Rasterise(const FrameList& frame);
+  // The whole frame, or only inside `part`.
+  void Rasterise(const FrameList& frame, const Box* part);
   void DrawQuad(const Command& c);
   void DrawHole(const Command& c);
   void ErrorOnce(const std::string& key, const std::string& message);
@@ -156,7 +176,10 @@ class SdlRenderer final : public Renderer {
   bool haveLast_ = false;   // the other list is what the target at back_/presented_ holds
   bool pending_ = false;    // a frame was rasterised into targets_[back_] and not yet shown
   bool repaint_ = false, forceDraw_ = false;
-  std::size_t framesFinished_ = 0, framesRasterised_ = 0, framesPresented_ = 0;
+  bool softwareClips_ = false;  // the renderer is SDL's software one (see ExactInPart)
+  // Per target: where it differs from the last frame rasterised.
+  Box stale_[2];
+  std::size_t framesFinished_ = 0, framesRasterised_ = 0, framesPresented_ = 0, framesInPart_ = 0;
 };
 
 }  // namespace engine
