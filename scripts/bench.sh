@@ -75,19 +75,35 @@ done
 export DISPLAY=":$(head -n 1 "$work/display")"
 
 # ---------------------------------------------------------------- idle
-say "idle main menu, 10 s"
+# The windowed game on the main menu for 10 s, after 3 s to start and settle:
+# the share of one core it used (utime + stime).
+idle_percent() {
+  "$game" --data-dir "$1" > "$work/idle.log" 2>&1 &
+  local pid=$!
+  sleep 3
+  local t0 t1
+  t0=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
+  sleep 10
+  t1=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
+  kill "$pid"
+  wait "$pid" || true
+  awk -v a="$t0" -v b="$t1" -v hz="$(getconf CLK_TCK)" 'BEGIN { print (b - a) / hz / 10 * 100 }'
+}
+say "idle main menu, 10 s: a new player, then the timed reward's clock ticking"
 mkdir -p "$work/idle"
 "$game" --data-dir "$work/idle" --frames 1 > /dev/null  # saves made once
-"$game" --data-dir "$work/idle" > "$work/idle.log" 2>&1 &
-idle_pid=$!
-ticks() { awk '{ print $14 + $15 }' "/proc/$idle_pid/stat"; }
-sleep 3  # started and settled on the main menu
-t0=$(ticks)
-sleep 10
-t1=$(ticks)
-kill "$idle_pid"
-wait "$idle_pid" || true
-note idle_percent "$(awk -v a="$t0" -v b="$t1" -v hz="$(getconf CLK_TCK)" 'BEGIN { print (b - a) / hz / 10 * 100 }')"
+note idle_percent "$(idle_percent "$work/idle")"
+# Half an hour since the reward was last collected: the menu shows its clock,
+# counting every second.
+python3 - "$work/idle/Datas/PlayerData.json" << 'EOF_PY'
+import datetime, json, sys
+path = sys.argv[1]
+data = json.load(open(path))
+then = datetime.datetime.now(datetime.timezone.utc) - datetime.timedelta(minutes=30)
+data["lastGetTimeReword"] = then.strftime("%Y-%m-%dT%H:%M:%S.0000000+00:00")
+json.dump(data, open(path, "w"))
+EOF_PY
+note idle_clock_percent "$(idle_percent "$work/idle")"
 
 # ---------------------------------------------------------------- memory
 say "memory: a windowed stage, the bot over every stage"
@@ -188,6 +204,8 @@ row("idle main menu frame, CPU", ms(m), f"same frame drawn {ms(md)}",
     f"{m / fl:.2f}x floor, {m / FRAME * 100:.1f}% of 16.7 ms", "-", None)
 i = f["idle_percent"]
 row("windowed main menu left 10 s, CPU of one core", f"{i:.1f}%", "-", "-", "below 2%", i < 2)
+i = f["idle_clock_percent"]
+row("the same with the reward clock ticking each second", f"{i:.1f}%", "-", "-", "below 2%", i < 2)
 v = f["sim_speed"]
 row("bot on stages 1-30 headless, game s per wall s (median of 3)", f"{v:.0f}x",
     f"{f['sim_game_s']:.0f} game s in {f['sim_wall_s']:.2f} s", f"{f['sim_cpu_speed']:.0f}x per CPU s",
