@@ -325,6 +325,18 @@ TEST_F(SdlRedraw, FramesDrawnInPartMatchFramesDrawnWhole) {
   EXPECT_GE(R().FramesRasterisedInPart(), drawnInPart + 5);
   matchesWhole("a run of changes");
 
+  // A window wider than the game: parts lie in the game area, the bars stay.
+  window.reset();
+  window = sdl_testing::OpenWindow(sdl_testing::OffscreenConfig(400, kH));
+  ASSERT_TRUE(window);
+  frame();
+  for (const char* tick : {"0:40:00", "0:40:01", "0:40:02"}) {
+    p.timer.text = tick;
+    frame();
+  }
+  EXPECT_EQ(R().FramesRasterisedInPart(), 2u);
+  matchesWhole("pillarboxed");
+
   // A part that would cut through a scaled picture: drawn whole on this renderer.
   p.backdrop.sprite = rounded.get();
   frame();
