@@ -414,8 +414,10 @@ SdlRenderer::Box SdlRenderer::Damage(const FrameList& now, const FrameList& last
 bool SdlRenderer::ExactInPart(const FrameList& frame, const Box& part) {
   if (!softwareClips_) return true;  // clipping leaves the sampling alone
   for (const Command& c : frame.commands) {
+    // Text lines are copied at their own size, plain upright quads filled.
     bool copiedAsIs = c.kind == Command::Kind::Text ||
-                      (c.kind == Command::Kind::Sprite && !c.sprite && AxisAligned(c.corners));
+                      (c.kind == Command::Kind::Sprite && !c.sprite && AxisAligned(c.corners) &&
+                       c.fill != FillMethod::Radial360);
     if (copiedAsIs) continue;
     Box b;
     if (!BoundsOf(c, frame, &b)) return false;
