@@ -2,10 +2,11 @@
 // window and a renderer of the kind the game uses, N frames cleared and
 // presented with nothing drawn. Compare sdl_frame_bench with these figures.
 //
-//   floor_program [frames] [--window] [--vsync]
+//   floor_program [frames] [--window] [--vsync] [--software]
 //
 // Without --window it runs offscreen (no display needed) on the software
-// renderer, as the game does offscreen.
+// renderer, as the game does offscreen. --software keeps a window on the
+// software renderer too.
 #include <SDL.h>
 
 #include <chrono>
@@ -16,12 +17,14 @@
 
 int main(int argc, char** argv) {
   int frames = 600;
-  bool window = false, vsync = false;
+  bool window = false, vsync = false, software = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--window") == 0)
       window = true;
     else if (std::strcmp(argv[i], "--vsync") == 0)
       vsync = true;
+    else if (std::strcmp(argv[i], "--software") == 0)
+      software = true;
     else
       frames = std::max(1, std::atoi(argv[i]));
   }
@@ -32,6 +35,8 @@ int main(int argc, char** argv) {
   if (!window) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  }
+  if (!window || software) {
     // The window's pixels stay in memory, not in a GL texture behind it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
@@ -46,7 +51,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   SDL_Renderer* r = nullptr;
-  if (window)
+  if (window && !software)
     r = SDL_CreateRenderer(w, -1,
                            SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
   if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);

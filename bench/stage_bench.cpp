@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <sstream>
 
+#include "GameStart.hpp"
 #include "HeadlessPlatform.hpp"
 #include "app/Autoplay.hpp"
 #include "app/CommandLine.hpp"
@@ -31,34 +31,8 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct DataDir {
-  fs::path path =
-      fs::temp_directory_path() / ("parvelo-stage-bench-" + std::to_string(std::random_device{}()));
-  DataDir() { fs::create_directories(path); }
-  ~DataDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
-// The game on a platform, with its tables and scene, as RunGame starts it.
-std::unique_ptr<engine::Application> StartGame(std::unique_ptr<engine::Platform> platform,
-                                               const fs::path& data) {
-  engine::log::SetStderr(false);
-  net::quillfen::SingletonRegistry::ResetAll();
-  engine::AppConfig config;
-  config.assets = PARVELO_BENCH_ASSETS;
-  config.dataDir = data;
-  config.seed = 1;
-  auto app = std::make_unique<engine::Application>(std::move(platform), config);
-  app::RegisterComponents();
-  engine::InstallUi(*app);
-  DataValidator::Validate();
-  app->Resources().Instantiate("Scene/Main");
-  return app;
-}
+using bench::DataDir;
+using bench::StartGame;
 
 void BM_AutoplayStages1To24(benchmark::State& state) {
   double gameSeconds = 0, wallSeconds = 0;

@@ -1,10 +1,12 @@
 // Loading the game tables: every table from the shipped assets, cold (files read
-// and parsed) and through the whole data check.
+// and parsed) and through the whole data check; and the main scene's template,
+// read and parsed cold, and built into live nodes as the game starts it.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "HeadlessPlatform.hpp"
+#include "app/Game.hpp"
 #include "data/BaseBlockDataTools.hpp"
 #include "data/CarDataTools.hpp"
 #include "data/ChapterTools.hpp"
@@ -16,6 +18,8 @@
 #include "data/UserLevelTools.hpp"
 #include "engine/Application.hpp"
 #include "engine/Log.hpp"
+#include "engine/Resources.hpp"
+#include "engine/Ui.hpp"
 #include "framework/SingletonBase.hpp"
 
 namespace {
@@ -65,6 +69,40 @@ void BM_ValidateAllData(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ValidateAllData)->Unit(benchmark::kMillisecond);
+
+// assets/Scene/Main.prefab.json read from the disk and parsed.
+void BM_LoadSceneTemplate(benchmark::State& state) {
+  engine::log::SetStderr(false);
+  engine::ResourceStore store(PARVELO_BENCH_ASSETS);
+  for (auto _ : state) {
+    store.ClearCache();
+    auto scene = store.Load<engine::Template>("Scene/Main");
+    if (!scene) return state.SkipWithError("no Scene/Main template");
+    benchmark::DoNotOptimize(scene.get());
+  }
+}
+BENCHMARK(BM_LoadSceneTemplate)->Unit(benchmark::kMillisecond);
+
+// The main scene built from its parsed template, as at start-up (components
+// woken, the tables they read already loaded).
+void BM_InstantiateMainScene(benchmark::State& state) {
+  engine::log::SetStderr(false);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto app = FreshApp();
+    app::RegisterComponents();
+    engine::InstallUi(*app);
+    DataValidator::Validate();
+    auto scene = app->Resources().Load<engine::Template>("Scene/Main");
+    state.ResumeTiming();
+    if (!scene || !app->Resources().Instantiate(*scene))
+      return state.SkipWithError("Scene/Main cannot be built");
+    state.PauseTiming();
+    app.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_InstantiateMainScene)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

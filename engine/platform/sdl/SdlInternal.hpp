@@ -99,6 +99,9 @@ class SdlRenderer::Text {
   bool Ready();
   Vec2 Measure(const std::string& text, const TextStyle& style, float maxWidth);
   void Draw(const TextDraw& draw);
+  // Where Draw may put pixels, in game coordinates, with room to spare; false
+  // when that cannot be told.
+  bool Extent(const TextDraw& draw, Rect* out);
   void Clear();  // drops rendered lines (textures); fonts stay open
   std::size_t Lines() const { return lines_.Size(); }
   std::size_t LineBytes() const { return lines_.Bytes(); }

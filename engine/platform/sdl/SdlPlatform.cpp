@@ -225,9 +225,16 @@ void SdlPlatform::Translate(const SDL_Event& e, std::vector<PlatformEvent>& out)
           break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
+          renderer_->Repaint();
           pause(false);
           break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+          // The window system lost what the window showed: show the last frame again.
+          renderer_->Repaint();
+          break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
+          renderer_->Repaint();
           SyncWindowSize();
           auto& a = renderer_->Area();
           push(T::Resize, 0, {static_cast<float>(a.w), static_cast<float>(a.h)});
@@ -339,6 +346,14 @@ void SdlPlatform::PostMouseButton(int windowX, int windowY, bool down) {
   e.button.clicks = 1;
   e.button.x = windowX;
   e.button.y = windowY;
+  SDL_PushEvent(&e);
+}
+
+void SdlPlatform::PostExposed() {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = SDL_GetWindowID(window_);
+  e.window.event = SDL_WINDOWEVENT_EXPOSED;
   SDL_PushEvent(&e);
 }
 

@@ -58,7 +58,9 @@ struct SdlConfig {
 //
 // Pacing: while the engine says it is busy, frames follow vsync, or without
 // vsync (software drawing, offscreen) are held to the display's refresh rate;
-// otherwise the next frame waits for input up to idleWaitSeconds.
+// otherwise the next frame waits for input up to idleWaitSeconds. A frame that
+// draws what the window shows already is neither rasterised nor presented
+// (see SdlRenderer), so an idle window costs little more than the wake-ups.
 class SdlPlatform final : public Platform {
  public:
   // Opens the window; nothing (and the reason in `error`) when SDL cannot
@@ -97,6 +99,9 @@ class SdlPlatform final : public Platform {
   // Posts a left-button press or release at a window pixel (origin top-left),
   // as the window system would; it arrives with the next PollEvents.
   void PostMouseButton(int windowX, int windowY, bool down);
+  // Posts the window system's word that the window was uncovered and must be
+  // painted again; it arrives with the next PollEvents.
+  void PostExposed();
 
  private:
   explicit SdlPlatform(const SdlConfig& config);

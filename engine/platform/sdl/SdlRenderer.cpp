@@ -203,6 +203,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, int windowW, int windowH, SdlTe
       text_(std::make_unique<Text>(*this, std::move(text))) {
   WindowResized(windowW, windowH);
   circle_ = MakeCircle(renderer_);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  softwareClips_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -231,6 +234,8 @@ void SdlRenderer::MakeTargets() {
   }
   presented_ = -1;
   back_ = 0;
+  haveLast_ = pending_ = false;  // the next frame is drawn whole
+  for (Box& b : stale_) b = Box{0, 0, 0, 0, true};
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
   if (!(info.flags & SDL_RENDERER_TARGETTEXTURE)) return;  // drawn straight to the window
@@ -284,40 +289,250 @@ void SdlRenderer::ApplyFrameState() {
 
 void SdlRenderer::BeginFrame(Color clear) {
   inFrame_ = true;
+  FrameList& f = frames_[recording_];
+  f.clear = clear;
+  f.commands.clear();
+  f.textCount = 0;
+}
+
+namespace {
+
+// Equal, or both not numbers: a frame with such a value still matches itself.
+bool SameFloat(float a, float b) {
+  return a == b || (std::isnan(a) && std::isnan(b));
+}
+bool SameColor(const Color& a, const Color& b) {
+  return SameFloat(a.r, b.r) && SameFloat(a.g, b.g) && SameFloat(a.b, b.b) && SameFloat(a.a, b.a);
+}
+bool SameRect(const Rect& a, const Rect& b) {
+  return SameFloat(a.x, b.x) && SameFloat(a.y, b.y) && SameFloat(a.w, b.w) && SameFloat(a.h, b.h);
+}
+bool SameStyle(const TextStyle& a, const TextStyle& b) {
+  return SameFloat(a.size, b.size) && SameColor(a.color, b.color) && a.h == b.h && a.v == b.v &&
+         a.wrap == b.wrap && a.bold == b.bold && SameFloat(a.letterSpacing, b.letterSpacing) &&
+         SameFloat(a.lineSpacing, b.lineSpacing) && SameColor(a.outline, b.outline) &&
+         SameFloat(a.outlineWidth, b.outlineWidth);
+}
+
+}  // namespace
+
+bool SdlRenderer::Same(const Command& a, const FrameList& fa, const Command& b,
+                       const FrameList& fb) {
+  if (a.kind != b.kind || a.clipped != b.clipped) return false;
+  if (a.clipped && !std::equal(std::begin(a.clip), std::end(a.clip), std::begin(b.clip)))
+    return false;
+  if (a.kind == Command::Kind::Text) {
+    const TextDraw& x = fa.texts[a.text];
+    const TextDraw& y = fb.texts[b.text];
+    return x.text == y.text && SameRect(x.box, y.box) && SameStyle(x.style, y.style) &&
+           std::equal(x.charOffsets.begin(), x.charOffsets.end(), y.charOffsets.begin(),
+                      y.charOffsets.end(), SameFloat);
+  }
+  for (int i = 0; i < 4; ++i)
+    if (!SameFloat(a.corners[i].x, b.corners[i].x) || !SameFloat(a.corners[i].y, b.corners[i].y))
+      return false;
+  if (!SameColor(a.tint, b.tint)) return false;
+  if (a.kind == Command::Kind::Hole)
+    return SameFloat(a.hole[0], b.hole[0]) && SameFloat(a.hole[1], b.hole[1]) &&
+           SameFloat(a.hole[2], b.hole[2]);
+  return a.sprite == b.sprite && a.spriteName == b.spriteName && a.look == b.look &&
+         a.fill == b.fill && SameFloat(a.amount, b.amount);
+}
+
+bool SdlRenderer::Same(const FrameList& a, const FrameList& b) {
+  if (!SameColor(a.clear, b.clear) || a.commands.size() != b.commands.size()) return false;
+  for (std::size_t i = 0; i < a.commands.size(); ++i)
+    if (!Same(a.commands[i], a, b.commands[i], b)) return false;
+  return true;
+}
+
+void SdlRenderer::Box::Add(const Box& b) {
+  if (whole || b.Empty()) return;
+  if (b.whole || Empty()) {
+    *this = b;
+    return;
+  }
+  x0 = std::min(x0, b.x0);
+  y0 = std::min(y0, b.y0);
+  x1 = std::max(x1, b.x1);
+  y1 = std::max(y1, b.y1);
+}
+
+bool SdlRenderer::BoundsOf(const Command& c, const FrameList& f, Box* out) {
+  float x0, x1, y0, y1;  // game coordinates, y up
+  if (c.kind == Command::Kind::Text) {
+    Rect r;
+    if (!text_->Extent(f.texts[c.text], &r)) return false;
+    x0 = r.x, x1 = r.x + r.w, y0 = r.y, y1 = r.y + r.h;
+  } else {
+    x0 = x1 = c.corners[0].x;
+    y0 = y1 = c.corners[0].y;
+    for (const Vec2& p : c.corners) {
+      x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+      y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+  }
+  // Filtering and rounding reach a pixel or two past the exact edges.
+  constexpr float kMargin = 2;
+  const float h = static_cast<float>(area_.h);
+  auto pixel = [](float v, bool up) {
+    v = std::clamp(v, -1e6f, 1e6f);
+    return static_cast<int>(up ? std::ceil(v) : std::floor(v));
+  };
+  Box b{pixel(x0 - kMargin, false), pixel(h - y1 - kMargin, false), pixel(x1 + kMargin, true),
+        pixel(h - y0 + kMargin, true), false};
+  if (c.clipped) {
+    b.x0 = std::max(b.x0, c.clip[0]);
+    b.y0 = std::max(b.y0, c.clip[1]);
+    b.x1 = std::min(b.x1, c.clip[0] + c.clip[2]);
+    b.y1 = std::min(b.y1, c.clip[1] + c.clip[3]);
+  }
+  b.x0 = std::max(b.x0, 0), b.y0 = std::max(b.y0, 0);
+  b.x1 = std::min(b.x1, area_.w), b.y1 = std::min(b.y1, area_.h);
+  *out = b;
+  return true;
+}
+
+SdlRenderer::Box SdlRenderer::Damage(const FrameList& now, const FrameList& last) {
+  const Box whole{0, 0, 0, 0, true};
+  // Calls added, removed or reordered, or another background: all of it.
+  if (now.commands.size() != last.commands.size() || !SameColor(now.clear, last.clear))
+    return whole;
+  Box damage;
+  for (std::size_t i = 0; i < now.commands.size(); ++i) {
+    const Command& a = now.commands[i];
+    const Command& b = last.commands[i];
+    if (Same(a, now, b, last)) continue;
+    Box was, is;
+    if (!BoundsOf(a, now, &is) || !BoundsOf(b, last, &was)) return whole;
+    damage.Add(was);
+    damage.Add(is);
+  }
+  return damage;
+}
+
+bool SdlRenderer::ExactInPart(const FrameList& frame, const Box& part) {
+  if (!softwareClips_) return true;  // clipping leaves the sampling alone
+  for (const Command& c : frame.commands) {
+    // Text lines are copied at their own size, plain upright quads filled.
+    bool copiedAsIs = c.kind == Command::Kind::Text ||
+                      (c.kind == Command::Kind::Sprite && !c.sprite && AxisAligned(c.corners) &&
+                       c.fill != FillMethod::Radial360);
+    if (copiedAsIs) continue;
+    Box b;
+    if (!BoundsOf(c, frame, &b)) return false;
+    bool apart = b.x1 <= part.x0 || b.x0 >= part.x1 || b.y1 <= part.y0 || b.y0 >= part.y1;
+    bool inside = b.x0 >= part.x0 && b.x1 <= part.x1 && b.y0 >= part.y0 && b.y1 <= part.y1;
+    if (!apart && !inside) return false;
+  }
+  return true;
+}
+
+void SdlRenderer::EndFrame() {
+  if (!inFrame_) return;
+  inFrame_ = false;
+  ++framesFinished_;
+  FrameList& frame = frames_[recording_];
+  if (haveLast_ && !forceDraw_ && Same(frame, frames_[recording_ ^ 1])) return;
+  const Box whole{0, 0, 0, 0, true};
+  Box change = haveLast_ ? Damage(frame, frames_[recording_ ^ 1]) : whole;
+  // The target drawn into may be behind by more than the last change.
+  const int other = targets_[1] ? back_ ^ 1 : back_;
+  Box part = forceDraw_ ? whole : stale_[back_];
+  part.Add(change);
+  // Past a third of the area, drawing it all costs about the same.
+  const long long area = static_cast<long long>(area_.w) * area_.h;
+  if (!part.whole && (static_cast<long long>(part.x1 - part.x0) * (part.y1 - part.y0) * 3 > area ||
+                      !ExactInPart(frame, part)))
+    part = whole;
+  Rasterise(frame, part.whole ? nullptr : &part);
+  if (!part.whole) ++framesInPart_;
+  stale_[back_] = Box{};
+  if (other != back_) stale_[other].Add(change);
+  lastDrawCalls_ = drawCalls_;
+  ++framesRasterised_;
+  pending_ = true;
+  forceDraw_ = false;
+  // Without an off-window target the window's pixels are gone after each
+  // present: every frame is drawn whole.
+  haveLast_ = targets_[back_] != nullptr;
+  recording_ ^= 1;
+}
+
+void SdlRenderer::Rasterise(const FrameList& frame, const Box* part) {
   drawCalls_ = 0;
   SDL_SetRenderTarget(renderer_, targets_[back_]);
   SDL_RenderSetViewport(renderer_, nullptr);
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  const Color& clear = frame.clear;
   SDL_SetRenderDrawColor(renderer_, ByteOf(clear.r), ByteOf(clear.g), ByteOf(clear.b),
                          ByteOf(clear.a));
-  SDL_RenderClear(renderer_);
-  ApplyFrameState();
-}
-
-void SdlRenderer::EndFrame() {
+  if (!part) {
+    SDL_RenderClear(renderer_);
+    ApplyFrameState();
+  } else {
+    // The bars around the game area hold the background, which is unchanged.
+    ApplyFrameState();
+    SDL_Rect r{part->x0, part->y0, part->x1 - part->x0, part->y1 - part->y0};
+    SDL_RenderSetClipRect(renderer_, &r);
+    SDL_RenderFillRect(renderer_, &r);
+  }
+  for (const Command& c : frame.commands) {
+    Box clip{0, 0, area_.w, area_.h, !c.clipped};
+    if (c.clipped) clip = {c.clip[0], c.clip[1], c.clip[0] + c.clip[2], c.clip[1] + c.clip[3]};
+    if (part) {
+      Box b;
+      if (BoundsOf(c, frame, &b) && (b.x1 <= part->x0 || b.x0 >= part->x1 || b.y1 <= part->y0 ||
+                                     b.y0 >= part->y1))
+        continue;  // nowhere near what is drawn again
+      if (clip.whole) clip = {0, 0, area_.w, area_.h};
+      clip.x0 = std::max(clip.x0, part->x0), clip.y0 = std::max(clip.y0, part->y0);
+      clip.x1 = std::min(clip.x1, part->x1), clip.y1 = std::min(clip.y1, part->y1);
+      if (clip.Empty()) continue;
+    }
+    if (clip.whole) {
+      SDL_RenderSetClipRect(renderer_, nullptr);
+    } else {
+      SDL_Rect r{clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0};
+      SDL_RenderSetClipRect(renderer_, &r);
+    }
+    switch (c.kind) {
+      case Command::Kind::Sprite:
+        DrawQuad(c);
+        break;
+      case Command::Kind::Hole:
+        DrawHole(c);
+        break;
+      case Command::Kind::Text:
+        text_->Draw(frame.texts[c.text]);
+        break;
+    }
+  }
   SDL_RenderSetClipRect(renderer_, nullptr);
-  inFrame_ = false;
-  lastDrawCalls_ = drawCalls_;
 }
 
 void SdlRenderer::Present() {
-  if (targets_[back_]) {
+  if (!pending_ && !repaint_) return;  // the window shows this frame already
+  int shown = pending_ ? back_ : presented_;
+  if (shown >= 0 && targets_[shown]) {
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetViewport(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_RenderCopy(renderer_, targets_[back_], nullptr, nullptr);
+    SDL_RenderCopy(renderer_, targets_[shown], nullptr, nullptr);
   }
   SDL_RenderPresent(renderer_);
-  presented_ = back_;
-  if (targets_[1]) back_ ^= 1;
+  ++framesPresented_;
+  if (pending_) {
+    presented_ = back_;
+    if (targets_[1]) back_ ^= 1;
+  }
+  pending_ = repaint_ = false;
 }
 
-bool SdlRenderer::SetClip(const Rect* clip) {
-  if (!clip) {
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    return true;
-  }
+bool SdlRenderer::ClipOf(const Rect* clip, Command& c) {
+  c.clipped = false;
+  if (!clip) return true;
   if (!std::isfinite(clip->x) || !std::isfinite(clip->y) || !std::isfinite(clip->w) ||
       !std::isfinite(clip->h)) {
     ErrorOnce("clip", "renderer: a clipping rectangle is not a number; what it clips is not drawn");
@@ -331,8 +546,11 @@ bool SdlRenderer::SetClip(const Rect* clip) {
   int y0 = static_cast<int>(std::floor(std::clamp(top, -1e6f, 1e6f)));
   int y1 = static_cast<int>(std::ceil(std::clamp(bottom, -1e6f, 1e6f)));
   if (x1 <= x0 || y1 <= y0) return false;
-  SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
-  SDL_RenderSetClipRect(renderer_, &r);
+  c.clipped = true;
+  c.clip[0] = x0;
+  c.clip[1] = y0;
+  c.clip[2] = x1 - x0;
+  c.clip[3] = y1 - y0;
   return true;
 }
 
@@ -348,20 +566,47 @@ void SdlRenderer::DrawSprite(const SpriteDraw& d) {
   float amount =
       d.fill == FillMethod::None ? 1 : (std::isfinite(d.fillAmount) ? Clamp01(d.fillAmount) : 0);
   if (amount <= 0) return;
+  Command c;
+  if (!ClipOf(d.clip, c)) return;
+  std::copy(std::begin(d.corners), std::end(d.corners), c.corners);
+  c.tint = d.tint;
   const std::string* shader = d.material ? &d.material->shader : nullptr;
   if (shader && *shader == "hole") {
-    if (SetClip(d.clip)) DrawHole(d, *d.material);
+    // The material's values as they are now: it may change before the next frame.
+    const Material& m = *d.material;
+    float cx = 0.5f, cy = 0.5f, r = 0;
+    if (auto it = m.vectors.find("_Center"); it != m.vectors.end() && it->second.size() >= 2) {
+      cx = it->second[0];
+      cy = it->second[1];
+    }
+    if (auto it = m.floats.find("_Silder"); it != m.floats.end()) r = it->second;
+    if (!std::isfinite(cx) || !std::isfinite(cy)) cx = cy = 0.5f;
+    if (!std::isfinite(r) || r < 0) r = 0;
+    c.kind = Command::Kind::Hole;
+    c.hole[0] = cx;
+    c.hole[1] = cy;
+    c.hole[2] = r;
+    frames_[recording_].commands.push_back(c);
     return;
   }
-  if (!SetClip(d.clip)) return;
+  c.kind = Command::Kind::Sprite;
+  c.look = shader && *shader == "grey" ? Command::Look::Grey : Command::Look::Plain;
+  c.fill = d.fill;
+  c.amount = amount;
+  c.sprite = d.sprite;
+  if (d.sprite) c.spriteName = std::hash<std::string>{}(d.sprite->Path());
+  frames_[recording_].commands.push_back(c);
+}
 
+void SdlRenderer::DrawQuad(const Command& d) {
+  const float amount = d.amount;
   float drawnW = Distance(d.corners[0], d.corners[3]),
         drawnH = Distance(d.corners[0], d.corners[1]);
   if (drawnW < 0.01f || drawnH < 0.01f) return;  // nothing to see, nothing to rasterise
   const CachedTexture* tex = nullptr;
   if (d.sprite) {
     std::string error;
-    tex = textures_->Get(*d.sprite, drawnW, drawnH, shader && *shader == "grey", &error);
+    tex = textures_->Get(*d.sprite, drawnW, drawnH, d.look == Command::Look::Grey, &error);
     if (!tex) {
       if (!error.empty()) ErrorOnce("sprite:" + d.sprite->File().string(), error);
       return;
@@ -409,15 +654,8 @@ void SdlRenderer::DrawSprite(const SpriteDraw& d) {
                      static_cast<int>(verts.size()), nullptr, 0);
 }
 
-void SdlRenderer::DrawHole(const SpriteDraw& d, const Material& m) {
-  float cx = 0.5f, cy = 0.5f, r = 0;
-  if (auto it = m.vectors.find("_Center"); it != m.vectors.end() && it->second.size() >= 2) {
-    cx = it->second[0];
-    cy = it->second[1];
-  }
-  if (auto it = m.floats.find("_Silder"); it != m.floats.end()) r = it->second;
-  if (!std::isfinite(cx) || !std::isfinite(cy)) cx = cy = 0.5f;
-  if (!std::isfinite(r) || r < 0 || !circle_) r = 0;
+void SdlRenderer::DrawHole(const Command& d) {
+  float cx = d.hole[0], cy = d.hole[1], r = circle_ ? d.hole[2] : 0;
   float w = Distance(d.corners[0], d.corners[3]), h = Distance(d.corners[0], d.corners[1]);
   if (w <= 0 || h <= 0) return;
   float ru = r, rv = r * w / h;  // round on screen
@@ -458,8 +696,20 @@ void SdlRenderer::DrawHole(const SpriteDraw& d, const Material& m) {
 
 void SdlRenderer::DrawText(const TextDraw& draw) {
   if (!inFrame_ || draw.text.empty()) return;
-  if (!SetClip(draw.clip)) return;
-  text_->Draw(draw);
+  Command c;
+  if (!ClipOf(draw.clip, c)) return;
+  FrameList& f = frames_[recording_];
+  if (f.textCount == f.texts.size()) f.texts.emplace_back();
+  // Assigned into a slot of an earlier frame: its strings keep their storage.
+  TextDraw& kept = f.texts[f.textCount];
+  kept.text = draw.text;
+  kept.style = draw.style;
+  kept.box = draw.box;
+  kept.clip = nullptr;
+  kept.charOffsets = draw.charOffsets;
+  c.kind = Command::Kind::Text;
+  c.text = f.textCount++;
+  f.commands.push_back(c);
 }
 
 Vec2 SdlRenderer::MeasureText(const std::string& text, const TextStyle& style, float maxWidth) {
@@ -485,9 +735,7 @@ bool SdlRenderer::SaveScreenshot(const std::filesystem::path& file) {
   int read =
       SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch);
   std::string readError = read != 0 ? SDL_GetError() : "";
-  // Back to where drawing was.
-  SDL_SetRenderTarget(renderer_, inFrame_ ? targets_[back_] : nullptr);
-  if (inFrame_) ApplyFrameState();
+  SDL_SetRenderTarget(renderer_, nullptr);
   if (read != 0) {
     SDL_FreeSurface(shot);
     log::Error("screenshot " + file.string() + ": cannot read the frame: " + readError);

@@ -237,6 +237,39 @@ void SdlRenderer::Text::DrawRun(int px, bool bold, int outline, const std::strin
   }
 }
 
+bool SdlRenderer::Text::Extent(const TextDraw& d, Rect* out) {
+  const TextStyle& st = d.style;
+  auto finite = [](float v) { return std::isfinite(v); };
+  if (!finite(d.box.x) || !finite(d.box.y) || !finite(d.box.w) || !finite(d.box.h) ||
+      !finite(st.size) || !finite(st.letterSpacing) || !finite(st.outlineWidth))
+    return false;
+  float x0 = d.box.x, x1 = d.box.x + d.box.w, y0 = d.box.y, y1 = d.box.y + d.box.h;
+  if (const Layout* l = LayoutOf(d.text, st, d.box.w)) {
+    // As Draw places the lines.
+    float top = d.box.y + d.box.h;
+    if (st.v == VAlign::Middle) top = d.box.y + d.box.h / 2 + l->size.y / 2;
+    if (st.v == VAlign::Bottom) top = d.box.y + l->size.y;
+    for (std::size_t i = 0; i < l->lines.size(); ++i) {
+      float x = d.box.x;
+      if (st.h == HAlign::Center) x += (d.box.w - l->widths[i]) / 2;
+      if (st.h == HAlign::Right) x += d.box.w - l->widths[i];
+      float lineTop = top - l->lineStep * static_cast<float>(i);
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x + l->widths[i]);
+      y0 = std::min(y0, lineTop - std::max(l->fontHeight, l->lineStep));
+      y1 = std::max(y1, lineTop);
+    }
+  }
+  float shift = 0;
+  for (float o : d.charOffsets)
+    if (std::isfinite(o)) shift = std::max(shift, std::fabs(o));
+  // Glyphs reach past their advance a little, and outlines by their width.
+  float pad = 4 + st.size * 0.25f + std::max(0.0f, st.outlineWidth) +
+              std::fabs(st.letterSpacing) * static_cast<float>(d.text.size());
+  *out = {x0 - pad - shift, y0 - pad, (x1 - x0) + 2 * (pad + shift), (y1 - y0) + 2 * pad};
+  return finite(out->x) && finite(out->y) && finite(out->w) && finite(out->h);
+}
+
 void SdlRenderer::Text::Draw(const TextDraw& d) {
   const TextStyle& st = d.style;
   if (!(st.color.a > 0) && !(st.outline.a > 0 && st.outlineWidth > 0)) return;
