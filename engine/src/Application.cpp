@@ -142,4 +142,8 @@ void Application::Shutdown() {
   systems_.clear();
 }
 
+bool Application::DrawsFrames() const {
+  return platform_->GetRenderer().WantsFrames();
+}
+
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "stage/DropPreview.hpp"
 
+#include "engine/Application.hpp"
 #include "engine/Node.hpp"
 #include "stage/GameCtl.hpp"
 
@@ -26,6 +27,11 @@ engine::SpriteRenderer* DropPreview::MarkRenderer(std::size_t index) {
     pool_.emplace_back(r);
   }
   return pool_[index].Get();
+}
+
+void DropPreview::OnUpdate() {
+  // The marks are only a picture: a run that draws nothing skips finding them.
+  if (engine::Application::Current().DrawsFrames()) Refresh();
 }
 
 void DropPreview::Refresh() {

@@ -40,7 +40,7 @@ class DropPreview : public engine::Component {
 
  protected:
   void OnWake() override;
-  void OnUpdate() override { Refresh(); }
+  void OnUpdate() override;
   void OnDisable() override;
 
  private:

@@ -55,7 +55,8 @@ void ConveyorBelt::OnUpdate() {
   // Kept small: one whole turn of the slats changes nothing on screen.
   float turn = pitch * static_cast<float>(slats_.size());
   if (turn > 0) travel_ = std::fmod(travel_, turn);
-  Place();
+  // Only a picture: a run that draws nothing moves the slats no further.
+  if (engine::Application::Current().DrawsFrames()) Place();
 }
 
 void ConveyorBelt::Place() {

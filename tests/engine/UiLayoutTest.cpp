@@ -137,6 +137,32 @@ TEST_F(UiTest, NestedRectsFollowTheirParentsSizeAndScale) {
   ExpectNear(crt->Size(), {100, 100}, "the rect's own size is before scale");
 }
 
+TEST_F(UiTest, ARectFindsItsNewParentAfterAMoveOrAChangeOfComponents) {
+  Node* parent = Parent(canvas);
+  Node* other = Node::Create("Other", canvas);
+  auto* ort = other->AddComponent<RectTransform>();
+  ort->Anchors({0, 0}, {0, 0});
+  ort->SizeDelta({200, 100});
+  ort->AnchoredPosition({100, 50});
+  Node* child = Node::Create("Child", parent);
+  auto* crt = child->AddComponent<RectTransform>();
+  crt->FillParent();
+  ExpectNear(crt->Size(), {1000, 800}, "fills its first parent");
+
+  child->SetParent(other, false);
+  crt->FillParent();
+  ExpectNear(crt->Size(), {200, 100}, "fills the parent it moved to");
+
+  // A parent that loses its rect leaves the child with none to fill; a new one counts.
+  engine::Destroy(ort);
+  t.App().Frame();
+  ExpectNear(crt->Size(), {0, 0}, "no parent rect");
+  auto* again = other->AddComponent<RectTransform>();
+  again->Anchors({0, 0}, {0, 0});
+  again->SizeDelta({300, 30});
+  ExpectNear(crt->Size(), {300, 30}, "the parent's new rect");
+}
+
 TEST_F(UiTest, NodePositionsAndAnchoredPositionsStayTogether) {
   Node* parent = Parent(canvas);
   Node* n = Node::Create("Icon", parent);

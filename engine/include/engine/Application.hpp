@@ -56,6 +56,9 @@ class Application {
   static bool HasCurrent();
 
   Platform& GetPlatform() { return *platform_; }
+  // False when nobody sees the frames (a headless run that keeps no record): what
+  // only changes the picture may then be left undone.
+  bool DrawsFrames() const;
   Scene& GetScene() { return *scene_; }
   ResourceStore& Resources() { return *resources_; }
   engine::Random& Random() { return random_; }

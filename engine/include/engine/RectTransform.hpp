@@ -25,6 +25,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 #include "engine/Component.hpp"
@@ -33,6 +34,7 @@
 
 namespace engine {
 
+class Canvas;
 class FieldVisitor;
 class Node;
 
@@ -93,6 +95,15 @@ class RectTransform final : public Component {
   engine::Rect LayoutIn(const engine::Rect& parent, const Vec2* canvasSize) const;
   void LayoutChain() const;     // ancestors first, then this rect
   void LayoutChildren() const;  // rects below, after this one changed
+  // This node's canvas and the parent's rect, looked up again only after the tree
+  // or a node's components changed (layout asks for them many times a frame).
+  struct Links {
+    std::uint64_t stamp = ~std::uint64_t{0};
+    Canvas* canvas = nullptr;
+    RectTransform* parent = nullptr;
+  };
+  const Links& LinksNow() const;
+  mutable Links links_;
 
   Vec2 anchorMin_{0.5f, 0.5f};
   Vec2 anchorMax_{0.5f, 0.5f};

@@ -52,6 +52,9 @@ class Scene {
   // change: the tree, a node's activity, a component's running or started state.
   // The update pass then rebuilds its list before it next runs.
   static void NoteUpdateListChange() { ++updateListEdits_; }
+  // Counts those changes; a value that has not moved means no component was added
+  // or removed and no node moved in the tree (for caches of component lookups).
+  static std::uint64_t TreeEdits() { return updateListEdits_; }
 
  private:
   void DestroyNow(Node* node);

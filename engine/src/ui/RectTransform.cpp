@@ -6,6 +6,7 @@
 #include "engine/Canvas.hpp"
 #include "engine/Fields.hpp"
 #include "engine/Node.hpp"
+#include "engine/Scene.hpp"
 
 namespace engine {
 
@@ -18,19 +19,32 @@ Vec2 Xy(Vec3 v) {
 }
 }  // namespace
 
+const RectTransform::Links& RectTransform::LinksNow() const {
+  const std::uint64_t stamp = Scene::TreeEdits();
+  bool stale = links_.stamp != stamp || (links_.canvas && links_.canvas->IsDestroyPending()) ||
+               (links_.parent && links_.parent->IsDestroyPending());
+  if (stale) {
+    Node* n = GetNode();
+    Node* parent = n ? n->Parent() : nullptr;
+    links_.canvas = n ? n->GetComponent<Canvas>() : nullptr;
+    links_.parent = parent ? parent->GetComponent<RectTransform>() : nullptr;
+    links_.stamp = stamp;
+  }
+  return links_;
+}
+
 std::optional<Vec2> RectTransform::CanvasSize() const {
   Node* n = GetNode();
   if (!n) return std::nullopt;
-  auto* canvas = n->GetComponent<Canvas>();
+  auto* canvas = LinksNow().canvas;
   if (!canvas || !canvas->IsActiveAndEnabled() || !canvas->IsRoot()) return std::nullopt;
   return canvas->Size();
 }
 
 engine::Rect RectTransform::ParentRect() const {
   Node* n = GetNode();
-  Node* parent = n ? n->Parent() : nullptr;
-  if (parent)
-    if (auto* rt = parent->GetComponent<RectTransform>()) return rt->Rect();
+  if (!n || !n->Parent()) return {};
+  if (auto* rt = LinksNow().parent) return rt->Rect();
   return {};
 }
 
