@@ -132,18 +132,19 @@ int main(int argc, char** argv) {
     return 1;
   }
   Samples held, all;
-  double icons = 0;
+  double icons = 0, heldDrawing = 0;
   for (int i = 0; i < frames * 6 && static_cast<int>(held.ms.size()) < frames; ++i) {
     auto* game = GameCtl::Instance();
     if (!game || game->currentStep == ParveloGameStpe::Win ||
         game->currentStep == ParveloGameStpe::Lose)
       break;
-    double t0 = CpuMs();
+    double t0 = CpuMs(), d0 = renderer.DrawingCpuMs();
     if (!bot.BeforeFrame() || !app->Frame()) break;
     double ms = CpuMs() - t0;
     all.ms.push_back(ms);
     if (GameCtl::Instance() && GameCtl::Instance()->currentSelBlock) {
       held.ms.push_back(ms);
+      heldDrawing += renderer.DrawingCpuMs() - d0;
       icons += IconsOnBelt();
     }
   }
@@ -153,6 +154,10 @@ int main(int argc, char** argv) {
   }
   std::printf("busy_frame_ms %.4f\n", held.Mean());
   std::printf("busy_frame_median_ms %.4f\n", held.Median());
+  // What is left once SDL's drawing is taken out: the game, the engine, the bot
+  // and the list of what to draw.
+  std::printf("busy_frame_work_ms %.4f\n",
+              held.Mean() - heldDrawing / static_cast<double>(held.ms.size()));
   std::printf("busy_frames %zu\n", held.ms.size());
   std::printf("busy_icons_on_belt %.1f\n", icons / static_cast<double>(held.ms.size()));
   std::printf("stage_frame_ms %.4f\n", all.Mean());

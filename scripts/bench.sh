@@ -58,7 +58,7 @@ note startup_floor_ms "$(median < "$work/start.floor")"
 say "frame cost"
 SDL_VIDEODRIVER=offscreen "$benches/frame_cost" > "$work/frames"
 SDL_VIDEODRIVER=offscreen "$benches/floor_program" 600 > "$work/floor"
-for k in busy_frame_ms busy_icons_on_belt menu_frame_ms menu_drawn_frame_ms; do
+for k in busy_frame_ms busy_frame_work_ms busy_icons_on_belt menu_frame_ms menu_drawn_frame_ms; do
   note "$k" "$(field "$work/frames" "$k")"
 done
 note floor_frame_ms "$(sed -n 's/.*(\([0-9.]*\) us CPU).*/\1/p' "$work/floor" | awk '{ print $1 / 1000 }')"
@@ -199,6 +199,9 @@ row("start-up to the first menu frame (offscreen, median of 9)", ms(s), f"floor 
 b, fl = f["busy_frame_ms"], f["floor_frame_ms"]
 row(f"busy stage frame, CPU (belt of {f['busy_icons_on_belt']:.0f}, a parcel held)", ms(b),
     f"floor frame {ms(fl)}", f"{b / fl:.1f}x floor, {b / FRAME * 100:.0f}% of 16.7 ms", "under 1 ms", b < 1)
+bw = f["busy_frame_work_ms"]
+row("  of it the game's own work (without SDL's drawing and presenting)", ms(bw), "-",
+    f"{bw / FRAME * 100:.0f}% of 16.7 ms", "-", None)
 m, md = f["menu_frame_ms"], f["menu_drawn_frame_ms"]
 row("idle main menu frame, CPU", ms(m), f"same frame drawn {ms(md)}",
     f"{m / fl:.2f}x floor, {m / FRAME * 100:.1f}% of 16.7 ms", "-", None)

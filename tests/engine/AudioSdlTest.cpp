@@ -45,7 +45,33 @@ TEST(SdlAudio, EveryShippedClipDecodesAndPlays) {
     EXPECT_FALSE(engine::Audio().IsPlaying(id)) << path;
   }
   EXPECT_EQ(log.Count(engine::log::Level::Error), 0u);
-  EXPECT_EQ(sdl.Sound().DecodedClips(), 6u);
+  EXPECT_EQ(sdl.Sound().DecodedClips(), 5u) << "the looping music streams, the rest is decoded";
+}
+
+TEST(SdlAudio, TwoMusicLoopsAtOnceStreamOneAndDecodeTheOther) {
+  auto app = OpenApp(true);
+  ASSERT_TRUE(app);
+  auto& sdl = static_cast<engine::SdlPlatform&>(app->GetPlatform());
+  ASSERT_TRUE(sdl.AudioOpen());
+  auto clip = app->Resources().Load<engine::SoundClip>("Audio/BGM/BGM_block");
+  ASSERT_TRUE(clip);
+  // A fade from one music to the next overlaps them for a moment.
+  engine::SoundId first = engine::Audio().Play(*clip, true, 1.0f);
+  engine::SoundId second = engine::Audio().Play(*clip, true, 0.2f);
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(second, 0u);
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(engine::Audio().IsPlaying(first));
+  EXPECT_TRUE(engine::Audio().IsPlaying(second));
+  EXPECT_EQ(sdl.Sound().DecodedClips(), 1u);
+  EXPECT_EQ(engine::Audio().ActiveCount(), 2u);
+  engine::Audio().Stop(first);
+  EXPECT_FALSE(engine::Audio().IsPlaying(first));
+  EXPECT_TRUE(engine::Audio().IsPlaying(second));
+  // The stream is free again: the next loop streams.
+  engine::SoundId third = engine::Audio().Play(*clip, true, 1.0f);
+  EXPECT_TRUE(engine::Audio().IsPlaying(third));
+  EXPECT_EQ(engine::Audio().ActiveCount(), 2u);
 }
 
 TEST(SdlAudio, AClipThatCannotBeDecodedIsReportedOnceAndPlaysNothing) {

@@ -33,6 +33,7 @@ SdlAudio::SdlAudio(bool open) : open_(open) {
 
 SdlAudio::~SdlAudio() {
   if (!open_) return;
+  StopStreamed();
   Mix_HaltChannel(-1);
   for (auto& [key, d] : chunks_) Mix_FreeChunk(d.chunk);
 }
@@ -73,8 +74,37 @@ void SdlAudio::DropUnused() {
   }
 }
 
+void SdlAudio::StopStreamed() {
+  if (!music_.music) return;
+  Mix_HaltMusic();
+  Mix_FreeMusic(music_.music);
+  music_ = {};
+}
+
+SoundId SdlAudio::PlayStreamed(const SoundClip& clip, bool loop, float volume) {
+  const auto& bytes = clip.Bytes();
+  const std::string ext = clip.File().extension().string();
+  if (!loop || !bytes || bytes->empty() || (ext != ".ogg" && ext != ".OGG")) return 0;
+  if (music_.music) {
+    if (Mix_PlayingMusic()) return 0;  // taken: this one is decoded and mixed instead
+    StopStreamed();
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+  Mix_Music* music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+  if (!music) return 0;  // left to the chunk path, which reports what is wrong
+  if (Mix_PlayMusic(music, -1) != 0) {
+    Mix_FreeMusic(music);
+    return 0;
+  }
+  Mix_VolumeMusic(MixVolume(volume));
+  if (appPaused_) Mix_PauseMusic();
+  music_ = {next_++, music, bytes, false};
+  return music_.id;
+}
+
 SoundId SdlAudio::Play(const SoundClip& clip, bool loop, float volume) {
   if (!open_) return timed_->Play(clip, loop, volume);
+  if (SoundId id = PlayStreamed(clip, loop, volume)) return id;
   DropUnused();
   Mix_Chunk* chunk = ChunkOf(clip);
   if (!chunk) return 0;
@@ -106,12 +136,14 @@ int SdlAudio::ChannelOf(SoundId id) const {
 
 bool SdlAudio::IsPlaying(SoundId id) const {
   if (!open_) return timed_->IsPlaying(id);
+  if (IsStreamed(id)) return Mix_PlayingMusic() && !music_.paused;
   int ch = ChannelOf(id);
   return ch >= 0 && Mix_Playing(ch) && !paused_.count(ch);
 }
 
 void SdlAudio::Stop(SoundId id) {
   if (!open_) return timed_->Stop(id);
+  if (IsStreamed(id)) return StopStreamed();
   int ch = ChannelOf(id);
   if (ch < 0) return;
   Mix_HaltChannel(ch);
@@ -122,6 +154,11 @@ void SdlAudio::Stop(SoundId id) {
 
 void SdlAudio::Pause(SoundId id) {
   if (!open_) return timed_->Pause(id);
+  if (IsStreamed(id)) {
+    Mix_PauseMusic();
+    music_.paused = true;
+    return;
+  }
   int ch = ChannelOf(id);
   if (ch < 0 || !Mix_Playing(ch)) return;
   Mix_Pause(ch);
@@ -130,6 +167,11 @@ void SdlAudio::Pause(SoundId id) {
 
 void SdlAudio::Resume(SoundId id) {
   if (!open_) return timed_->Resume(id);
+  if (IsStreamed(id)) {
+    if (music_.paused && !appPaused_) Mix_ResumeMusic();
+    music_.paused = false;
+    return;
+  }
   int ch = ChannelOf(id);
   if (ch < 0 || !paused_.erase(ch)) return;
   if (!appPaused_) Mix_Resume(ch);
@@ -137,13 +179,14 @@ void SdlAudio::Resume(SoundId id) {
 
 void SdlAudio::SetVolume(SoundId id, float volume) {
   if (!open_) return timed_->SetVolume(id, volume);
+  if (IsStreamed(id)) return static_cast<void>(Mix_VolumeMusic(MixVolume(volume)));
   int ch = ChannelOf(id);
   if (ch >= 0) Mix_Volume(ch, MixVolume(volume));
 }
 
 std::size_t SdlAudio::ActiveCount() const {
   if (!open_) return timed_->ActiveCount();
-  std::size_t n = 0;
+  std::size_t n = music_.music && Mix_PlayingMusic() ? 1 : 0;
   for (int ch = 0; ch < static_cast<int>(owner_.size()); ++ch)
     if (owner_[static_cast<std::size_t>(ch)] && Mix_Playing(ch)) ++n;
   return n;
@@ -154,8 +197,10 @@ void SdlAudio::SetAppPaused(bool paused) {
   appPaused_ = paused;
   if (paused) {
     Mix_Pause(-1);
+    if (music_.music) Mix_PauseMusic();
     return;
   }
+  if (music_.music && !music_.paused) Mix_ResumeMusic();
   for (int ch = 0; ch < static_cast<int>(owner_.size()); ++ch)
     if (!paused_.count(ch)) Mix_Resume(ch);
 }

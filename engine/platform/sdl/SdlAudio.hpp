@@ -1,5 +1,7 @@
 // Sound on the desktop through SDL_mixer: every clip is decoded once into a
-// mixer chunk and played on a mixer channel.
+// mixer chunk and played on a mixer channel. A looping compressed clip (the
+// background music) is streamed instead, on the mixer's one music stream, so it
+// starts at once rather than after decoding the whole track.
 #pragma once
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include "engine/Audio.hpp"
 
 struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
 
 namespace engine {
 
@@ -44,6 +47,11 @@ class SdlAudio final : public AudioDevice {
     Mix_Chunk* chunk = nullptr;
   };
   Mix_Chunk* ChunkOf(const SoundClip& clip);
+  // Streams the clip on the music stream when it is free; 0 when the clip is not
+  // for streaming or the stream is taken.
+  SoundId PlayStreamed(const SoundClip& clip, bool loop, float volume);
+  bool IsStreamed(SoundId id) const { return id != 0 && id == music_.id; }
+  void StopStreamed();
   int ChannelOf(SoundId id) const;  // -1 when the sound no longer owns a channel
   void DropUnused();
 
@@ -56,6 +64,12 @@ class SdlAudio final : public AudioDevice {
   std::set<int> paused_;             // channels paused by Pause (not by the app pause)
   bool appPaused_ = false;
   SoundId next_ = 1;
+  struct Streamed {
+    SoundId id = 0;
+    Mix_Music* music = nullptr;
+    std::shared_ptr<const std::string> bytes;  // the stream reads from these
+    bool paused = false;                       // by Pause (not by the app pause)
+  } music_;
 };
 
 }  // namespace engine

@@ -428,6 +428,14 @@ bool SdlRenderer::ExactInPart(const FrameList& frame, const Box& part) {
   return true;
 }
 
+namespace {
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+}  // namespace
+
 void SdlRenderer::EndFrame() {
   if (!inFrame_) return;
   inFrame_ = false;
@@ -445,7 +453,9 @@ void SdlRenderer::EndFrame() {
   if (!part.whole && (static_cast<long long>(part.x1 - part.x0) * (part.y1 - part.y0) * 3 > area ||
                       !ExactInPart(frame, part)))
     part = whole;
+  const double t0 = ThreadCpuMs();
   Rasterise(frame, part.whole ? nullptr : &part);
+  drawingCpuMs_ += ThreadCpuMs() - t0;
   if (!part.whole) ++framesInPart_;
   stale_[back_] = Box{};
   if (other != back_) stale_[other].Add(change);
@@ -514,6 +524,8 @@ void SdlRenderer::Rasterise(const FrameList& frame, const Box* part) {
 
 void SdlRenderer::Present() {
   if (!pending_ && !repaint_) return;  // the window shows this frame already
+  // SDL queues draw calls and carries them out here, at the latest.
+  const double t0 = ThreadCpuMs();
   int shown = pending_ ? back_ : presented_;
   if (shown >= 0 && targets_[shown]) {
     SDL_SetRenderTarget(renderer_, nullptr);
@@ -522,6 +534,7 @@ void SdlRenderer::Present() {
     SDL_RenderCopy(renderer_, targets_[shown], nullptr, nullptr);
   }
   SDL_RenderPresent(renderer_);
+  drawingCpuMs_ += ThreadCpuMs() - t0;
   ++framesPresented_;
   if (pending_) {
     presented_ = back_;

@@ -97,6 +97,9 @@ class SdlRenderer final : public Renderer {
   // and frames shown in the window, since the renderer was made.
   std::size_t FramesFinished() const { return framesFinished_; }
   std::size_t FramesRasterised() const { return framesRasterised_; }
+  // CPU time this thread spent turning frames into pixels and presenting them
+  // (SDL's drawing), in milliseconds since the renderer opened.
+  double DrawingCpuMs() const { return drawingCpuMs_; }
   // Of those rasterised, the frames drawn again only where they changed.
   std::size_t FramesRasterisedInPart() const { return framesInPart_; }
   std::size_t FramesPresented() const { return framesPresented_; }
@@ -180,6 +183,7 @@ class SdlRenderer final : public Renderer {
   // Per target: where it differs from the last frame rasterised.
   Box stale_[2];
   std::size_t framesFinished_ = 0, framesRasterised_ = 0, framesPresented_ = 0, framesInPart_ = 0;
+  double drawingCpuMs_ = 0;
 };
 
 }  // namespace engine
