@@ -10,6 +10,17 @@
 void KnapsackCtl::Init() {
   if (auto loaded = LoadUserknapsack()) {
     knapsackItems = std::move(*loaded);
+    // Play never leaves a count below 0; one in the file was changed by hand or
+    // by a fault. The entry is kept at 0 and the rest of the bag as it is.
+    for (std::size_t i = 0; i < knapsackItems.size(); ++i) {
+      KnapsackItem& item = knapsackItems[i];
+      if (item.num >= 0) continue;
+      engine::log::Error(PlayerDataTools::Instance().FullPath(Constances::KnapsackCtl_KnapsackPath) +
+                           ": [" + std::to_string(i) + "].num: item " + std::to_string(item.id) +
+                           " has the count " + std::to_string(item.num) +
+                           ", below 0; it counts as 0");
+      item.num = 0;
+    }
     return;
   }
   knapsackItems.clear();

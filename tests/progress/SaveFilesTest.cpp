@@ -113,6 +113,20 @@ TEST_F(SaveFiles, ReadingMatchesNamesInAnyCaseAndFillsWhatIsMissing) {
   EXPECT_TRUE(empty->empty());
 }
 
+TEST_F(SaveFiles, ANegativeCountInTheBagIsReportedAndCountsAsNothing) {
+  WriteText(KnapsackFile(),
+            R"([{"id":50002,"name":"g","num":-5,"desc":""},{"id":50003,"name":"d","num":4,"desc":""}])");
+  engine::log::Capture log;
+  auto& bag = KnapsackCtl::Instance();
+  EXPECT_EQ(bag.GetGold(), 0);
+  EXPECT_EQ(bag.GetItemNum(50003), 4) << "the rest of the bag is kept";
+  EXPECT_EQ(log.Count(engine::log::Level::Error), 1u);
+  EXPECT_TRUE(log.Contains("Knapsack.json: [0].num: item 50002 has the count -5"));
+  EXPECT_TRUE(PlayerDataTools::Instance().DamagedFiles().empty()) << "nothing is set aside";
+  ASSERT_TRUE(bag.ChangeGold(10));
+  EXPECT_EQ(bag.GetGold(), 10);
+}
+
 struct DamagedCase {
   const char* file;
   const char* text;
