@@ -50,6 +50,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   world.screenshot = [](const std::string& file) { return file.size() % 3 != 0; };
   world.quit = [&quit] { quit = true; };
+  // A bot whose stage range is of even length starts, and plays for a while.
+  int botFrames = 0;
+  world.autoplay = [&botFrames](const std::string& range, std::string* why) {
+    if (range.size() % 2) {
+      *why = "no such stages";
+      return false;
+    }
+    botFrames = static_cast<int>(range.size()) * 7;
+    return true;
+  };
+  world.botPlaying = [&botFrames] { return botFrames > 0; };
 
   app::ScriptRunner runner(std::move(*script), std::move(world));
   for (int frame = 0; frame < kMaxFrames && !quit; ++frame) {
@@ -59,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     if (runner.Finished()) break;
+    if (botFrames > 0) --botFrames;
   }
   return 0;
 }
