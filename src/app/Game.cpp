@@ -259,7 +259,8 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
         << (headless ? " (a headless run draws no pictures)" : "") << "\n";
     return 1;
   }
-  if (bot) return bot->ExitStatus();
+  // The bot's status for `--autoplay`; a script that started a bot ended normally.
+  if (bot && !botWatched) return bot->ExitStatus();
   if (headless) {
     const auto& t = application.Time();
     out << "parvelo: ran " << t.frame << " frames, " << std::fixed << std::setprecision(2) << t.time

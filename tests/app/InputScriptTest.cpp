@@ -157,6 +157,7 @@ TEST(InputScript, AScriptCanLetTheBotPlayAndWaitForIt) {
   testing_support::WriteFile(dir.Path(), "walk.txt",
                              "autoplay 1-1\nwaitbot 300\nwaitfor btn_GetTimeRewordtime 1\n");
   testing_support::WriteFile(dir.Path(), "twice.txt", "autoplay 1-1\nautoplay 2-2\n");
+  testing_support::WriteFile(dir.Path(), "early.txt", "autoplay 1-1\nwait 1\n");
   app::Options o;
   o.headless = true;
   o.assets = testing_support::ShippedAssets();
@@ -177,6 +178,13 @@ TEST(InputScript, AScriptCanLetTheBotPlayAndWaitForIt) {
   EXPECT_NE(err2.str().find("twice.txt:2: cannot start the bot: a bot is already playing"),
             std::string::npos)
       << err2.str();
+
+  // The script says when the run ends, even with the bot in the middle of a stage.
+  o.script = dir.Path() / "early.txt";
+  std::ostringstream out3, err3;
+  net::quillfen::SingletonRegistry::ResetAll();
+  EXPECT_EQ(app::RunGame(o, out3, err3), 0) << err3.str();
+  EXPECT_EQ(out3.str().find("\"stage\":1"), std::string::npos) << "stopped before a result";
 }
 
 TEST(InputScript, ABadScriptStopsTheRunWithStatusTwo) {
