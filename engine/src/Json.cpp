@@ -47,6 +47,35 @@ std::size_t TooDeepAt(std::string_view text) {
   return std::string_view::npos;
 }
 
+// The message with every byte that is not part of well-formed UTF-8 (or is a control
+// character) written as \xNN, so that a report about a broken file is itself clean
+// text in the log and on the terminal.
+std::string Printable(std::string_view s) {
+  std::string out;
+  auto escape = [&out](unsigned char c) {
+    static const char* hex = "0123456789ABCDEF";
+    out += "\\x";
+    out += hex[c >> 4];
+    out += hex[c & 15];
+  };
+  for (std::size_t i = 0; i < s.size();) {
+    auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    bool ok = n > 0 && i + n <= s.size() && !(n == 2 && c < 0xC2) && !(n == 4 && c > 0xF4);
+    for (std::size_t k = 1; ok && k < n; ++k)
+      ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    if (ok && n == 1 && (c < 0x20 || c == 0x7F)) ok = false;
+    if (!ok) {
+      escape(c);
+      ++i;
+      continue;
+    }
+    out.append(s.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::optional<Value> Parse(std::string_view text, std::string* error) {
@@ -64,7 +93,7 @@ std::optional<Value> Parse(std::string_view text, std::string* error) {
       std::string what = e.what();
       auto pos = what.find("; ");
       if (pos != std::string::npos) what = what.substr(pos + 2);
-      *error = LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": " + what;
+      *error = LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": " + Printable(what);
     }
     return std::nullopt;
   } catch (const nlohmann::json::exception& e) {
@@ -80,7 +109,7 @@ std::optional<Value> Parse(std::string_view text, std::string* error) {
         auto at = text.find(std::string_view(what).substr(open + 1, close - open - 1));
         if (at != std::string_view::npos) place = LineAndColumn(text, at) + ": ";
       }
-      *error = place + what;
+      *error = place + Printable(what);
     }
     return std::nullopt;
   }

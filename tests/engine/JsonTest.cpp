@@ -134,4 +134,14 @@ TEST(JsonRecords, ParseErrorsNameLineAndColumn) {
   EXPECT_TRUE(json::Parse(std::string(256, '[') + std::string(256, ']')));
 }
 
+TEST(JsonRecords, AParseErrorAboutBrokenBytesIsItselfCleanText) {
+  std::string error;
+  EXPECT_FALSE(json::Parse("{\"a\": \"名\xff\tx\"}", &error));
+  EXPECT_EQ(error.rfind("line 1, column ", 0), 0u) << error;
+  EXPECT_NE(error.find("\\xFF"), std::string::npos) << error;
+  EXPECT_EQ(error.find('\xff'), std::string::npos) << "no raw broken byte";
+  EXPECT_EQ(error.find('\t'), std::string::npos) << "no raw control character";
+  EXPECT_NE(error.find("名"), std::string::npos) << "well-formed text stays as itself: " << error;
+}
+
 }  // namespace
