@@ -51,7 +51,37 @@ class Checker {
     CheckStages();
     CheckChapters();
     CheckLevels();
-    CheckTemplates();
+  }
+
+  // Run by --validate-data only (a start does not need it every time): every
+  // template under Prefab/ and Scene/, whose nodes' pictures, materials, clips and
+  // nested templates must exist. A missing picture or material
+  // leaves a blank (a warning, as for the tables' pictures); a missing template
+  // or clip set breaks the screen that uses it (an error).
+  void CheckTemplates() {
+    const std::filesystem::path& root = engine::Resources().Root();
+    std::vector<std::string> paths;
+    for (const char* folder : {"Prefab", "Scene"}) {
+      std::error_code ec;
+      for (auto it = std::filesystem::recursive_directory_iterator(root / folder, ec);
+           !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        std::string file = it->path().lexically_relative(root).generic_string();
+        constexpr std::string_view kSuffix = ".prefab.json";
+        if (it->is_regular_file(ec) && file.size() > kSuffix.size() && file.ends_with(kSuffix))
+          paths.push_back(file.substr(0, file.size() - kSuffix.size()));
+      }
+    }
+    std::sort(paths.begin(), paths.end());
+    for (auto& path : paths) {
+      auto tmpl = engine::Resources().Load<engine::Template>(path);
+      std::string file = path + ".prefab.json";
+      if (!tmpl) {
+        DataReport::Instance().Add(
+            {file, "", "", "the template cannot be read (see the log)", DataSeverity::Error});
+        continue;
+      }
+      CheckTemplateNode(file, tmpl->Tree(), "", 0);
+    }
   }
 
  private:
@@ -296,36 +326,6 @@ class Checker {
       for (auto& child : *children) CollectNames(child, names, pointBase, depth);
   }
 
-  // Every template under Prefab/ and Scene/: the pictures, materials, clips and
-  // nested templates its nodes name must exist. A missing picture or material
-  // leaves a blank (a warning, as for the tables' pictures); a missing template
-  // or clip set breaks the screen that uses it (an error).
-  void CheckTemplates() {
-    const std::filesystem::path& root = engine::Resources().Root();
-    std::vector<std::string> paths;
-    for (const char* folder : {"Prefab", "Scene"}) {
-      std::error_code ec;
-      for (auto it = std::filesystem::recursive_directory_iterator(root / folder, ec);
-           !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        std::string file = it->path().lexically_relative(root).generic_string();
-        constexpr std::string_view kSuffix = ".prefab.json";
-        if (it->is_regular_file(ec) && file.size() > kSuffix.size() && file.ends_with(kSuffix))
-          paths.push_back(file.substr(0, file.size() - kSuffix.size()));
-      }
-    }
-    std::sort(paths.begin(), paths.end());
-    for (auto& path : paths) {
-      auto tmpl = engine::Resources().Load<engine::Template>(path);
-      std::string file = path + ".prefab.json";
-      if (!tmpl) {
-        DataReport::Instance().Add(
-            {file, "", "", "the template cannot be read (see the log)", DataSeverity::Error});
-        continue;
-      }
-      CheckTemplateNode(file, tmpl->Tree(), "", 0);
-    }
-  }
-
   void CheckTemplateNode(const std::string& file, const engine::json::Value& node,
                          const std::string& parent, int depth) {
     if (!node.is_object() || depth > kMaxTemplateDepth) return;
@@ -338,10 +338,10 @@ class Checker {
       if (!value || !value->is_string() || value->get<std::string>().empty()) return;
       const std::string ref = value->get<std::string>();
       if (ResourceExists(ref, kind)) return;
-      DataReport::Instance().Add({file, "", "node " + at + ": " + std::string(field),
-                                  "names no " + std::string(engine::KindName(kind)) +
-                                      " resource \"" + ref + "\"",
-                                  severity});
+      DataReport::Instance().Add(
+          {file, "", "node " + at + ": " + std::string(field),
+           "names no " + std::string(engine::KindName(kind)) + " resource \"" + ref + "\"",
+           severity});
     };
     using K = engine::ResourceKind;
     need(engine::json::FindMember(node, "template"), "template", K::Template, DataSeverity::Error);
@@ -438,8 +438,10 @@ class Checker {
 
 }  // namespace
 
-DataValidationResult DataValidator::Validate() {
-  Checker().Run();
+DataValidationResult DataValidator::Validate(bool withTemplates) {
+  Checker checker;
+  checker.Run();
+  if (withTemplates) checker.CheckTemplates();
   DataValidationResult result;
   const auto& report = DataReport::Instance();
   for (auto& finding : report.Findings()) result.lines.push_back(finding.Text());
@@ -449,7 +451,7 @@ DataValidationResult DataValidator::Validate() {
 }
 
 int RunDataValidation(std::ostream& out) {
-  auto result = DataValidator::Validate();
+  auto result = DataValidator::Validate(/*withTemplates=*/true);
   for (auto& line : result.lines) out << line << '\n';
   out << "data check: " << result.errors << (result.errors == 1 ? " error, " : " errors, ")
       << result.warnings << (result.warnings == 1 ? " warning" : " warnings") << '\n';

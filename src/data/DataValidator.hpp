@@ -20,7 +20,8 @@ class DataValidator {
   // Loads every table (through their services) and checks them; the result holds
   // every finding of the process: those of the loaders and those of the checks.
   // Needs a running application (the resource store).
-  static DataValidationResult Validate();
+  // `withTemplates` also checks every template's references (as --validate-data does).
+  static DataValidationResult Validate(bool withTemplates = false);
 };
 
 // Prints the findings and a summary line; 0 when there is no error, 1 otherwise.
