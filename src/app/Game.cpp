@@ -103,7 +103,8 @@ std::optional<engine::Vec2> NodeCentre(engine::Application& app, const std::stri
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t slash = path.find('/', start);
-    std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    std::string part =
+        path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     start = slash == std::string::npos ? path.size() + 1 : slash + 1;
     if (part.empty()) continue;
     node = node ? node->FindDeep(part, true) : app.GetScene().FindActive(part);
@@ -194,14 +195,18 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
   }
 
   std::unique_ptr<Autoplay> bot;
+  auto startBot = [&](const std::string& range, double mistakes, std::string* error) {
+    auto stages = ParseStageRange(range, error);
+    if (!stages) return false;
+    bot = std::make_unique<Autoplay>(application, std::move(*stages), out, mistakes);
+    return true;
+  };
   if (options.autoplay) {
     std::string error;
-    auto stages = ParseStageRange(options.autoplayStages, &error);
-    if (!stages) {
+    if (!startBot(options.autoplayStages, options.botMistakes, &error)) {
       err << "parvelo: " << error << "\n";
       return 2;
     }
-    bot = std::make_unique<Autoplay>(application, std::move(*stages), out, options.botMistakes);
   }
   // A bot started by a script plays at a quarter of its pace, so that the
   // script's pictures catch each step.
@@ -223,9 +228,7 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
         *error = "a bot is already playing";
         return false;
       }
-      auto stages = ParseStageRange(range, error);
-      if (!stages) return false;
-      bot = std::make_unique<Autoplay>(application, std::move(*stages), out);
+      if (!startBot(range, 0, error)) return false;
       botWatched = true;
       return true;
     };

@@ -228,17 +228,6 @@ bool ScriptRunner::Start(const ScriptCommand& c) {
       return true;
     case K::Tap:
     case K::Hold:
-      if (pressed_) {
-        Fail(c, "the pointer is already pressed; release it first");
-        return false;
-      }
-      if (!where(at)) return false;
-      Emit(T::PointerDown, at);
-      pressed_ = true;
-      // The release comes in a later frame, so the press is seen on its own.
-      framesToWait_ = c.kind == K::Tap ? 1 : std::max<std::int64_t>(1, FramesOf(c.seconds));
-      releaseAfterWait_ = true;
-      return true;
     case K::Press:
       if (pressed_) {
         Fail(c, "the pointer is already pressed; release it first");
@@ -247,6 +236,10 @@ bool ScriptRunner::Start(const ScriptCommand& c) {
       if (!where(at)) return false;
       Emit(T::PointerDown, at);
       pressed_ = true;
+      if (c.kind == K::Press) return true;
+      // The release comes in a later frame, so the press is seen on its own.
+      framesToWait_ = c.kind == K::Tap ? 1 : std::max<std::int64_t>(1, FramesOf(c.seconds));
+      releaseAfterWait_ = true;
       return true;
     case K::Move: {
       if (!pressed_) {
@@ -263,7 +256,8 @@ bool ScriptRunner::Start(const ScriptCommand& c) {
         moveTo_ = to;
         moveFrames_ = frames;
         moveDone_ = 1;
-        Emit(T::PointerMove, moveFrom_ + (moveTo_ - moveFrom_) * (1.0f / static_cast<float>(frames)));
+        Emit(T::PointerMove,
+             moveFrom_ + (moveTo_ - moveFrom_) * (1.0f / static_cast<float>(frames)));
       }
       return true;
     }

@@ -15,10 +15,10 @@ void KnapsackCtl::Init() {
     for (std::size_t i = 0; i < knapsackItems.size(); ++i) {
       KnapsackItem& item = knapsackItems[i];
       if (item.num >= 0) continue;
-      engine::log::Error(PlayerDataTools::Instance().FullPath(Constances::KnapsackCtl_KnapsackPath) +
-                           ": [" + std::to_string(i) + "].num: item " + std::to_string(item.id) +
-                           " has the count " + std::to_string(item.num) +
-                           ", below 0; it counts as 0");
+      engine::log::Error(
+          PlayerDataTools::Instance().FullPath(Constances::KnapsackCtl_KnapsackPath) + ": [" +
+          std::to_string(i) + "].num: item " + std::to_string(item.id) + " has the count " +
+          std::to_string(item.num) + ", below 0; it counts as 0");
       item.num = 0;
     }
     return;
