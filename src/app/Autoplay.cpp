@@ -1,5 +1,6 @@
 #include "app/Autoplay.hpp"
 
+#include "app/bot/Finger.hpp"
 #include "app/bot/Packing.hpp"
 
 #include <algorithm>
@@ -31,10 +32,10 @@ namespace app {
 namespace {
 
 using bot::Cell;
+using bot::ScreenCentre;
 using engine::Vec2;
 using engine::Vec3;
 
-constexpr int kPointer = 0;
 constexpr int kMoveFrames = 6;
 constexpr int kLookFrames = 6;         // how often an idle bot looks at the belt again
 constexpr int kHoldFrames = 36;        // a little over the half second of a hold
@@ -70,14 +71,6 @@ std::string Number(double v) {
 
 double Now() {
   return engine::Time().time;
-}
-
-// Screen point of the centre of a UI node.
-std::optional<Vec2> ScreenCentre(engine::Node* node) {
-  auto* rect = node ? node->GetComponent<engine::RectTransform>() : nullptr;
-  if (!rect) return std::nullopt;
-  auto c = rect->WorldCorners();
-  return engine::CanvasToScreen((c[0] + c[2]) * 0.5f);
 }
 
 // The touch-plane point under a screen point, as the touch input finds it.
@@ -198,6 +191,7 @@ Autoplay::Autoplay(engine::Application& app, std::vector<std::int32_t> stages, s
     : app_(app),
       stages_(std::move(stages)),
       out_(out),
+      finger_(app),
       mistakes_(mistakes),
       random_(app.Config().seed ^ kMistakeSalt) {
   waitFrames_ = 3;  // the game opens on its main menu first
@@ -210,28 +204,6 @@ int Autoplay::ExitStatus() const {
   for (auto& r : results_)
     if (!r.started || r.reason == "timeout") return 1;
   return 0;
-}
-
-void Autoplay::Emit(int type, Vec2 screen) {
-  engine::PlatformEvent e;
-  e.type = static_cast<engine::PlatformEvent::Type>(type);
-  e.pointer = kPointer;
-  e.position = screen;
-  app_.InjectEvent(e);
-}
-
-void Autoplay::Press(Vec2 screen) {
-  Emit(static_cast<int>(engine::PlatformEvent::Type::PointerDown), screen);
-  drag_.pointer = screen;
-}
-
-void Autoplay::MoveTo(Vec2 screen) {
-  Emit(static_cast<int>(engine::PlatformEvent::Type::PointerMove), screen);
-  drag_.pointer = screen;
-}
-
-void Autoplay::Release() {
-  Emit(static_cast<int>(engine::PlatformEvent::Type::PointerUp), drag_.pointer);
 }
 
 bool Autoplay::BeforeFrame() {
@@ -279,16 +251,6 @@ bool Autoplay::BeforeFrame() {
   return phase_ != Phase::Done;
 }
 
-bool Autoplay::Tap(engine::Node* root, const std::string& name) {
-  engine::Node* node = root ? root->FindDeep(name, true) : nullptr;
-  if (!node || !node->ActiveInHierarchy()) return false;
-  auto at = ScreenCentre(node);
-  if (!at) return false;
-  Press(*at);
-  Release();
-  return true;
-}
-
 void Autoplay::StartStage() {
   if (index_ >= stages_.size()) {
     std::size_t won = 0;
@@ -319,7 +281,7 @@ void Autoplay::StartStage() {
 void Autoplay::TapStart() {
   auto* ui = ParveloUICtl::Instance();
   auto* window = ui ? ui->stageWindow.Get() : nullptr;
-  if (window && Tap(window->GetNode(), window->btn_StartStage)) {
+  if (window && finger_.Tap(window->GetNode(), window->btn_StartStage)) {
     phase_ = Phase::WaitLoad;
     phaseFrames_ = 0;
     return;
@@ -407,8 +369,8 @@ void Autoplay::Finish() {
 void Autoplay::GoHome() {
   auto* hud = StageUI::Instance();
   engine::Node* report = hud && hud->reportWindow ? hud->reportWindow->GetNode() : nullptr;
-  if (phaseFrames_ == 0 &&
-      (Tap(report, current_.win ? "btn_WinHome" : "btn_LoseHome") || Tap(report, "btn_WinHome"))) {
+  if (phaseFrames_ == 0 && (finger_.Tap(report, current_.win ? "btn_WinHome" : "btn_LoseHome") ||
+                            finger_.Tap(report, "btn_WinHome"))) {
     phaseFrames_ = 1;
     return;
   }
@@ -551,7 +513,7 @@ bool Autoplay::Rearrange() {
       drag_.parcel = parcel->id;
       drag_.target = {static_cast<float>(node->first), 0, static_cast<float>(node->second)};
       drag_.press = screen;
-      Press(screen);
+      finger_.Press(screen);
       phase_ = Phase::Dragging;
       return true;
     }
@@ -636,8 +598,7 @@ void Autoplay::Play() {
   // A tutorial step that waits for its button: press it.
   if (engine::Node* button = GuideButton()) {
     if (auto at = ScreenCentre(button)) {
-      Press(*at);
-      Release();
+      finger_.Tap(*at);
     }
     return;
   }
@@ -650,7 +611,7 @@ void Autoplay::Play() {
     drag_.target = plan.target;
     drag_.press = plan.iconScreen;
     drag_.useHold = (++picks_ % 3) == 0;
-    Press(plan.iconScreen);
+    finger_.Press(plan.iconScreen);
     phase_ = Phase::Dragging;
     return;
   }
@@ -662,8 +623,7 @@ void Autoplay::Play() {
   auto* button = hud->GetSavedComponent<engine::Button>(hud->btn_ChangeNext);
   if (!button) return;
   if (auto at = ScreenCentre(button->GetNode())) {
-    Press(*at);
-    Release();
+    finger_.Tap(*at);
     waitFrames_ = 3;  // the car starts to leave; play resumes once the next one is at rest
   }
 }
@@ -679,7 +639,7 @@ void Autoplay::Drag() {
       drag_.holdFrames = kHoldFrames;
       return;
     }
-    MoveTo(drag_.press + Vec2{0, 30});  // past the drag threshold: the parcel is taken up
+    finger_.MoveTo(drag_.press + Vec2{0, 30});  // past the drag threshold: the parcel is taken up
     return;
   }
   if (drag_.holdFrames > 0) {
@@ -691,7 +651,7 @@ void Autoplay::Drag() {
   if (drag_.step == 2) {
     if (!held) {
       // The pick-up did not happen (the icon left the belt, the stage ended).
-      Release();
+      finger_.Release();
       phase_ = Phase::Play;
       waitFrames_ = 2;
       return;
@@ -701,7 +661,7 @@ void Autoplay::Drag() {
       auto place = bot::BestPlacement(PieceOf(*held), CurrentBed(*game),
                                       StagePieces(*game->currentStageData), {});
       if (LooksForbidden(*held) || !place) {
-        Release();  // let go over the belt: it flies back
+        finger_.Release();  // let go over the belt: it flies back
         phase_ = Phase::Play;
         waitFrames_ = 15;
         return;
@@ -719,23 +679,23 @@ void Autoplay::Drag() {
     auto fx = PlanePoint(drag_.press + Vec2{100, 0});
     auto fy = PlanePoint(drag_.press + Vec2{0, 100});
     if (!f0 || !fx || !fy || fx->x == f0->x || fy->z == f0->z) {
-      Release();
+      finger_.Release();
       phase_ = Phase::Play;
       return;
     }
     Vec2 perUnit{100 / (fx->x - f0->x), 100 / (fy->z - f0->z)};
     Vec2 goal = drag_.press + Vec2{along.x * perUnit.x, along.z * perUnit.y};
     drag_.moveGoal = goal;
-    drag_.moveFrom = drag_.pointer;
+    drag_.moveFrom = finger_.Position();
   }
   if (drag_.step >= 2 && drag_.step < 2 + kMoveFrames) {
     float t = static_cast<float>(drag_.step - 1) / kMoveFrames;
-    MoveTo(drag_.moveFrom + (drag_.moveGoal - drag_.moveFrom) * t);
+    finger_.MoveTo(drag_.moveFrom + (drag_.moveGoal - drag_.moveFrom) * t);
     return;
   }
   if (drag_.step == 2 + kMoveFrames) return;  // one still frame on the target
   if (drag_.step == 3 + kMoveFrames) {
-    Release();
+    finger_.Release();
     return;
   }
   // Wait for the drop to settle (a rejected one flies back first).

@@ -42,6 +42,7 @@ void RegisterComponents() {
   RegisterViewComponents();
   RegisterAdsComponents();
   RegisterStageComponents();
+  RegisterScreenComponents();
   RegisterSettingsComponents();
   RegisterProgressComponents();
   RegisterGuideComponents();
