@@ -4,6 +4,7 @@
 #include "ui/AnimEventHelper.hpp"
 #include "ui/AnimationEventSender.hpp"
 #include "ui/ButtonDown.hpp"
+#include "ui/ChapterTableProbe.hpp"
 #include "ui/ClickScaleCtl.hpp"
 #include "ui/ConveyorBelt.hpp"
 #include "ui/DestorySelf.hpp"
@@ -15,7 +16,6 @@
 #include "ui/RotateCtl.hpp"
 #include "ui/ShowFPS_OnGUI.hpp"
 #include "ui/StageUI.hpp"
-#include "ui/Test.hpp"
 #include "ui/TextSpacing.hpp"
 
 void RegisterViewComponents() {
@@ -29,7 +29,7 @@ void RegisterViewComponents() {
   r.Register<RotateCtl>("RotateCtl");
   r.Register<ShowFPS_OnGUI>("ShowFPS_OnGUI");
   r.Register<TextSpacing>("TextSpacing");
-  r.Register<Test>("Test");
+  r.Register<ChapterTableProbe>("Test");
 }
 
 void RegisterScreenComponents() {
