@@ -12,7 +12,7 @@
 
 #include "engine/Tween.hpp"
 #include "framework/UIBase.hpp"
-#include "stage/StageHud.hpp"
+#include "progress/ReportType.hpp"
 
 class ReportWindow : public net::quillfen::UIBase {
  public:

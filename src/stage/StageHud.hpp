@@ -10,14 +10,12 @@
 
 #include "engine/Component.hpp"
 #include "engine/Object.hpp"
+#include "progress/ReportType.hpp"
 
 namespace engine {
 class Animator;
 }
 class ParveloBlock;
-
-// How a stage ended, as its report shows it.
-enum class ReportType : std::int32_t { Win = 0, Lose = 1 };
 
 namespace stage {
 
