@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Input.hpp"
 #include "engine/Platform.hpp"
 #include "engine/Random.hpp"
 #include "engine/Render.hpp"
@@ -60,6 +61,8 @@ class Application {
   // only changes the picture may then be left undone.
   bool DrawsFrames() const;
   Scene& GetScene() { return *scene_; }
+  // The touches and mouse buttons of the current frame (Input reads this one).
+  const InputState& GetInput() const { return input_; }
   ResourceStore& Resources() { return *resources_; }
   engine::Random& Random() { return random_; }
   RoutineRunner& Routines() { return routines_; }
@@ -115,6 +118,7 @@ class Application {
   engine::Random random_;
   RoutineRunner routines_;
   FrameTime time_;
+  InputState input_;
   std::vector<std::shared_ptr<FrameSystem>> systems_;
   std::vector<PlatformEvent> events_;
   std::vector<PlatformEvent> injected_;
@@ -129,8 +133,14 @@ class Application {
 };
 
 // Short forms for game code.
-inline const FrameTime& Time() { return Application::Current().Time(); }
-inline engine::Random& Rng() { return Application::Current().Random(); }
-inline ResourceStore& Resources() { return Application::Current().Resources(); }
+inline const FrameTime& Time() {
+  return Application::Current().Time();
+}
+inline engine::Random& Rng() {
+  return Application::Current().Random();
+}
+inline ResourceStore& Resources() {
+  return Application::Current().Resources();
+}
 
 }  // namespace engine
