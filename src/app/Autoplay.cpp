@@ -69,14 +69,6 @@ double Now() {
   return engine::Time().time;
 }
 
-// Screen point of the centre of a UI node.
-std::optional<Vec2> ScreenCentre(engine::Node* node) {
-  auto* rect = node ? node->GetComponent<engine::RectTransform>() : nullptr;
-  if (!rect) return std::nullopt;
-  auto c = rect->WorldCorners();
-  return engine::CanvasToScreen((c[0] + c[2]) * 0.5f);
-}
-
 // The touch-plane point under a screen point, as the touch input finds it.
 std::optional<Vec3> PlanePoint(Vec2 screen) {
   auto* camera = engine::Camera::Main();
@@ -496,7 +488,7 @@ bool Autoplay::BeforeFrame() {
 bool Autoplay::Tap(engine::Node* root, const std::string& name) {
   engine::Node* node = root ? root->FindDeep(name, true) : nullptr;
   if (!node || !node->ActiveInHierarchy()) return false;
-  auto at = ScreenCentre(node);
+  auto at = engine::ScreenCenterOf(node);
   if (!at) return false;
   Press(*at);
   Release();
@@ -688,7 +680,7 @@ std::vector<Autoplay::Waiting> Autoplay::Belt() {
     w.id = icon->id;
     w.left = speed > 0 ? (hud->endPos.x - icon->GetNode()->Position().x) / speed : 0;
     w.piece = PieceOf(*parcel);
-    if (auto at = ScreenCentre(icon->GetNode())) w.screen = *at;
+    if (auto at = engine::ScreenCenterOf(icon->GetNode())) w.screen = *at;
     belt.push_back(w);
   }
   std::stable_sort(belt.begin(), belt.end(),
@@ -849,7 +841,7 @@ void Autoplay::Play() {
 
   // A tutorial step that waits for its button: press it.
   if (engine::Node* button = GuideButton()) {
-    if (auto at = ScreenCentre(button)) {
+    if (auto at = engine::ScreenCenterOf(button)) {
       Press(*at);
       Release();
     }
@@ -875,7 +867,7 @@ void Autoplay::Play() {
   if (!send) return;
   auto* button = hud->GetSavedComponent<engine::Button>(hud->btn_ChangeNext);
   if (!button) return;
-  if (auto at = ScreenCentre(button->GetNode())) {
+  if (auto at = engine::ScreenCenterOf(button->GetNode())) {
     Press(*at);
     Release();
     waitFrames_ = 3;  // the car starts to leave; play resumes once the next one is at rest
