@@ -8,7 +8,8 @@ namespace engine {
 
 namespace {
 Application* g_current = nullptr;
-}
+std::uint64_t g_made = 0;  // applications made so far
+}  // namespace
 
 double Clock::UtcMilliseconds() const {
   return static_cast<double>(UtcNow().time_since_epoch().count()) / 10'000.0;
@@ -16,6 +17,7 @@ double Clock::UtcMilliseconds() const {
 
 Application::Application(std::unique_ptr<Platform> platform, AppConfig config)
     : platform_(std::move(platform)), config_(std::move(config)), random_(config_.seed) {
+  id_ = ++g_made;
   previous_ = g_current;
   g_current = this;
   scene_ = std::make_unique<Scene>();

@@ -1,6 +1,7 @@
 // The application: owns the platform, the scene, the resources and runs frames.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -55,6 +56,10 @@ class Application {
   // The running application (the one constructed last and not yet destroyed).
   static Application& Current();
   static bool HasCurrent();
+
+  // A number no other application of this process has had: a service that
+  // outlives one application tells the running one from an earlier one by it.
+  std::uint64_t Id() const { return id_; }
 
   Platform& GetPlatform() { return *platform_; }
   // False when nobody sees the frames (a headless run that keeps no record): what
@@ -123,6 +128,7 @@ class Application {
   std::vector<PlatformEvent> events_;
   std::vector<PlatformEvent> injected_;
   Application* previous_ = nullptr;
+  std::uint64_t id_ = 0;
   Color clearColor_{0.12f, 0.13f, 0.16f, 1};
   bool quit_ = false;
   bool paused_ = false;
