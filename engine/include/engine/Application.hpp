@@ -139,14 +139,8 @@ class Application {
 };
 
 // Short forms for game code.
-inline const FrameTime& Time() {
-  return Application::Current().Time();
-}
-inline engine::Random& Rng() {
-  return Application::Current().Random();
-}
-inline ResourceStore& Resources() {
-  return Application::Current().Resources();
-}
+inline const FrameTime& Time() { return Application::Current().Time(); }
+inline engine::Random& Rng() { return Application::Current().Random(); }
+inline ResourceStore& Resources() { return Application::Current().Resources(); }
 
 }  // namespace engine
