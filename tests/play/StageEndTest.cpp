@@ -13,7 +13,7 @@ using stage_fixture::Game;
 using stage_fixture::StageRow;
 
 const std::vector<StageRow> kStages = {
-    {1, "1", "2", 3, 3, 1.0, 2.0, ""},          // three parcels, all needed, short rides
+    {1, "1", "2", 3, 3, 1.0, 4.0, ""},          // three parcels, all needed, short rides
     {2, "1", "2", 2, 1, 1.0, 20, "41:2", 1},    // every parcel forbidden, one heart
     {3, "1,1", "2", 2, 1, 1.0, 20, "41:2", 1},  // the same with a second car
 };
@@ -34,9 +34,12 @@ class StageEnd : public ::testing::Test {
     g.Start(1);
     ASSERT_TRUE(g.Load(NextParcel(), On(0)));
     ASSERT_TRUE(g.Load(NextParcel(), On(1)));
-    std::int32_t last = NextParcel();
+    ASSERT_TRUE(g.RunUntil([&] { return g.Ctl().loadedBlock == 3; }, 5));
+    std::int32_t last = -1;
+    for (auto id : g.Parcels())
+      if (!g.SceneMgr().GetParveloBlockCotroller(id)->isInCar) last = id;
     ASSERT_TRUE(g.PickFromBelt(last));
-    g.t.Seconds(2.5);
+    g.t.Seconds(4.5);
     ASSERT_TRUE(g.SceneMgr().GetParveloBlockCotroller(last)->isOut);
   }
 };
@@ -77,10 +80,9 @@ TEST_P(LossWhileDrivingOff, EndsTheStageOnce) {
   g.Start(stage);
   std::int32_t id = NextParcel();
   ASSERT_TRUE(g.SceneMgr().GetParveloBlockCotroller(id)->isErrorBlock);
-  ASSERT_TRUE(g.PickFromBelt(id));
-  Vec3 cell = On(0);
   g.Tap(g.Hud().GetSavedComponent<engine::Button>(g.Hud().btn_ChangeNext)->GetNode());
-  g.DropAt(cell);
+  ASSERT_TRUE(g.PickFromBelt(id));
+  g.DropAt(On(0));  // where the leaving car's cell is now
   ASSERT_EQ(g.Ctl().currentStep, ParveloGameStpe::Lose);
   ASSERT_TRUE(ReportShown());
   g.t.Seconds(0.2);
@@ -96,10 +98,8 @@ TEST_P(LossWhileDrivingOff, EndsTheStageOnce) {
   EXPECT_EQ(KnapsackCtl::Instance().GetGold(), goldAtLoss + 1);  // the lose gold, once
 }
 
-INSTANTIATE_TEST_SUITE_P(Cars, LossWhileDrivingOff, ::testing::Values(2, 3),
-                         [](const auto& info) {
-                           return info.param == 2 ? std::string("NoCarLeft")
-                                                  : std::string("ACarLeft");
-                         });
+INSTANTIATE_TEST_SUITE_P(Cars, LossWhileDrivingOff, ::testing::Values(2, 3), [](const auto& info) {
+  return info.param == 2 ? std::string("NoCarLeft") : std::string("ACarLeft");
+});
 
 }  // namespace
