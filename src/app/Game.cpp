@@ -20,6 +20,7 @@
 #include "engine/Log.hpp"
 #include "engine/RectTransform.hpp"
 #include "engine/Ui.hpp"
+#include "engine/Widgets.hpp"
 #include "guide/GuideComponents.hpp"
 #include "progress/IOTools.hpp"
 #include "progress/ProgressComponents.hpp"
@@ -97,8 +98,8 @@ std::unique_ptr<engine::Platform> MakePlatform(const Options& o, std::ostream& e
 #endif
 }
 
-// Screen point of the centre of the first active UI node at a path "A/B/C".
-std::optional<engine::Vec2> NodeCentre(engine::Application& app, const std::string& path) {
+// The first active node at a path "A/B/C", each name found breadth-first below the last.
+engine::Node* FindActiveNode(engine::Application& app, const std::string& path) {
   engine::Node* node = nullptr;
   std::size_t start = 0;
   while (start <= path.size()) {
@@ -108,8 +109,14 @@ std::optional<engine::Vec2> NodeCentre(engine::Application& app, const std::stri
     start = slash == std::string::npos ? path.size() + 1 : slash + 1;
     if (part.empty()) continue;
     node = node ? node->FindDeep(part, true) : app.GetScene().FindActive(part);
-    if (!node) return std::nullopt;
+    if (!node) return nullptr;
   }
+  return node;
+}
+
+// Screen point of the centre of the first active UI node at a path "A/B/C".
+std::optional<engine::Vec2> NodeCentre(engine::Application& app, const std::string& path) {
+  engine::Node* node = FindActiveNode(app, path);
   if (!node) return std::nullopt;
   auto* rect = node->GetComponent<engine::RectTransform>();
   if (!rect) return std::nullopt;
@@ -120,6 +127,7 @@ std::optional<engine::Vec2> NodeCentre(engine::Application& app, const std::stri
 }  // namespace
 
 int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
+  engine::log::SetVerbose(options.verbose);
   if (options.validateData) {
     engine::AppConfig config = MakeConfig(options);
     config.dataDir.clear();  // checking the tables writes nothing
@@ -233,6 +241,14 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
       return true;
     };
     world.botPlaying = [&] { return bot && !botDone; };
+    world.nodeText = [&](const std::string& path) -> std::optional<std::string> {
+      engine::Node* node = FindActiveNode(application, path);
+      if (!node) return std::nullopt;
+      auto* label = node->GetComponent<engine::Text>();
+      if (!label || !label->IsActiveAndEnabled())
+        label = node->GetComponentInChildren<engine::Text>();
+      return label ? label->GetText() : std::string();
+    };
     runner = std::make_unique<ScriptRunner>(std::move(*script), std::move(world));
   }
 
