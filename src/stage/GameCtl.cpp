@@ -74,7 +74,10 @@ void GameCtl::OnWake() {
   net::quillfen::AudioMgr::Instance().PlayBGM(net::quillfen::BGM::BGM_block);
   auto& player = PlayerDataCtl::Instance();
   if (!player.IsGetInitGuid()) {
-    KnapsackCtl::Instance().ChangeGold(GameSettingTools::Instance().InitGold());
+    // The starting gold is paid once per player: gold already in the bag means it was
+    // paid, and only the player record lost the mark (a damaged or replaced file).
+    auto& bag = KnapsackCtl::Instance();
+    if (bag.GetGold() <= 0) bag.ChangeGold(GameSettingTools::Instance().InitGold());
     player.GetInitGoid();
   }
 }
