@@ -7,6 +7,7 @@
 // the whole game, or not covered before.
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,6 +82,9 @@ Outcome RunGame(const std::vector<std::string>& args, const fs::path& work) {
 }
 
 enum class Into { Table, Save, Script, Nothing };
+// What is put at the file's place: its text, a pipe nobody writes into, or a link to a
+// device that never ends.
+enum class Shape { Text, Pipe, EndlessDevice };
 
 struct Case {
   const char* name;
@@ -91,10 +95,12 @@ struct Case {
   int status;                     // the exit status due
   std::vector<std::string> said;  // each must appear in the output
   bool keptAside = false;         // the save must be found whole as <file>.damaged-1
+  Shape shape = Shape::Text;
 };
 
 const std::string kDeep = std::string(300, '[') + std::string(300, ']');
 const std::vector<std::string> kPlay = {"--frames", "60"};
+const std::string kOverCap = std::string(5 << 20, ' ') + "{}";  // more than the 4 MB read cap
 
 // clang-format off
 std::vector<Case> Cases() {
@@ -169,6 +175,19 @@ std::vector<Case> Cases() {
        {"--autoplay", "2"}, 0, {"{\"stage\":2,"}},
       {"data folder that cannot be made", Into::Save, "Datas", "a file where the folder goes",
        kPlay, 0, {"cannot save ", "Datas/PlayerData.json: cannot create the folder "}},
+      {"save that is a pipe", Into::Save, "Datas/PlayerData.json", "", kPlay, 0,
+       {"Datas/PlayerData.json is damaged (cannot be read: it is a pipe, not a file)"}, true,
+       Shape::Pipe},
+      {"save linked to an endless device", Into::Save, "Datas/Knapsack.json", "", kPlay, 0,
+       {"Datas/Knapsack.json is damaged (cannot be read: it is a device, not a file)"}, true,
+       Shape::EndlessDevice},
+      {"save larger than the read cap", Into::Save, "Datas/PlayerData.json", kOverCap, kPlay, 0,
+       {"Datas/PlayerData.json is damaged (cannot be read: it is larger than 4 MB)"}, true},
+      {"experience at the end of 64 bits", Into::Save, "Datas/PlayerData.json",
+       R"({"stageData":{"1":2},"totalXP":9223372036854775807,"isGetInitGuid":true})",
+       {"--autoplay", "2"}, 0, {"{\"stage\":2,\"result\":\"win\"", "\"xp\":9223372036854775807,"}},
+      {"saves that cannot reach the disk", Into::Save, "Datas", "a file where the folder goes",
+       {"--autoplay", "1"}, 1, {"{\"stage\":1,\"result\":\"win\"", "\"saved\":false}"}},
 
       // Input scripts: the run stops with status 2 and names the line.
       {"script with invalid UTF-8", Into::Script, "bad.txt", "wait 1\n\xff\xfe 1\n", {}, 2,
@@ -181,6 +200,19 @@ std::vector<Case> Cases() {
        {"cannot read the script ", "bad.txt/: it is a folder"}},
       {"script with CRLF line ends", Into::Script, "good.txt", "wait 0.5\r\nwait 0.5\r\n", {}, 0,
        {}},
+      {"script behind a byte-order mark", Into::Script, "good.txt", "\xef\xbb\xbfwait 0.5\n", {},
+       0, {}},
+      {"script that is a pipe", Into::Script, "bad.txt", "", {}, 2,
+       {"cannot read the script ", "bad.txt: it is a pipe, not a file"}, false, Shape::Pipe},
+      {"script larger than the read cap", Into::Script, "bad.txt", kOverCap, {}, 2,
+       {"bad.txt: it is larger than 4 MB"}},
+      {"script with a line of a megabyte", Into::Script, "bad.txt", std::string(1 << 20, 'x'), {},
+       2, {"bad.txt:1: unknown command \"xxxxxxxxxx", "xxx...\" (1048576 bytes)"}},
+
+      // The screenshot replaces a regular file or makes a new one, nothing else.
+      {"screenshot over a device", Into::Script, "good.txt", "wait 0.1\n",
+       {"--screenshot", "/dev/null"}, 2,
+       {"refusing to write the screenshot /dev/null: it is not a regular file"}},
   };
 }
 // clang-format on
@@ -215,6 +247,12 @@ TEST(BadInput, EveryCaseEndsInAClearMessageWithNothingLost) {
     if (!c.file.empty() && c.file.back() == '/') {
       fs::create_directories(target);  // a folder where a file is expected
       WriteAll(target / "inside", "kept");
+    } else if (c.shape == Shape::Pipe) {
+      fs::create_directories(target.parent_path());
+      ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0);
+    } else if (c.shape == Shape::EndlessDevice) {
+      fs::create_directories(target.parent_path());
+      fs::create_symlink("/dev/zero", target);
     } else if (c.into != Into::Nothing) {
       WriteAll(target, c.text);
     }
@@ -236,6 +274,10 @@ TEST(BadInput, EveryCaseEndsInAClearMessageWithNothingLost) {
       fs::path aside = file + ".damaged-1";
       if (c.file.back() == '/')
         EXPECT_EQ(ReadAll(aside / "inside"), "kept") << "the folder was moved aside whole";
+      else if (c.shape == Shape::Pipe)
+        EXPECT_TRUE(fs::is_fifo(fs::symlink_status(aside)));
+      else if (c.shape == Shape::EndlessDevice)
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(aside))) << "the link, not the device";
       else
         EXPECT_EQ(ReadAll(aside), c.text) << "the damaged file was kept whole";
       EXPECT_FALSE(fs::exists(file + ".damaged-2"));
