@@ -14,6 +14,7 @@
 #include "ads/AdsCtl.hpp"
 #include "app/Autoplay.hpp"
 #include "app/InputScript.hpp"
+#include "data/Constances.hpp"
 #include "data/DataValidator.hpp"
 #include "engine/Application.hpp"
 #include "engine/Camera.hpp"
@@ -33,8 +34,23 @@
 namespace app {
 
 namespace {
-constexpr const char* kScenePath = "Scene/Main";
+constexpr std::string_view kScenePath = Constances::MainScenePath;
+
+// The templates the game cannot run without: the main scene (with every template it
+// nests) and the windows and stage pieces made while playing.
+std::vector<std::string> RequiredTemplates() {
+  std::vector<std::string> paths;
+  for (std::string_view path :
+       {kScenePath, Constances::StageWindowPrefabPath, Constances::AdsWindowPrefabPath,
+        Constances::WindowBase_TipsWindowPrefabPath, Constances::StageSlotPrefabPath,
+        Constances::TimeRewardWindowPrefabPath, Constances::ReportWindowPrefabPath,
+        Constances::PauseWindowPrefabPath, Constances::ParveloIsland_ParveloSceneBlockPrefabPath,
+        Constances::ParveloIsland_ParveloBlockItemPrefabPath,
+        Constances::ParveloIsland_ParveloCarItemPrefabPath})
+    paths.emplace_back(path);
+  return paths;
 }
+}  // namespace
 
 void RegisterComponents() {
   engine::RegisterUiComponents();
@@ -121,6 +137,7 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
     config.dataDir.clear();  // checking the tables writes nothing
     engine::log::SetStderr(false);
     engine::Application application(std::make_unique<engine::HeadlessPlatform>(), config);
+    RegisterComponents();  // so that the templates' components can be told from typos
     int status = RunDataValidation(out);
     engine::log::SetStderr(true);
     return status;
@@ -190,7 +207,7 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
 
   // The game cannot run without its tables: report what is wrong and stop.
   engine::log::SetStderr(false);
-  DataValidationResult data = DataValidator::Validate();
+  DataValidationResult data = DataValidator::Validate(false, RequiredTemplates());
   engine::log::SetStderr(true);
   if (data.HasError()) {
     for (auto& line : data.lines)

@@ -139,6 +139,59 @@ std::vector<Case> Cases() {
        {"--validate-data"}, 0,
        {"Json/Base/basedata.json: id 1: PicID: warning: item 10001 (parcel picture) has "
         "prefabPath \"/etc/passwd\""}},
+      // Sizes and codes that would break play, found by the data check.
+      {"car taller than the screen", Into::Table, "Json/Base/cardata.json",
+       Shipped("Json/Base/cardata.json", "[1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1],",
+               [] {
+                 std::string rows;
+                 for (int i = 0; i < 8; ++i) rows += "[1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1],";
+                 return rows;
+               }()),
+       {"--validate-data"}, 1,
+       {"Json/Base/cardata.json: id 1: BlockDataList: error: the grid is 14 rows by 11 columns; "
+        "the screen shows at most 12 on a side"}},
+      {"shape in two pieces with a foreign cell code", Into::Table, "Json/Base/basedata.json",
+       Shipped("Json/Base/basedata.json", "[1, 1]", "[1, 0, 1, 3]"), {"--validate-data"}, 1,
+       {"Json/Base/basedata.json: id 1: BlockDataList: error: cell code 3 is neither 0",
+        "Json/Base/basedata.json: id 1: BlockDataList: error: the cells are not in one piece"}},
+      {"turn flag out of range", Into::Table, "Json/Base/basedata.json",
+       Shipped("Json/Base/basedata.json", "\"Rotate\": 1", "\"Rotate\": 5"), {"--validate-data"},
+       1, {"Json/Base/basedata.json: id 1: Rotate: error: must be 0 (never turned) or 1"}},
+      {"shape that fits none of its stage's cars", Into::Table, "Json/Stage/StageData.json",
+       Shipped("Json/Stage/StageData.json", "\"baseIDs\": \"1\",\n    \"blockIDs\": \"1,2,3,4\"",
+               "\"baseIDs\": \"9\",\n    \"blockIDs\": \"1,2,3,21\""),
+       {"--validate-data"}, 1,
+       {"Json/Stage/StageData.json: id 1: blockIDs: error: shape 21 fits on none of the "
+        "stage's cars"}},
+      {"picture too large to decode", Into::Table, "Texture/UI/Huge.png",
+       std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x75\x30\0\0\x75\x30\x08\x06\0\0\0", 29),
+       {"--validate-data"}, 1,
+       {"Texture/UI/Huge.png: error: the picture is 30000 x 30000 pixels, more than 4096 on a "
+        "side"}},
+      {"sound that is no sound", Into::Table, "Audio/Broken.ogg", "not a sound",
+       {"--validate-data"}, 1, {"Audio/Broken.ogg: error: not an Ogg Vorbis sound"}},
+      {"template that includes itself", Into::Table, "Prefab/Loop.prefab.json",
+       R"({"name": "Loop", "children": [{"name": "Again", "template": "Prefab/Loop"}]})",
+       {"--validate-data"}, 1,
+       {"Prefab/Loop.prefab.json: error: the templates include one another: Prefab/Loop > "
+        "Prefab/Loop"}},
+      {"template with an unknown component", Into::Table, "Prefab/Typo.prefab.json",
+       R"({"name": "Typo", "components": [{"type": "RectTransfrom"}]})", {"--validate-data"}, 1,
+       {"Prefab/Typo.prefab.json: node Typo: components: error: unknown component "
+        "\"RectTransfrom\""}},
+
+      // Templates and clips the game cannot run without: it refuses to start.
+      {"missing car clip", Into::Table, "Prefab/UI/Stage/StageUI.prefab.json",
+       Shipped("Prefab/UI/Stage/StageUI.prefab.json", "\"Anim/CarAnim\"", "\"Anim/NoCarAnim\""),
+       kPlay, 1,
+       {"Prefab/UI/Stage/StageUI.prefab.json: node ", "clips: error: names no animation resource",
+        "has errors"}},
+      {"stage window cut short", Into::Table, "Prefab/UI/StageWindow.prefab.json",
+       Shipped("Prefab/UI/StageWindow.prefab.json", "", "").substr(0, 200), kPlay, 1,
+       {"Prefab/UI/StageWindow.prefab.json: error: the template cannot be read", "has errors"}},
+      {"main scene that is empty", Into::Table, "Scene/Main.prefab.json", "", {"--validate-data"},
+       1, {"Scene/Main.prefab.json: error: the template cannot be read"}},
+
       {"missing resource root", Into::Nothing, "", "", kPlay, 1,
        {"Json/Stage/StageData.json: error: table not found", "has errors"}},
 
