@@ -32,6 +32,7 @@ std::optional<std::string> IOTools::Run(const Job& job) {
   }
   std::lock_guard lock(mutex_);
   auto same = [&](const Job& j) { return j.dir == job.dir && j.name == job.name; };
+  const bool failingBefore = !failed_.empty();
   std::erase_if(failed_, same);
   if (written) {
     loggedReasons_.erase(target);
@@ -40,7 +41,7 @@ std::optional<std::string> IOTools::Run(const Job& job) {
   // A newer text handed over meanwhile replaces this one; otherwise it waits for a retry.
   bool newer = std::any_of(queue_.begin(), queue_.end(), same);
   if (!newer) {
-    if (failed_.empty()) noticeDue_ = true;
+    if (!failingBefore) noticeDue_ = true;  // saving has just started to fail
     failed_.push_back(job);
   }
   std::string& logged = loggedReasons_[target];

@@ -219,9 +219,9 @@ TEST_F(SaveFiles, AFailedSaveIsTriedAgainWithTheNextChangeAndToldOnceUntilOneWor
   fs::create_directories(blocker);  // the disk refuses the player's file
   engine::log::Capture log;
   player.PassStage(1, 3);
-  player.PassStage(2, 3);
   EXPECT_TRUE(io.SavesFailing());
   EXPECT_TRUE(io.TakeFailureNotice());
+  player.PassStage(2, 3);
   EXPECT_FALSE(io.TakeFailureNotice()) << "told once, not at every save";
   EXPECT_EQ(log.Count(engine::log::Level::Error), 1u) << "the same failure is logged once";
   EXPECT_EQ(ReadText(PlayerFile()).find(R"("1":3)"), std::string::npos);
