@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Storage.hpp"
-#include "support/TestApp.hpp"
+#include "support/HeadlessApp.hpp"
 
 namespace {
 
