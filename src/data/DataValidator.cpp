@@ -131,7 +131,33 @@ class Checker {
     }
     std::sort(paths.begin(), paths.end());
     for (auto& path : paths) CheckTemplateTree(path);
+    for (auto& path : paths) CheckTemplateFields(path);
     CheckMedia();
+  }
+
+  // Builds the template, without adding it to the scene, and reports what building it
+  // found: fields of the wrong type, node references that lead nowhere, malformed nodes.
+  // The findings of the checks above (missing or self-including templates, unknown
+  // components) are not repeated.
+  void CheckTemplateFields(const std::string& path) {
+    auto tmpl = engine::Resources().Load<engine::Template>(path);
+    if (!tmpl) return;
+    std::vector<engine::json::Issue> issues;
+    (void)engine::Resources().BuildDetached(*tmpl, &issues);
+    for (auto& issue : issues) {
+      if (issue.what.starts_with("unknown component type") ||
+          issue.what.starts_with("no template") || issue.what.ends_with("includes itself"))
+        continue;
+      // "File.prefab.json > node.components[0] (Type).field": the file, then the place.
+      std::string file = path + ".prefab.json";
+      std::string place = issue.where;
+      if (auto cut = place.find(" > "); cut != std::string::npos) {
+        file = place.substr(0, cut);
+        place = place.substr(cut + 3);
+      }
+      if (!reportedFields_.insert(file + "\n" + place + "\n" + issue.what).second) continue;
+      DataReport::Instance().Add({file, "", place, issue.what, DataSeverity::Error});
+    }
   }
 
   // Every picture and sound file under the resource root can be drawn or played.
@@ -209,6 +235,7 @@ class Checker {
   }
 
   std::set<std::string> checkedTemplates_;
+  std::set<std::string> reportedFields_;
 
  public:
  private:

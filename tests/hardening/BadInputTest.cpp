@@ -179,6 +179,10 @@ std::vector<Case> Cases() {
        R"({"name": "Typo", "components": [{"type": "RectTransfrom"}]})", {"--validate-data"}, 1,
        {"Prefab/Typo.prefab.json: node Typo: components: error: unknown component "
         "\"RectTransfrom\""}},
+      {"template field of the wrong type", Into::Table, "Prefab/Typed.prefab.json",
+       R"({"name": "Typed", "components": [{"type": "Canvas", "sortOrder": "top"}]})",
+       {"--validate-data"}, 1,
+       {"Prefab/Typed.prefab.json: (root).components[0] (Canvas).sortOrder: error: "}},
 
       // Templates and clips the game cannot run without: it refuses to start.
       {"missing car clip", Into::Table, "Prefab/UI/Stage/StageUI.prefab.json",
