@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <string_view>
 
 #include "HeadlessPlatform.hpp"
 #include "ads/AdsCtl.hpp"
@@ -16,13 +17,15 @@
 #include "app/Autoplay.hpp"
 #include "app/InputScript.hpp"
 #include "data/DataValidator.hpp"
+#include "data/DebugTools.hpp"
 #include "engine/Application.hpp"
 #include "engine/Camera.hpp"
 #include "engine/Log.hpp"
 #include "engine/RectTransform.hpp"
 #include "engine/Ui.hpp"
+#include "framework/DebugLog.hpp"
+#include "framework/IOTools.hpp"
 #include "guide/GuideComponents.hpp"
-#include "progress/IOTools.hpp"
 #include "progress/ProgressComponents.hpp"
 #include "stage/StageComponents.hpp"
 #include "ui/SettingsWindow.hpp"
@@ -35,6 +38,11 @@ namespace app {
 
 namespace {
 constexpr const char* kScenePath = "Scene/Main";
+}
+
+void WireDebugLog() {
+  net::quillfen::debuglog::SetErrorWriter(
+      [](std::string_view line) { DebugTools::Instance().LogError(line); });
 }
 
 void RegisterComponents() {
@@ -162,6 +170,7 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
   // the last ones are on the disk before the application closes.
   net::quillfen::BackgroundSaves backgroundSaves;
   RegisterComponents();
+  WireDebugLog();
   engine::InstallUi(application);
   // The services with more than one kind are chosen here, beside the platform.
   AdsSdkProvider::Instance().Sdk(AdsSdkProvider::MakeDefaultSdk(headless));

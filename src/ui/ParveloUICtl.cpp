@@ -24,7 +24,8 @@ void ParveloUICtl::Fields(engine::FieldVisitor& v) {
 
 void ParveloUICtl::OnWake() {
   instance = this;
-  Declare(this, this);
+  StageScreens::Declare(this, this);
+  TipScreen::Declare(this, this);
   InitUI();
 }
 
