@@ -22,8 +22,8 @@
 #include "engine/Application.hpp"
 #include "engine/Log.hpp"
 #include "engine/Ui.hpp"
+#include "framework/IOTools.hpp"
 #include "framework/SingletonBase.hpp"
-#include "progress/IOTools.hpp"
 #include "stage/GameCtl.hpp"
 #ifdef PARVELO_HAVE_SDL
 #include "SdlPlatform.hpp"

@@ -6,7 +6,7 @@
 
 #include "engine/Json.hpp"
 #include "framework/AudioSettings.hpp"
-#include "progress/IOTools.hpp"
+#include "framework/IOTools.hpp"
 
 namespace save_check {
 

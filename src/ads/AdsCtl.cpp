@@ -4,16 +4,16 @@
 #include <utility>
 
 #include "ads/AdsConfigTools.hpp"
+#include "ads/AdsScreens.hpp"
 #include "ads/AdsSdkProvider.hpp"
 #include "ads/AdsWindow.hpp"
 #include "engine/ComponentRegistry.hpp"
 #include "engine/Log.hpp"
-#include "ui/ParveloUICtl.hpp"
 
 namespace {
 // The one message a player sees from the adverts: a gold video that failed.
 void ShowNetworkTip() {
-  if (auto* ui = ParveloUICtl::Instance()) ui->ShowTips("请检查网络链接！");
+  if (auto* ui = TipScreen::Current()) ui->ShowTip("请检查网络链接！");
 }
 }  // namespace
 
@@ -25,6 +25,7 @@ void RegisterAdsComponents() {
 
 void AdsCtl::OnWake() {
   instance = engine::Weak<AdsCtl>(this);
+  Declare(this, this);
 }
 
 void AdsCtl::OnDestroy() {

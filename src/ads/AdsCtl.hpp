@@ -20,8 +20,9 @@
 #include "engine/AdsSdk.hpp"
 #include "engine/Component.hpp"
 #include "engine/Object.hpp"
+#include "progress/ProgressScreens.hpp"
 
-class AdsCtl : public engine::Component {
+class AdsCtl : public engine::Component, public RewardedVideos {
  public:
   static AdsCtl* Instance() { return instance.Get(); }
 
@@ -36,8 +37,8 @@ class AdsCtl : public engine::Component {
   void LoadAllAds();
 
   void ShowGoldAD(std::function<void(bool)> getReword);
-  void ShowTimeReworeAd(std::function<void(bool)> getReword);
-  void ShowAdFullScan();
+  void ShowTimeReworeAd(std::function<void(bool)> getReword) override;
+  void ShowAdFullScan() override;
 
   // The slots; none until the SDK has been initialised.
   std::shared_ptr<ParveloAdBase> goldAd;

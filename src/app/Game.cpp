@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <string_view>
 
 #include "HeadlessPlatform.hpp"
 #include "ads/AdsCtl.hpp"
@@ -17,14 +18,16 @@
 #include "app/InputScript.hpp"
 #include "data/Constances.hpp"
 #include "data/DataValidator.hpp"
+#include "data/DebugTools.hpp"
 #include "engine/Application.hpp"
 #include "engine/Camera.hpp"
 #include "engine/Log.hpp"
 #include "engine/RectTransform.hpp"
 #include "engine/Ui.hpp"
 #include "engine/Widgets.hpp"
+#include "framework/DebugLog.hpp"
+#include "framework/IOTools.hpp"
 #include "guide/GuideComponents.hpp"
-#include "progress/IOTools.hpp"
 #include "progress/ProgressComponents.hpp"
 #include "stage/StageComponents.hpp"
 #include "ui/SettingsWindow.hpp"
@@ -53,6 +56,11 @@ std::vector<std::string> RequiredTemplates() {
   return paths;
 }
 }  // namespace
+
+void WireDebugLog() {
+  net::quillfen::debuglog::SetErrorWriter(
+      [](std::string_view line) { DebugTools::Instance().LogError(line); });
+}
 
 void RegisterComponents() {
   engine::RegisterUiComponents();
@@ -197,6 +205,7 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
   // the last ones are on the disk before the application closes.
   net::quillfen::BackgroundSaves backgroundSaves;
   RegisterComponents();
+  WireDebugLog();
   engine::InstallUi(application);
   // The services with more than one kind are chosen here, beside the platform.
   AdsSdkProvider::Instance().Sdk(AdsSdkProvider::MakeDefaultSdk(headless));

@@ -6,7 +6,7 @@
 #include "engine/Json.hpp"
 #include "engine/Log.hpp"
 #include "framework/AudioTools.hpp"
-#include "progress/IOTools.hpp"
+#include "framework/IOTools.hpp"
 
 namespace net::quillfen {
 

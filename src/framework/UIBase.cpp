@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "data/DebugTools.hpp"
 #include "engine/Log.hpp"
+#include "framework/DebugLog.hpp"
 #include "framework/ResourceLoadTools.hpp"
 
 namespace net::quillfen {
@@ -130,7 +130,7 @@ void UIBase::DestroySavedComponent(std::string_view name) {
 void UIBase::ReportMissing(std::string_view text, std::string_view name) {
   std::string line(text);
   line += name;
-  DebugTools::Instance().LogError(line);
+  debuglog::Error(line);
 }
 
 void UIBase::SetText(std::string_view name, std::string text) {

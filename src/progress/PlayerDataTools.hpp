@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "engine/Json.hpp"
+#include "framework/IOTools.hpp"
 #include "framework/SingletonBase.hpp"
-#include "progress/IOTools.hpp"
 
 class PlayerDataTools : public net::quillfen::SingletonBase<PlayerDataTools> {
  public:

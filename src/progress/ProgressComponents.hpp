@@ -1,5 +1,5 @@
-// Registers the components of the progress screens (main menu, stage map, stage
-// window, report, pause, timed reward) so that templates can name them.
+// Registers the components of progress (the timed reward, its window, the report)
+// so that templates can name them.
 #pragma once
 
 void RegisterProgressComponents();

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <memory>
 
+#include "data/StageTools.hpp"
 #include "data/UserLevelTools.hpp"
 #include "engine/Fields.hpp"
 #include "engine/Log.hpp"
 #include "framework/AudioMgr.hpp"
+#include "framework/IOTools.hpp"
 #include "framework/MonoTools.hpp"
 #include "framework/TimerTools.hpp"
-#include "progress/IOTools.hpp"
 #include "progress/KnapsackCtl.hpp"
 #include "progress/PlayerDataCtl.hpp"
-#include "stage/GameCtl.hpp"
-#include "ui/MainUI.hpp"
+#include "progress/ProgressScreens.hpp"
 
 using engine::Node;
 using net::quillfen::Listener;
@@ -34,8 +34,8 @@ std::int64_t CurrentLevelXP() {
 
 // coins[index] of the stage being played; 0 (logged) when the list is too short.
 std::int64_t StageCoins(std::size_t index) {
-  auto* game = GameCtl::Instance();
-  const StageItem* stage = game && game->currentStageData ? &*game->currentStageData : nullptr;
+  auto* game = StageResult::Current();
+  const StageItem* stage = game ? game->PlayedStage() : nullptr;
   if (!stage) return 0;
   if (index >= stage->coins.size()) {
     engine::log::Error("ReportWindow: stage " + std::to_string(stage->id) + " has no gold for " +
@@ -48,7 +48,7 @@ std::int64_t StageCoins(std::size_t index) {
 // The menu shows the gold and level; a payment that arrives after the player went
 // back to it must show there too.
 void RefreshMenu() {
-  if (auto* menu = MainUI::Instance(); menu && menu->IsActiveAndEnabled())
+  if (auto* menu = PlayerDataView::Current(); menu && PlayerDataView::Owner()->IsActiveAndEnabled())
     menu->ReflashPlayerData();
 }
 
@@ -96,10 +96,11 @@ void ReportWindow::ShowWinPanel() {
   HideUI<Node>(con_Public);
   // The gold is taken from the stage as it ended, even if another stage has begun
   // by the time it is paid.
-  auto* game = GameCtl::Instance();
-  std::int32_t hearts = game ? game->currentHp : 0;
+  auto* game = StageResult::Current();
+  std::int32_t hearts = game ? game->HeartsLeft() : 0;
   ScheduleGold(StageCoins(static_cast<std::size_t>(std::max(hearts, 0))));
-  currentXp = game && game->currentStageData ? game->currentStageData->xp : 0;
+  const StageItem* stage = game ? game->PlayedStage() : nullptr;
+  currentXp = stage ? stage->xp : 0;
   GetXP();
 }
 

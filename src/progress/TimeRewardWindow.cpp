@@ -1,12 +1,11 @@
 #include "progress/TimeRewardWindow.hpp"
 
-#include "ads/AdsCtl.hpp"
 #include "framework/EventCenter.hpp"
 #include "framework/EventKey.hpp"
 #include "progress/KnapsackCtl.hpp"
 #include "progress/PlayerDataCtl.hpp"
+#include "progress/ProgressScreens.hpp"
 #include "progress/TimeRewordCtl.hpp"
-#include "ui/MainUI.hpp"
 
 using net::quillfen::EventCenter;
 using net::quillfen::EventKey;
@@ -48,16 +47,16 @@ void TimeRewardWindow::Collect(int times) {
   ctl.currentTime = -1;
   PlayerDataCtl::Instance().GetLastGetTimeReword();
   HidePanel();
-  if (auto* menu = MainUI::Instance()) menu->ReflashPlayerData();
+  if (auto* menu = PlayerDataView::Current()) menu->ReflashPlayerData();
 }
 
 void TimeRewardWindow::GetTimeReword() {
   Collect(1);
-  if (auto ads = AdsCtl::Instance()) ads->ShowAdFullScan();
+  if (auto* ads = RewardedVideos::Current()) ads->ShowAdFullScan();
 }
 
 void TimeRewardWindow::GetTimeRewordDouble() {
-  auto ads = AdsCtl::Instance();
+  auto* ads = RewardedVideos::Current();
   if (!ads) return;
   ads->ShowTimeReworeAd([weak = engine::Weak<TimeRewardWindow>(this)](bool isSuccess) {
     if (!isSuccess) return;

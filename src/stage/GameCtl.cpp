@@ -72,6 +72,7 @@ void GameCtl::Fields(engine::FieldVisitor& v) {
 
 void GameCtl::OnWake() {
   instance = this;
+  Declare(this, this);
   net::quillfen::AudioMgr::Instance().PlayBGM(net::quillfen::BGM::BGM_block);
   auto& player = PlayerDataCtl::Instance();
   if (!player.IsGetInitGuid()) {

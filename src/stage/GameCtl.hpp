@@ -17,6 +17,7 @@
 #include "engine/Math.hpp"
 #include "engine/Object.hpp"
 #include "engine/Time.hpp"
+#include "progress/ProgressScreens.hpp"
 #include "stage/ParveloBlock.hpp"
 #include "stage/ParveloBlockCotroller.hpp"
 #include "stage/ParveloCar.hpp"
@@ -64,7 +65,7 @@ class InsertionMap {
   std::vector<Entry> entries_;
 };
 
-class GameCtl : public engine::Component {
+class GameCtl : public engine::Component, public StageResult {
  public:
   static constexpr float kReturnFlightSeconds = 0.2f;
   static constexpr double kMinLoadingSeconds = 2;
@@ -91,6 +92,12 @@ class GameCtl : public engine::Component {
   engine::Vec3 limitPos{0, 0, 0};
 
   static GameCtl* Instance() { return instance.Get(); }
+
+  // What the report reads of the stage as it ended.
+  const StageItem* PlayedStage() const override {
+    return currentStageData ? &*currentStageData : nullptr;
+  }
+  std::int32_t HeartsLeft() const override { return currentHp; }
 
   // Loads and prepares a stage. False when it cannot be played: an id the stage
   // table lacks (the stage screen stays shown), or data that breaks the rules

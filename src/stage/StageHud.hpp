@@ -1,15 +1,14 @@
 // What the stage controller tells the screens while a stage is played. The stage
 // knows the screens only through these two faces: the stage's HUD (the belt's
 // icons, the hearts, the car's animation, the report) and the screens around it
-// (main menu, stage screen, the mask that stops touches). A screen declares its
-// face when it wakes; the last one declared and still there is the one told.
+// (main menu, stage screen, the mask that stops touches), declared by the
+// screens as they wake (framework/Declared.hpp).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
-#include "engine/Component.hpp"
-#include "engine/Object.hpp"
+#include "framework/Declared.hpp"
 #include "progress/ReportType.hpp"
 
 namespace engine {
@@ -17,28 +16,7 @@ class Animator;
 }
 class ParveloBlock;
 
-namespace stage {
-
-// The face a screen component declares; none once that component is gone.
-template <class Face>
-class Declared {
- public:
-  static Face* Current() { return owner_.Get() ? face_ : nullptr; }
-
- protected:
-  static void Declare(engine::Component* owner, Face* face) {
-    owner_.Reset(owner);
-    face_ = face;
-  }
-
- private:
-  static inline engine::Weak<engine::Component> owner_;
-  static inline Face* face_ = nullptr;
-};
-
-}  // namespace stage
-
-class StageHud : public stage::Declared<StageHud> {
+class StageHud : public net::quillfen::Declared<StageHud> {
  public:
   using MoveEnd = std::function<void(std::int32_t)>;
 
@@ -61,7 +39,7 @@ class StageHud : public stage::Declared<StageHud> {
   ~StageHud() = default;
 };
 
-class StageScreens : public stage::Declared<StageScreens> {
+class StageScreens : public net::quillfen::Declared<StageScreens> {
  public:
   virtual void ShowMainUI() = 0;
   virtual void ShowStageUI() = 0;

@@ -27,6 +27,7 @@ using net::quillfen::Listener;
 void MainUI::OnWake() {
   UIBase::OnWake();
   instance = engine::Weak<MainUI>(this);
+  Declare(this, this);
 }
 
 void MainUI::OnDestroy() {

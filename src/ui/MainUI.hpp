@@ -8,12 +8,13 @@
 
 #include "engine/Object.hpp"
 #include "framework/UIBase.hpp"
+#include "progress/ProgressScreens.hpp"
 
 class StageGroup;
 class StageSlot;
 class TimeRewardWindow;
 
-class MainUI : public net::quillfen::UIBase {
+class MainUI : public net::quillfen::UIBase, public PlayerDataView {
  public:
   // The menu panel, or null.
   static MainUI* Instance() { return instance.Get(); }
@@ -38,7 +39,7 @@ class MainUI : public net::quillfen::UIBase {
   std::string txt_ChapterName = "txt_ChapterName";
 
   // Level, title and gold texts.
-  void ReflashPlayerData();
+  void ReflashPlayerData() override;
 
   // The chapter panels in map order, and the one shown.
   const std::vector<engine::Weak<StageGroup>>& Chapters() const { return chapters; }

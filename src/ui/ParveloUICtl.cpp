@@ -9,7 +9,7 @@
 #include "engine/Tween.hpp"
 #include "engine/Widgets.hpp"
 #include "framework/ResourceLoadTools.hpp"
-#include "progress/IOTools.hpp"
+#include "framework/IOTools.hpp"
 #include "ui/TransFormExtension.hpp"
 
 using net::quillfen::ResourceLoadTools;
@@ -25,7 +25,8 @@ void ParveloUICtl::Fields(engine::FieldVisitor& v) {
 
 void ParveloUICtl::OnWake() {
   instance = this;
-  Declare(this, this);
+  StageScreens::Declare(this, this);
+  TipScreen::Declare(this, this);
   InitUI();
 }
 

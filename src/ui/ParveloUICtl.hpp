@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "ads/AdsScreens.hpp"
 #include "ads/AdsWindow.hpp"
 #include "engine/Component.hpp"
 #include "engine/Math.hpp"
@@ -20,7 +21,7 @@
 #include "ui/StageUI.hpp"
 #include "ui/StageWindow.hpp"
 
-class ParveloUICtl : public engine::Component, public StageScreens {
+class ParveloUICtl : public engine::Component, public StageScreens, public TipScreen {
  public:
   engine::Weak<engine::Node> controlMask;
   engine::Weak<engine::Node> EffectContainer;
@@ -35,6 +36,7 @@ class ParveloUICtl : public engine::Component, public StageScreens {
 
   void ShowMainUI() override;
   void ShowStageUI() override;
+  void ShowTip(const std::string& msg) override { ShowTips(msg); }
   ParveloTips* ShowTips(const std::string& mgs);
   ParveloTips* ShowTips(const std::string& msg, std::shared_ptr<engine::Sprite> sp);
   ParveloTips* ShowTips(const std::string& msg, std::int32_t spID);

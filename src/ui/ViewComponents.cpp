@@ -9,13 +9,19 @@
 #include "ui/ConveyorBelt.hpp"
 #include "ui/DestorySelf.hpp"
 #include "ui/LiuHaiPingAdapt.hpp"
+#include "ui/MainUI.hpp"
 #include "ui/ParticleAutoScale.hpp"
 #include "ui/ParveloBlockUI.hpp"
 #include "ui/ParveloTips.hpp"
 #include "ui/ParveloUICtl.hpp"
+#include "ui/PauseWindow.hpp"
+#include "ui/ReportButtons.hpp"
 #include "ui/RotateCtl.hpp"
 #include "ui/ShowFPS_OnGUI.hpp"
+#include "ui/StageGroup.hpp"
+#include "ui/StageSlot.hpp"
 #include "ui/StageUI.hpp"
+#include "ui/StageWindow.hpp"
 #include "ui/TextSpacing.hpp"
 
 void RegisterViewComponents() {
@@ -40,4 +46,12 @@ void RegisterScreenComponents() {
   r.Register<ParveloBlockUI>("ParveloBlockUI");
   r.Register<ButtonDown>("ButtonDown");
   r.Register<ConveyorBelt>("ConveyorBelt");
+  r.Register<MainUI>("MainUI");
+  r.Register<StageGroup>("StageGroup");
+  r.Register<StageSlot>("StageSlot");
+  r.Register<StageWindow>("StageWindow");
+  r.Register<PauseWindow>("PauseWindow");
+  r.Register<UIGoHome>("UIGoHome");
+  r.Register<UIGoNext>("UIGoNext");
+  r.Register<UIRestart>("UIRestart");
 }

@@ -6,5 +6,6 @@
 void RegisterViewComponents();
 
 // Registers the stage HUD, its conveyor icon and press buttons, the UI
-// controller and its tips.
+// controller and its tips, the main menu and its stage map, the pause window and
+// the report's buttons.
 void RegisterScreenComponents();

@@ -6,7 +6,7 @@
 
 #include "ProgressTestSupport.hpp"
 #include "engine/Log.hpp"
-#include "progress/IOTools.hpp"
+#include "framework/IOTools.hpp"
 #include "progress/KnapsackCtl.hpp"
 #include "progress/PlayerDataCtl.hpp"
 #include "progress/PlayerDataTools.hpp"
@@ -114,8 +114,9 @@ TEST_F(SaveFiles, ReadingMatchesNamesInAnyCaseAndFillsWhatIsMissing) {
 }
 
 TEST_F(SaveFiles, ANegativeCountInTheBagIsReportedAndCountsAsNothing) {
-  WriteText(KnapsackFile(),
-            R"([{"id":50002,"name":"g","num":-5,"desc":""},{"id":50003,"name":"d","num":4,"desc":""}])");
+  WriteText(
+      KnapsackFile(),
+      R"([{"id":50002,"name":"g","num":-5,"desc":""},{"id":50003,"name":"d","num":4,"desc":""}])");
   engine::log::Capture log;
   auto& bag = KnapsackCtl::Instance();
   EXPECT_EQ(bag.GetGold(), 0);

@@ -1,4 +1,4 @@
-#include "progress/IOTools.hpp"
+#include "framework/IOTools.hpp"
 
 #include <exception>
 
