@@ -1,4 +1,5 @@
 #include "ads/AdsCtl.hpp"
+#include "data/StringTools.hpp"
 
 #include <string>
 #include <utility>
@@ -13,7 +14,8 @@
 namespace {
 // The one message a player sees from the adverts: a gold video that failed.
 void ShowNetworkTip() {
-  if (auto* ui = ParveloUICtl::Instance()) ui->ShowTips("请检查网络链接！");
+  if (auto* ui = ParveloUICtl::Instance())
+    ui->ShowTips(StringTools::Instance().Text(text_key::kNoNetwork));
 }
 }  // namespace
 

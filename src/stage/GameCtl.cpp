@@ -9,10 +9,13 @@
 #include "data/DataReport.hpp"
 #include "data/GameSettingTools.hpp"
 #include "engine/Application.hpp"
+#include "engine/Camera.hpp"
+#include "engine/Canvas.hpp"
 #include "engine/Fields.hpp"
 #include "engine/Log.hpp"
 #include "engine/Node.hpp"
 #include "engine/Physics.hpp"
+#include "engine/RectTransform.hpp"
 #include "engine/Tween.hpp"
 #include "framework/AudioMgr.hpp"
 #include "framework/EventCenter.hpp"
@@ -23,8 +26,10 @@
 #include "stage/BlockLoader.hpp"
 #include "stage/CarLoader.hpp"
 #include "stage/DropPreview.hpp"
+#include "stage/HeldParcel.hpp"
 #include "stage/LayerMgr.hpp"
 #include "stage/ParveloStageSceneMgr.hpp"
+#include "stage/ParveloTouchCtl.hpp"
 #include "ui/ParveloUICtl.hpp"
 #include "ui/StageUI.hpp"
 
@@ -479,8 +484,49 @@ void GameCtl::SelectBlock(std::int32_t blockID) {
   } else {
     target = PickUpPosition(*c);
   }
+  // Held against the finger: a parcel off the belt above it, one on the car by
+  // the point where the finger took it.
+  auto* touch = ParveloTouchCtl::Instance();
+  auto* camera = engine::Camera::Main();
+  std::optional<engine::Vec3> finger = touch ? touch->FingerOnPlane() : std::nullopt;
+  if (finger && camera) {
+    engine::Vec3 lift = held_parcel::UnderFinger(*camera, *finger, target.y);
+    held_parcel::Extent extent = held_parcel::CellExtent(*c);
+    if (!c->isInCar) target = held_parcel::AboveFinger(extent, lift);
+    grip = target - lift;
+    target = held_parcel::KeepInView(*camera, extent, target);
+  } else {
+    grip = {};
+  }
   c->GetNode()->Position(target);
   currentStep = ParveloGameStpe::Puzzle;
+}
+
+void GameCtl::HoldAt(engine::Vec3 fingerOnPlane) {
+  if (currentStep == ParveloGameStpe::BlockAutoMove) return;
+  auto* c = currentSelBlock.Get();
+  auto* camera = engine::Camera::Main();
+  if (!c || !camera) return;
+  engine::Vec3 at = c->GetNode()->Position();
+  engine::Vec3 lift = held_parcel::UnderFinger(*camera, fingerOnPlane, at.y);
+  SetMoveTouchIslandPos(held_parcel::KeepInView(*camera, held_parcel::CellExtent(*c), lift + grip));
+}
+
+engine::Vec3 GameCtl::BeltReturnPosition(const ParveloBlockCotroller& c) const {
+  auto* hud = StageUI::Instance();
+  auto* icon = hud ? hud->GetBlockItem(c.id) : nullptr;
+  auto* touch = ParveloTouchCtl::Instance();
+  auto* camera = engine::Camera::Main();
+  std::optional<engine::Vec3> onPlane;
+  auto* rect = icon ? icon->GetNode()->GetComponent<engine::RectTransform>() : nullptr;
+  if (rect && touch && camera) {
+    auto corners = rect->WorldCorners();
+    onPlane = touch->PlanePointAt(engine::CanvasToScreen((corners[0] + corners[2]) * 0.5f));
+  }
+  if (!onPlane) return PickUpPosition(c);
+  engine::Vec3 lift = held_parcel::UnderFinger(*camera, *onPlane, blockOffset.y);
+  held_parcel::Extent e = held_parcel::CellExtent(c);
+  return {lift.x - (e.minX + e.maxX) / 2, lift.y, lift.z - (e.minZ + e.maxZ) / 2};
 }
 
 void GameCtl::MoveTouchIsland(engine::Vec3 moveDir) {
@@ -627,7 +673,7 @@ void GameCtl::MoveBlockToInitPos() {
     currentStep = ParveloGameStpe::BlockAutoMove;
   ShowControlMask();
   c->PlayRefused(kReturnFlightSeconds);
-  engine::Vec3 target = c->isInCar ? c->Position() : PickUpPosition(*c);
+  engine::Vec3 target = c->isInCar ? c->Position() : BeltReturnPosition(*c);
   engine::Weak<GameCtl> self(this);
   engine::Weak<ParveloBlockCotroller> flying(c);
   engine::Tweens::MoveWorld(c->GetNode(), target, kReturnFlightSeconds).OnComplete([self, flying] {

@@ -109,6 +109,10 @@ class GameCtl : public engine::Component {
   // The parcel in the player's hand.
   void SelectBlock(std::int32_t blockID);
   void MoveTouchIsland(engine::Vec3 moveDir);
+  // Puts the parcel in the hand where the finger holds it: the lift point
+  // under the finger (a point of the touch plane) plus the grip taken when it
+  // was picked up, kept inside the view.
+  void HoldAt(engine::Vec3 fingerOnPlane);
   void SetMoveTouchIslandPos(engine::Vec3 position);
   void ReleaseTouchIsland();
   void SetLimitPos(engine::Vec3 targetPos);
@@ -137,6 +141,12 @@ class GameCtl : public engine::Component {
   // Where a parcel picked from the conveyor is shown: its cells' average on the
   // second show position, lifted by blockOffset.
   engine::Vec3 PickUpPosition(const ParveloBlockCotroller& c) const;
+  // Where a parcel going back to the belt flies: over its icon, lifted, or the
+  // pick-up position when the icon is gone.
+  engine::Vec3 BeltReturnPosition(const ParveloBlockCotroller& c) const;
+  // The held parcel's node less the lift point under the finger: a parcel off
+  // the belt sits above the finger, one picked on the car keeps its grip point.
+  engine::Vec3 grip;
 
   // Empty when the stage can be played; otherwise one line per finding, in the
   // data check's form ("<file>: id <id>: <field>: error: <message>").

@@ -1,4 +1,5 @@
 #include "ui/MainUI.hpp"
+#include "data/StringTools.hpp"
 
 #include "ui/SettingsWindow.hpp"
 
@@ -63,7 +64,8 @@ void MainUI::ReflashPlayerData() {
   auto& progress = PlayerDataCtl::Instance();
   SetText(txt_Level, std::to_string(progress.GetPlayerLevel()));
   const UserLevel* row = progress.GetUserLevelItemByLevel();
-  SetText(txt_Name, row ? row->designation : std::string());
+  SetText(txt_Name,
+          row ? StringTools::Instance().Row("level", row->level, row->designation) : std::string());
   SetText(txt_coin, net::quillfen::GoldFormatTools::Instance().GetNumberFormat(
                         KnapsackCtl::Instance().GetItemNum(KnapsackCtl::GoldID)));
 }
@@ -149,7 +151,8 @@ void MainUI::ShowChapter(std::size_t index) {
   const ChapterItem* row =
       chapters[index] ? ChapterTools::Instance().GetChapterItem(chapters[index]->groupID) : nullptr;
   const GameItem* item = row ? GameItemTools::Instance().GetGameItemByID(row->prefabID) : nullptr;
-  SetText(txt_ChapterName, item ? item->name : std::string());
+  SetText(txt_ChapterName,
+          row ? StringTools::Instance().Row("chapter", row->id, item ? item->name : "") : "");
   if (index > 0)
     ShowUI<engine::Button>(btn_PrevChapter);
   else
@@ -162,5 +165,6 @@ void MainUI::ShowChapter(std::size_t index) {
 
 void MainUI::TellAboutDamagedSaves() {
   if (PlayerDataTools::Instance().DamagedFiles().empty()) return;
-  if (auto ui = ParveloUICtl::Instance()) ui->ShowTips("存档已损坏，已另存备份并重新开始");
+  if (auto ui = ParveloUICtl::Instance())
+    ui->ShowTips(StringTools::Instance().Text(text_key::kSaveDamaged));
 }

@@ -1,4 +1,5 @@
 #include "ui/StageUI.hpp"
+#include "data/StringTools.hpp"
 
 #include <algorithm>
 
@@ -113,7 +114,7 @@ void StageUI::StartLoadStage() {
   if (!game || !game->currentStageData) return;
   const StageItem& stage = *game->currentStageData;
   usedBlockNum = 0;
-  SetText(txt_StageName, stage.name);
+  SetText(txt_StageName, StringTools::Instance().Row("stage", stage.id, stage.name));
   SetText(txt_SurplusBlocks, std::to_string(stage.totalNum));
   SetText(txt_PassCondition, Ratio(usedBlockNum, stage.minNum));
   shownHp_ = 0;  // a new stage's hearts come in whole
@@ -252,7 +253,7 @@ void StageUI::SetForbidden() {
     return;
   }
   ShowUI<engine::Image>(img_Forbidden);
-  SetText(txt_Rule, forbidden->msg);
+  SetText(txt_Rule, StringTools::Instance().Row("forbidden", forbidden->id, forbidden->msg));
   ChangeImageSprite(img_Forbidden,
                     SpriteTools::Instance().GetSpriteByGameItemID(forbidden->iconPath));
 }

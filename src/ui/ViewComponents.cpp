@@ -6,6 +6,7 @@
 #include "ui/ClickScaleCtl.hpp"
 #include "ui/DestorySelf.hpp"
 #include "ui/LiuHaiPingAdapt.hpp"
+#include "ui/LocalText.hpp"
 #include "ui/ParticleAutoScale.hpp"
 #include "ui/RotateCtl.hpp"
 #include "ui/ShowFPS_OnGUI.hpp"
@@ -19,6 +20,7 @@ void RegisterViewComponents() {
   r.Register<ClickScaleCtl>("ClickScaleCtl");
   r.Register<DestorySelf>("DestorySelf");
   r.Register<LiuHaiPingAdapt>("LiuHaiPingAdapt");
+  r.Register<LocalText>("LocalText");
   r.Register<ParticleAutoScale>("ParticleAutoScale");
   r.Register<RotateCtl>("RotateCtl");
   r.Register<ShowFPS_OnGUI>("ShowFPS_OnGUI");

@@ -30,7 +30,8 @@ namespace stage_fixture {
 
 // Shapes: 1 a domino, 2 a single cell, 8 a square of four, 41 a single forbidden
 // cell (batteries); 5 to 25 single cells for the factory's three-way draw. Cars: 1 two rows of
-// three, 2 the L of three cells, 3 a 3 x 3 bed, 9 a layout without cells.
+// three, 2 the L of three cells, 3 a 3 x 3 bed, 9 a layout without cells, 10 the widest bed
+// (three rows of six).
 inline const char* kShapes = R"([
   {"id": 1, "BlockDataList": [[1, 1]], "PicID": "10001", "effID": 20001, "blockType": 0},
   {"id": 2, "BlockDataList": [[1]], "PicID": "10004,10005", "effID": 20001, "blockType": 0},
@@ -47,7 +48,8 @@ inline const char* kCars = R"([
   {"id": 1, "BlockDataList": [[1, 1, 1], [1, 1, 1]], "GroupBaseID": "1,2", "BigBaseNum": "1", "StarValue": 0},
   {"id": 2, "BlockDataList": [[1, 0], [1, 1]], "GroupBaseID": "1,2", "BigBaseNum": "1", "StarValue": 1},
   {"id": 3, "BlockDataList": [[1, 1, 1], [1, 1, 1], [1, 1, 1]], "GroupBaseID": "1,2", "BigBaseNum": "1", "StarValue": 2},
-  {"id": 9, "BlockDataList": [[0, 0], [0, 0]], "GroupBaseID": "1", "BigBaseNum": "1", "StarValue": 3}
+  {"id": 9, "BlockDataList": [[0, 0], [0, 0]], "GroupBaseID": "1", "BigBaseNum": "1", "StarValue": 3},
+  {"id": 10, "BlockDataList": [[1, 1, 1, 1, 1, 1], [1, 1, 1, 1, 1, 1], [1, 1, 1, 1, 1, 1]], "GroupBaseID": "1,2", "BigBaseNum": "1", "StarValue": 0}
 ])";
 
 struct StageRow {

@@ -9,6 +9,7 @@
 #include "ads/AdsCtl.hpp"
 #include "data/GameSettingTools.hpp"
 #include "data/StageTools.hpp"
+#include "data/StringTools.hpp"
 #include "engine/Application.hpp"
 #include "engine/Json.hpp"
 #include "progress/KnapsackCtl.hpp"
@@ -123,6 +124,15 @@ TEST_F(Menu, TheStageWindowShowsTheStageAndStartingPaysItsCost) {
   ASSERT_TRUE(Shown("StageWindow"));
   const StageItem& stage = *StageTools::Instance().GetStageItem(1);
   EXPECT_EQ(TextOf("StageWindow/txt_StageName"), stage.name);
+  EXPECT_EQ(TextOf("StageWindow/txt_Target"),
+            "Deliver " + std::to_string(stage.minNum) + " parcels");
+  // In Chinese the window speaks Chinese only.
+  StringTools::Instance().SetLanguage("zh");
+  Tap("StageWindow/btn_Close");
+  Tap("con_Point01/StageSlot");
+  ASSERT_TRUE(Shown("StageWindow"));
+  EXPECT_EQ(TextOf("StageWindow/txt_StageName"), "第一单");
+  EXPECT_EQ(TextOf("StageWindow/btn_StartStage/Label"), "开始");
   EXPECT_EQ(TextOf("StageWindow/txt_Target"), "送出" + std::to_string(stage.minNum) + "个快递");
   EXPECT_EQ(TextOf("StageWindow/txt_CarNum"), "1辆");
   EXPECT_EQ(TextOf("StageWindow/txt_TotalNum"), std::to_string(stage.totalNum) + "件");
