@@ -1,5 +1,4 @@
 #include "ads/AdsCtl.hpp"
-#include "data/StringTools.hpp"
 
 #include <string>
 #include <utility>
@@ -7,6 +6,7 @@
 #include "ads/AdsConfigTools.hpp"
 #include "ads/AdsSdkProvider.hpp"
 #include "ads/AdsWindow.hpp"
+#include "data/StringTools.hpp"
 #include "engine/ComponentRegistry.hpp"
 #include "engine/Log.hpp"
 #include "ui/ParveloUICtl.hpp"

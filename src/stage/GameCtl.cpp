@@ -250,6 +250,7 @@ void GameCtl::StarStage() {
 void GameCtl::StartPlay() {
   currentTime = 0;
   removedNum = 0;
+  loseReason = LoseReason::None;
   currentStep = ParveloGameStpe::Puzzle;
   usedBlockNum = 0;
   if (auto* hud = StageUI::Instance()) hud->StartStage();
@@ -295,6 +296,7 @@ bool GameCtl::ChangeNext() {
     ChangeBoard(currentBoardIndex);
     return true;
   }
+  loseReason = LoseReason::Cars;
   StageLose();
   return false;
 }
@@ -405,12 +407,15 @@ void GameCtl::BlockMoveEnd(std::int32_t blockID) {
 void GameCtl::CheckResult() {
   if (currentStep == ParveloGameStpe::Win || currentStep == ParveloGameStpe::Lose) return;
   if (!currentStageData) return;
-  if (currentHp <= 0)
+  if (currentHp <= 0) {
+    loseReason = LoseReason::Hearts;
     StageLose();
-  else if (usedBlockNum >= currentStageData->minNum)
+  } else if (usedBlockNum >= currentStageData->minNum) {
     StageWin();
-  else if (removedNum >= currentStageData->totalNum)
+  } else if (removedNum >= currentStageData->totalNum) {
+    loseReason = LoseReason::Passed;
     StageLose();
+  }
 }
 
 void GameCtl::StageWin() {

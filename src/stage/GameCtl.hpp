@@ -64,6 +64,9 @@ class InsertionMap {
   std::vector<Entry> entries_;
 };
 
+// Why a stage was lost, for the report.
+enum class LoseReason : std::int32_t { None = 0, Hearts = 1, Passed = 2, Cars = 3 };
+
 class GameCtl : public engine::Component {
  public:
   static constexpr float kReturnFlightSeconds = 0.2f;
@@ -89,6 +92,7 @@ class GameCtl : public engine::Component {
   engine::Vec3 blockOffset{0, 5, 0};
   bool isLimit = false;
   engine::Vec3 limitPos{0, 0, 0};
+  LoseReason loseReason = LoseReason::None;
 
   static GameCtl* Instance() { return instance.Get(); }
 

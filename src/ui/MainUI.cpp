@@ -1,6 +1,6 @@
 #include "ui/MainUI.hpp"
-#include "data/StringTools.hpp"
 
+#include "data/StringTools.hpp"
 #include "ui/SettingsWindow.hpp"
 
 #include "data/ChapterTools.hpp"
@@ -58,6 +58,13 @@ void MainUI::OnStart() {
   AddClickListener(btn_Settings, [] { SettingsWindow::Open(); });
   ShowChapter(ChapterOfNextStage());
   TellAboutDamagedSaves();
+}
+
+void MainUI::RefreshTexts() {
+  ReflashPlayerData();
+  ReflashStageData();
+  CheckTimeReword();
+  if (!chapters.empty()) ShowChapter(shownChapter);
 }
 
 void MainUI::ReflashPlayerData() {

@@ -44,6 +44,8 @@ class MainUI : public net::quillfen::UIBase {
   const std::vector<engine::Weak<StageGroup>>& Chapters() const { return chapters; }
   std::size_t ShownChapter() const { return shownChapter; }
   void ShowChapter(std::size_t index);
+  // Writes again every text the menu wrote (after a change of language).
+  void RefreshTexts();
 
  protected:
   void OnWake() override;

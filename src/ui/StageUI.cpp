@@ -1,16 +1,18 @@
 #include "ui/StageUI.hpp"
-#include "data/StringTools.hpp"
 
 #include <algorithm>
+#include <functional>
 
 #include "data/BaseBlockDataTools.hpp"
 #include "data/Constances.hpp"
 #include "data/ForbiddenTools.hpp"
 #include "data/SpriteTools.hpp"
+#include "data/StringTools.hpp"
 #include "engine/Log.hpp"
 #include "engine/Node.hpp"
 #include "engine/RectTransform.hpp"
 #include "engine/Tween.hpp"
+#include "engine/Widgets.hpp"
 #include "framework/AudioMgr.hpp"
 #include "framework/EventCenter.hpp"
 #include "framework/EventKey.hpp"
@@ -66,7 +68,7 @@ void StageUI::InitUI() {
   midPos = CenterOf(GetSavedComponent<engine::Node>(con_BlockMidPos));
   blockCon = GetSavedComponent<engine::Node>(con_BlockContainer);
 
-  AddClickListener(btn_ChangeNext, [this] { ChangeNext(); });
+  AddClickListener(btn_ChangeNext, [this] { SendCarPressed(); });
   AddClickListener(btn_Pause, [this] { PauseGame(); });
 
   engine::Node* root = GetNode();
@@ -233,11 +235,23 @@ void StageUI::ChangeHP() {
   SetText(txt_Hp, std::to_string(hp));
 }
 
+void StageUI::RefreshTexts() {
+  auto* game = GameCtl::Instance();
+  if (!game || !game->currentStageData) return;
+  SetText(txt_StageName, StringTools::Instance().Row("stage", game->currentStageData->id,
+                                                     game->currentStageData->name));
+  SetForbidden();
+  ChangeCarNum();
+}
+
 void StageUI::ChangeCarNum() {
   auto* game = GameCtl::Instance();
   if (!game) return;
   auto n = static_cast<std::int32_t>(game->currentStageBoards.size());
-  SetText(txt_CarNum, Ratio(n - game->currentBoardIndex, n));
+  // Counted up, "1 of 2" on the first car: the player reads which car this is.
+  std::int32_t car = std::min(game->currentBoardIndex + 1, n);
+  SetText(txt_CarNum, StringTools::Instance().Format(text_key::kHudCar,
+                                                     {std::to_string(car), std::to_string(n)}));
 }
 
 void StageUI::SetForbidden() {
@@ -277,6 +291,53 @@ void StageUI::HideLoading() {
 
 void StageUI::ChangeNext() {
   if (auto* anim = carAnimator.Get()) anim->SetTrigger("click");
+}
+
+void StageUI::SendCarPressed() {
+  auto* game = GameCtl::Instance();
+  const bool last =
+      game && game->currentStageData &&
+      game->currentBoardIndex + 1 >= static_cast<std::int32_t>(game->currentStageBoards.size());
+  if (!last || game->currentStep != ParveloGameStpe::Puzzle ||
+      game->usedBlockNum >= game->currentStageData->minNum) {
+    ChangeNext();
+    return;
+  }
+  if (!confirm_) {
+    engine::Node* parent = Descendant(GetNode(), "PauseWindowContainer");
+    engine::Node* window = net::quillfen::ResourceLoadTools::Instance().Load<engine::Node>(
+        kConfirmWindowPath, parent ? parent : GetNode());
+    if (!window) {
+      engine::log::Error("StageUI: no template \"" + std::string(kConfirmWindowPath) + "\"");
+      ChangeNext();
+      return;
+    }
+    TransFormExtension::SetParentAndZero(window, parent ? parent : GetNode());
+    confirm_ = window;
+    engine::Weak<StageUI> self(this);
+    auto hook = [&](const char* name, std::function<void()> then) {
+      engine::Node* node = window->FindDeep(name);
+      if (auto* button = node ? node->GetComponent<engine::Button>() : nullptr)
+        button->OnClick().AddListener([self, then] {
+          net::quillfen::AudioMgr::Instance().PlaySE("SE_UI_Button");
+          if (auto* hud = self.Get()) hud->CloseConfirm();
+          then();
+        });
+    };
+    hook("btn_Send", [self] {
+      if (auto* hud = self.Get()) hud->ChangeNext();
+    });
+    hook("btn_Keep", [] {});
+  }
+  net::quillfen::AudioMgr::Instance().PlaySE("SE_UI_Button");
+  confirm_->SetActive(true);
+  confirm_->SetAsLastSibling();
+  game->PauseGame();
+}
+
+void StageUI::CloseConfirm() {
+  if (auto* window = confirm_.Get()) window->SetActive(false);
+  if (auto* game = GameCtl::Instance()) game->ContinueGame();
 }
 
 void StageUI::ShowCarInAnimation() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Animator.hpp"
@@ -19,6 +20,7 @@
 
 class StageUI : public net::quillfen::UIBase {
  public:
+  static constexpr std::string_view kConfirmWindowPath = "Prefab/UI/Stage/ConfirmWindow";
   using MoveEnd = std::function<void(std::int32_t)>;
 
   std::vector<engine::Weak<ParveloBlockUI>> uiItems;  // creation order
@@ -61,6 +63,13 @@ class StageUI : public net::quillfen::UIBase {
   void UnSelBlock(std::int32_t blockID);
   void ChangeHP();
   void ChangeCarNum();
+  // The SEND CAR button: sends the car, but asks first when it is the last
+  // car and the target is not met (sending it loses the stage).
+  void SendCarPressed();
+  // The question before the last car goes, while it is shown (game time stands still).
+  engine::Node* ConfirmWindow() const { return confirm_.Get(); }
+  // Writes again the texts the HUD wrote (after a change of language).
+  void RefreshTexts();
   void ClearStage();
   void ShowLoading();
   void HideLoading();
@@ -75,6 +84,8 @@ class StageUI : public net::quillfen::UIBase {
   void OnDisable() override;
 
  private:
+  engine::Weak<engine::Node> confirm_;
+  void CloseConfirm();
   void InitUI();
   void SetForbidden();
   void PauseGame();

@@ -1,9 +1,9 @@
 #include "ui/StageWindow.hpp"
-#include "data/StringTools.hpp"
 
 #include "data/BaseBlockDataTools.hpp"
 #include "data/ForbiddenTools.hpp"
 #include "data/SpriteTools.hpp"
+#include "data/StringTools.hpp"
 #include "engine/Log.hpp"
 #include "framework/AudioMgr.hpp"
 #include "progress/KnapsackCtl.hpp"

@@ -125,11 +125,13 @@ class Game {
     return Ctl().currentStep == ParveloGameStpe::Puzzle && anim &&
            anim->GetNode()->ActiveInHierarchy() && anim->CurrentClip() == "Idle";
   }
-  // Runs frames until `done` or `seconds` of game time have passed.
+  // Runs frames until `done` or `seconds` of game time have passed (or as many
+  // frames, while game time stands still).
   template <class F>
   bool RunUntil(F done, double seconds = 30) {
     double end = t.App().Time().time + seconds;
-    while (!done() && t.App().Time().time < end) t.Frames(1);
+    const double frames = seconds * 60 + 1;
+    for (double i = 0; !done() && t.App().Time().time < end && i < frames; ++i) t.Frames(1);
     return done();
   }
 

@@ -231,8 +231,9 @@ TEST_F(Menu, ALossPaysTheGoldForNoHeartsAndNoExperience) {
   StartFromMap("con_Point01");
   Seconds(2.5);
   std::int64_t coin0 = Game().currentStageData->coins[0];
-  // The only car is sent away: the stage is lost when it has left.
+  // The only car is sent away (the player confirms it): the stage is lost when it has left.
   Tap("btn_ChangeNext");
+  Tap("ConfirmWindow/btn_Send");
   for (int i = 0; i < 20 && !Shown("con_Lose"); ++i) Seconds(0.5);
   ASSERT_TRUE(Shown("con_Lose"));
   EXPECT_FALSE(Shown("con_Win"));

@@ -152,6 +152,16 @@ ScreenSize SdlPlatform::Screen() const {
   return {renderer_->Area().w, renderer_->Area().h};
 }
 
+std::vector<std::string> SdlPlatform::PreferredLocales() const {
+  std::vector<std::string> out;
+  SDL_Locale* locales = SDL_GetPreferredLocales();
+  if (!locales) return out;
+  for (SDL_Locale* l = locales; l->language; ++l)
+    out.push_back(std::string(l->language) + (l->country ? "_" + std::string(l->country) : ""));
+  SDL_free(locales);
+  return out;
+}
+
 UtcTime SdlPlatform::UtcNow() const {
   if (config_.fixedStepSeconds > 0) return steppedNow_;
   return std::chrono::time_point_cast<Ticks>(std::chrono::system_clock::now());
@@ -306,8 +316,8 @@ void SdlPlatform::PollEvents(std::vector<PlatformEvent>& out) {
   if (!firstPoll_) frameSeconds_ = std::chrono::duration<double>(now - lastPoll_).count();
   // A stepped run's clock starts at the real time and moves by whole frames.
   if (!firstPoll_)
-    steppedNow_ += std::chrono::duration_cast<Ticks>(
-        std::chrono::duration<double>(config_.fixedStepSeconds));
+    steppedNow_ +=
+        std::chrono::duration_cast<Ticks>(std::chrono::duration<double>(config_.fixedStepSeconds));
   lastPoll_ = now;
   firstPoll_ = false;
 }

@@ -83,6 +83,12 @@ class SdlPlatform final : public Platform {
   void SetBusy(bool busy) override { busy_ = busy; }
   UtcTime UtcNow() const override;
   std::chrono::minutes LocalOffset() const override;
+  // SDL's preferred locales ("zh_CN" and the like), best first.
+  std::vector<std::string> PreferredLocales() const override;
+  // SDL 2 does not know the safe area: whoever does (the browser's page, a
+  // phone's shell) sets it here, in game-area pixels.
+  SafeInsets SafeArea() const override { return safeArea_; }
+  void SetSafeArea(SafeInsets insets) { safeArea_ = insets; }
 
   SdlRenderer& Sdl() { return *renderer_; }
   SdlAudio& Sound() { return *audio_; }
@@ -127,6 +133,7 @@ class SdlPlatform final : public Platform {
   bool mouseDown_ = false;
   std::map<std::int64_t, int> fingers_;  // SDL finger id -> pointer index
   double frameSeconds_ = 1.0 / 60.0;
+  SafeInsets safeArea_;
   std::chrono::steady_clock::time_point lastPoll_{}, nextPresent_{};
   bool firstPoll_ = true;
 };
