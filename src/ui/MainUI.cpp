@@ -84,9 +84,14 @@ void MainUI::ReflashStageData() {
 
 void MainUI::CheckTimeReword() {
   std::string text;
-  if (TimeRewordCtl::Ensure().GetTime(text)) {
+  auto& reward = TimeRewordCtl::Ensure();
+  if (reward.GetTime(text)) {
     ShowUI<engine::Node>(con_TimeReward);
-    SetText(txt_Time, text);
+    // Read as gold waiting, not as a clock: the amount, and "full" at the cap.
+    const bool full = reward.ElapsedSeconds() >= reward.maxHour * 3600.0;
+    SetText(txt_Time, StringTools::Instance().Format(
+                          full ? text_key::kRewardFull : text_key::kRewardWaiting,
+                          {std::to_string(reward.GetTimeRewordValue())}));
   } else {
     HideUI<engine::Node>(con_TimeReward);
   }

@@ -7,6 +7,7 @@
 #include "engine/Log.hpp"
 #include "framework/AudioMgr.hpp"
 #include "progress/KnapsackCtl.hpp"
+#include "framework/TimerTools.hpp"
 #include "stage/GameCtl.hpp"
 #include "ui/ParveloUICtl.hpp"
 
@@ -60,7 +61,17 @@ void StageWindow::StartStage() {
   if (!stageItem) return;
   auto& bag = KnapsackCtl::Instance();
   if (bag.GetItemNum(KnapsackCtl::GoldID) < stageItem->cost) {
-    if (auto ui = ParveloUICtl::Instance()) ui->ShowAdsWindow([] {});
+    // Said first, then the free-gold window takes this window's place (one
+    // window, one close button).
+    auto ui = ParveloUICtl::Instance();
+    if (!ui) return;
+    ui->ShowTips(StringTools::Instance().Text(text_key::kNotEnoughGold));
+    HidePanel();
+    net::quillfen::TimerTools::Instance().AddTimeTask(
+        [] {
+          if (auto later = ParveloUICtl::Instance()) later->ShowAdsWindow([] {});
+        },
+        kTipBeforeAdsSeconds, net::quillfen::TimeUnit::Second, 1);
     return;
   }
   const auto cost = static_cast<std::int64_t>(stageItem->cost);

@@ -18,6 +18,7 @@
 #include "progress/TimeRewordCtl.hpp"
 #include "stage/GameCtl.hpp"
 #include "ui/StageUI.hpp"
+#include "ui/StageWindow.hpp"
 
 using namespace std::chrono_literals;
 
@@ -170,8 +171,13 @@ TEST_P(EntryCost, GoldEqualToTheCostIsEnoughAndLessOpensTheAdvertisement) {
     EXPECT_FALSE(Shown("AdsWindow"));
   } else {
     EXPECT_EQ(Gold(), GetParam().gold) << "nothing is paid";
+    // A tip says why first; then the free-gold window takes the stage window's
+    // place, so only one window and one close button show.
+    EXPECT_EQ(TextOf("txt_TxtMode"), StringTools::Instance().Text(text_key::kNotEnoughGold));
+    EXPECT_FALSE(Shown("AdsWindow"));
+    Seconds(StageWindow::kTipBeforeAdsSeconds + 0.1);
     EXPECT_TRUE(Shown("AdsWindow"));
-    EXPECT_TRUE(Shown("StageWindow")) << "the window stays open";
+    EXPECT_FALSE(Shown("StageWindow"));
     EXPECT_FALSE(Game().currentStageData);
   }
 }
@@ -420,7 +426,8 @@ TEST_F(Menu, TheTimedRewardIsOfferedAfterFiveMinutesAndCollected) {
   EXPECT_FALSE(Shown("con_TimeReward"));
   at(5min + 500ms);
   ASSERT_TRUE(Shown("con_TimeReward"));
-  EXPECT_EQ(TextOf("con_TimeReward/txt_Time"), "0:05:00");
+  // The map shows the gold waiting (300 s at level 1's 0.05 a second), not a clock.
+  EXPECT_EQ(TextOf("con_TimeReward/txt_Time"), "15 gold");
 
   Tap("btn_GetTimeRewordtime");
   ASSERT_TRUE(Shown("TimeRewardWindow"));
@@ -432,6 +439,10 @@ TEST_F(Menu, TheTimedRewardIsOfferedAfterFiveMinutesAndCollected) {
   EXPECT_EQ(TextOf("MainUI/txt_coin"), std::to_string(Gold()));
   Frames(1);
   EXPECT_FALSE(Shown("con_TimeReward")) << "the period restarted";
+  // At the cap (two hours) it says so.
+  at(3h);
+  ASSERT_TRUE(Shown("con_TimeReward"));
+  EXPECT_EQ(TextOf("con_TimeReward/txt_Time"), "360 gold · full");
 }
 
 TEST_F(Menu, TheDoubleTimedRewardPaysTwiceWhatTheTimeIsWorthWhenTheVideoEnds) {
