@@ -13,6 +13,7 @@
 
 #include "HeadlessPlatform.hpp"
 #include "ads/AdsCtl.hpp"
+#include "ads/AdsSdkProvider.hpp"
 #include "app/Autoplay.hpp"
 #include "app/InputScript.hpp"
 #include "data/DataValidator.hpp"
@@ -45,6 +46,7 @@ void RegisterComponents() {
   RegisterViewComponents();
   RegisterAdsComponents();
   RegisterStageComponents();
+  RegisterScreenComponents();
   RegisterSettingsComponents();
   RegisterProgressComponents();
   RegisterGuideComponents();
@@ -202,6 +204,8 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
   net::quillfen::BackgroundSaves backgroundSaves;
   RegisterComponents();
   engine::InstallUi(application);
+  // The services with more than one kind are chosen here, beside the platform.
+  AdsSdkProvider::Instance().Sdk(AdsSdkProvider::MakeDefaultSdk(headless));
 
   // The game cannot run without its tables: report what is wrong and stop.
   engine::log::SetStderr(false);

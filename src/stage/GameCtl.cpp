@@ -10,12 +10,10 @@
 #include "data/GameSettingTools.hpp"
 #include "engine/Application.hpp"
 #include "engine/Camera.hpp"
-#include "engine/Canvas.hpp"
 #include "engine/Fields.hpp"
 #include "engine/Log.hpp"
 #include "engine/Node.hpp"
 #include "engine/Physics.hpp"
-#include "engine/RectTransform.hpp"
 #include "engine/Tween.hpp"
 #include "framework/AudioMgr.hpp"
 #include "framework/EventCenter.hpp"
@@ -30,8 +28,7 @@
 #include "stage/LayerMgr.hpp"
 #include "stage/ParveloStageSceneMgr.hpp"
 #include "stage/ParveloTouchCtl.hpp"
-#include "ui/ParveloUICtl.hpp"
-#include "ui/StageUI.hpp"
+#include "stage/StageHud.hpp"
 
 using net::quillfen::EventCenter;
 using net::quillfen::EventKey;
@@ -58,10 +55,10 @@ std::string NumberText(float value) {
 }
 
 void ShowControlMask() {
-  if (auto* ui = ParveloUICtl::Instance()) ui->ShowControlMask();
+  if (auto* ui = StageScreens::Current()) ui->ShowControlMask();
 }
 void HideControlMask() {
-  if (auto* ui = ParveloUICtl::Instance()) ui->HideControlMask();
+  if (auto* ui = StageScreens::Current()) ui->HideControlMask();
 }
 
 }  // namespace
@@ -85,7 +82,7 @@ void GameCtl::OnWake() {
 }
 
 void GameCtl::OnStart() {
-  if (auto* ui = ParveloUICtl::Instance()) ui->ShowMainUI();
+  if (auto* ui = StageScreens::Current()) ui->ShowMainUI();
   // The drop marks update after touch input has moved the parcel (scene order):
   // they go last in the world.
   if (!DropPreview::Instance())
@@ -180,7 +177,7 @@ bool GameCtl::StartLoadStage(std::int32_t stageID) {
     }
   }
 
-  if (auto* ui = ParveloUICtl::Instance()) ui->ShowStageUI();
+  if (auto* ui = StageScreens::Current()) ui->ShowStageUI();
   startLoadTime = Now();
   if (!stage) {
     currentStageData.reset();
@@ -210,7 +207,7 @@ bool GameCtl::StartLoadStage(std::int32_t stageID) {
   for (std::int32_t i = 1; i <= total; ++i) errBlockMap[step * i] = false;
 
   currentHp = stage->playerHP;
-  if (auto* hud = StageUI::Instance()) hud->StartLoadStage();
+  if (auto* hud = StageHud::Current()) hud->StartLoadStage();
   return true;
 }
 
@@ -253,7 +250,7 @@ void GameCtl::StartPlay() {
   loseReason = LoseReason::None;
   currentStep = ParveloGameStpe::Puzzle;
   usedBlockNum = 0;
-  if (auto* hud = StageUI::Instance()) hud->StartStage();
+  if (auto* hud = StageHud::Current()) hud->StartStage();
   EventCenter::Instance().EventTrigger(EventKey::StartStage);
 }
 
@@ -272,7 +269,7 @@ void GameCtl::ClearStage() {
     if (auto* c = car.Get()) c->GetNode()->Destroy();
   currentStageBoards.clear();
   ++loadGeneration_;  // a load still under way is abandoned
-  if (auto* hud = StageUI::Instance()) hud->ClearStage();
+  if (auto* hud = StageHud::Current()) hud->ClearStage();
 }
 
 void GameCtl::PauseGame() {
@@ -350,7 +347,7 @@ void GameCtl::LoadBlock() {
   if (auto* scene = ParveloStageSceneMgr::Instance())
     scene->AddParveloBlockCotroller(parcel->blockController.Get());
   engine::Weak<GameCtl> self(this);
-  if (auto* hud = StageUI::Instance())
+  if (auto* hud = StageHud::Current())
     hud->CreateBlock(*parcel, moveTime, [self](std::int32_t id) {
       if (auto* ctl = self.Get()) ctl->BlockMoveEnd(id);
     });
@@ -421,13 +418,13 @@ void GameCtl::CheckResult() {
 void GameCtl::StageWin() {
   currentStep = ParveloGameStpe::Win;
   ShowControlMask();
-  if (auto* hud = StageUI::Instance()) hud->ChangeNext();
+  if (auto* hud = StageHud::Current()) hud->ChangeNext();
   isStartLoadBlock = false;
   PlayerDataCtl::Instance().PassStage(currentStageData->id, currentHp);
 }
 
 void GameCtl::StageLose() {
-  if (auto* hud = StageUI::Instance()) hud->ShowReportWindow(ReportType::Lose);
+  if (auto* hud = StageHud::Current()) hud->ShowReportWindow(ReportType::Lose);
   currentStep = ParveloGameStpe::Lose;
   isStartLoadBlock = false;
 }
@@ -435,7 +432,7 @@ void GameCtl::StageLose() {
 void GameCtl::Event_CarLeaveFinished() {
   if (currentStep != ParveloGameStpe::Win) return;
   HideControlMask();
-  if (auto* hud = StageUI::Instance()) hud->ShowReportWindow(ReportType::Win);
+  if (auto* hud = StageHud::Current()) hud->ShowReportWindow(ReportType::Win);
 }
 
 // ---- the parcel in the player's hand ----
@@ -454,7 +451,7 @@ void GameCtl::Event_SelBlock(std::int32_t blockID) {
   // that completes at another moment (a second finger, a return flight, the end of
   // the stage) leaves the hand as it is and gives the icon its picture back.
   if (currentStep != ParveloGameStpe::Puzzle || (held && held != c)) {
-    if (auto* hud = StageUI::Instance()) hud->UnSelBlock(blockID);
+    if (auto* hud = StageHud::Current()) hud->UnSelBlock(blockID);
     return;
   }
   // A parcel already in the hand stays where the finger has taken it (a drag that
@@ -518,16 +515,12 @@ void GameCtl::HoldAt(engine::Vec3 fingerOnPlane) {
 }
 
 engine::Vec3 GameCtl::BeltReturnPosition(const ParveloBlockCotroller& c) const {
-  auto* hud = StageUI::Instance();
-  auto* icon = hud ? hud->GetBlockItem(c.id) : nullptr;
+  auto* hud = StageHud::Current();
   auto* touch = ParveloTouchCtl::Instance();
   auto* camera = engine::Camera::Main();
+  std::optional<engine::Vec2> icon = hud ? hud->IconScreenPoint(c.id) : std::nullopt;
   std::optional<engine::Vec3> onPlane;
-  auto* rect = icon ? icon->GetNode()->GetComponent<engine::RectTransform>() : nullptr;
-  if (rect && touch && camera) {
-    auto corners = rect->WorldCorners();
-    onPlane = touch->PlanePointAt(engine::CanvasToScreen((corners[0] + corners[2]) * 0.5f));
-  }
+  if (icon && touch && camera) onPlane = touch->PlanePointAt(*icon);
   if (!onPlane) return PickUpPosition(c);
   engine::Vec3 lift = held_parcel::UnderFinger(*camera, *onPlane, blockOffset.y);
   held_parcel::Extent e = held_parcel::CellExtent(c);
@@ -659,11 +652,11 @@ void GameCtl::AddNewBlock() {
   if (c->isErrorBlock) {
     currentHp -= 1;
     c->PlayHit();
-    if (auto* hud = StageUI::Instance()) hud->ChangeHP();
+    if (auto* hud = StageHud::Current()) hud->ChangeHP();
     sound = "baopiHit03";
   }
   net::quillfen::AudioMgr::Instance().PlaySE(sound);
-  if (auto* hud = StageUI::Instance()) hud->AddBlock();
+  if (auto* hud = StageHud::Current()) hud->AddBlock();
   usedBlockNum += 1;
   EventCenter::Instance().EventTrigger(EventKey::ParveloAddNewBlock,
                                        currentStageData ? currentStageData->id : 0);
@@ -691,7 +684,7 @@ void GameCtl::MoveBlockToInitPos() {
       else
         parcel->GetNode()->LocalPosition({0, 0, 0});
       if (!parcel->isOut && !parcel->isInCar) {
-        if (auto* hud = StageUI::Instance()) hud->UnSelBlock(parcel->id);
+        if (auto* hud = StageHud::Current()) hud->UnSelBlock(parcel->id);
       } else if (parcel->isOut && !parcel->isInCar) {
         if (auto* scene = ParveloStageSceneMgr::Instance())
           scene->RemoveParveloBlockCotroller(parcel);

@@ -8,6 +8,7 @@
 #include "data/ForbiddenTools.hpp"
 #include "data/SpriteTools.hpp"
 #include "data/StringTools.hpp"
+#include "engine/Canvas.hpp"
 #include "engine/Log.hpp"
 #include "engine/Node.hpp"
 #include "engine/RectTransform.hpp"
@@ -49,6 +50,7 @@ engine::Node* Descendant(engine::Node* root, std::string_view name) {
 void StageUI::OnWake() {
   UIBase::OnWake();
   instance = this;
+  Declare(this, this);
   InitUI();
 }
 
@@ -291,6 +293,14 @@ void StageUI::HideLoading() {
 
 void StageUI::ChangeNext() {
   if (auto* anim = carAnimator.Get()) anim->SetTrigger("click");
+}
+
+std::optional<engine::Vec2> StageUI::IconScreenPoint(std::int32_t blockID) const {
+  ParveloBlockUI* icon = GetBlockItem(blockID);
+  auto* rect = icon ? icon->GetNode()->GetComponent<engine::RectTransform>() : nullptr;
+  if (!rect) return std::nullopt;
+  auto corners = rect->WorldCorners();
+  return engine::CanvasToScreen((corners[0] + corners[2]) * 0.5f);
 }
 
 void StageUI::SendCarPressed() {

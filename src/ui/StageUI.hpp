@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,13 +16,14 @@
 #include "framework/UIBase.hpp"
 #include "progress/ReportWindow.hpp"
 #include "stage/ParveloBlock.hpp"
+#include "stage/StageHud.hpp"
 #include "ui/ParveloBlockUI.hpp"
 #include "ui/PauseWindow.hpp"
 
-class StageUI : public net::quillfen::UIBase {
+class StageUI : public net::quillfen::UIBase, public StageHud {
  public:
   static constexpr std::string_view kConfirmWindowPath = "Prefab/UI/Stage/ConfirmWindow";
-  using MoveEnd = std::function<void(std::int32_t)>;
+  using StageHud::MoveEnd;
 
   std::vector<engine::Weak<ParveloBlockUI>> uiItems;  // creation order
   engine::Vec3 startPos;
@@ -51,17 +53,17 @@ class StageUI : public net::quillfen::UIBase {
 
   static StageUI* Instance() { return instance.Get(); }
 
-  void StartLoadStage();
-  void StartStage();
+  void StartLoadStage() override;
+  void StartStage() override;
   void CreateBlock(const ParveloBlock& parcel, engine::Vec3 from, engine::Vec3 to, float seconds,
                    bool isDestroyEnd, MoveEnd moveEnd);
-  void CreateBlock(const ParveloBlock& parcel, float seconds, MoveEnd moveEnd);
-  void AddBlock();
+  void CreateBlock(const ParveloBlock& parcel, float seconds, MoveEnd moveEnd) override;
+  void AddBlock() override;
   ParveloBlockUI* GetBlockItem(std::int32_t blockID) const;
   void RemoveBlockItem(std::int32_t blockID);
   void SelBlock(std::int32_t blockID);
-  void UnSelBlock(std::int32_t blockID);
-  void ChangeHP();
+  void UnSelBlock(std::int32_t blockID) override;
+  void ChangeHP() override;
   void ChangeCarNum();
   // The SEND CAR button: sends the car, but asks first when it is the last
   // car and the target is not met (sending it loses the stage).
@@ -70,12 +72,14 @@ class StageUI : public net::quillfen::UIBase {
   engine::Node* ConfirmWindow() const { return confirm_.Get(); }
   // Writes again the texts the HUD wrote (after a change of language).
   void RefreshTexts();
-  void ClearStage();
+  void ClearStage() override;
   void ShowLoading();
   void HideLoading();
-  void ChangeNext();
+  void ChangeNext() override;
   void ShowCarInAnimation();
-  void ShowReportWindow(ReportType type);
+  void ShowReportWindow(ReportType type) override;
+  engine::Animator* CarAnimator() const override { return carAnimator.Get(); }
+  std::optional<engine::Vec2> IconScreenPoint(std::int32_t blockID) const override;
   void HideReportWinow();
 
  protected:
