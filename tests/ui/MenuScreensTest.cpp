@@ -427,7 +427,7 @@ TEST_F(Menu, TheTimedRewardIsOfferedAfterFiveMinutesAndCollected) {
   at(5min + 500ms);
   ASSERT_TRUE(Shown("con_TimeReward"));
   // The map shows the gold waiting (300 s at level 1's 0.05 a second), not a clock.
-  EXPECT_EQ(TextOf("con_TimeReward/txt_Time"), "15 gold");
+  EXPECT_EQ(TextOf("con_TimeReward/txt_Time"), "+15 gold");
 
   Tap("btn_GetTimeRewordtime");
   ASSERT_TRUE(Shown("TimeRewardWindow"));
@@ -442,7 +442,7 @@ TEST_F(Menu, TheTimedRewardIsOfferedAfterFiveMinutesAndCollected) {
   // At the cap (two hours) it says so.
   at(3h);
   ASSERT_TRUE(Shown("con_TimeReward"));
-  EXPECT_EQ(TextOf("con_TimeReward/txt_Time"), "360 gold · full");
+  EXPECT_EQ(TextOf("con_TimeReward/txt_Time"), "360 · full");
 }
 
 TEST_F(Menu, TheDoubleTimedRewardPaysTwiceWhatTheTimeIsWorthWhenTheVideoEnds) {
