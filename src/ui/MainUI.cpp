@@ -89,9 +89,9 @@ void MainUI::CheckTimeReword() {
     ShowUI<engine::Node>(con_TimeReward);
     // Read as gold waiting, not as a clock: the amount, and "full" at the cap.
     const bool full = reward.ElapsedSeconds() >= reward.maxHour * 3600.0;
-    SetText(txt_Time, StringTools::Instance().Format(
-                          full ? text_key::kRewardFull : text_key::kRewardWaiting,
-                          {std::to_string(reward.GetTimeRewordValue())}));
+    SetText(txt_Time,
+            StringTools::Instance().Format(full ? text_key::kRewardFull : text_key::kRewardWaiting,
+                                           {std::to_string(reward.GetTimeRewordValue())}));
   } else {
     HideUI<engine::Node>(con_TimeReward);
   }
@@ -165,6 +165,19 @@ void MainUI::ShowChapter(std::size_t index) {
   const GameItem* item = row ? GameItemTools::Instance().GetGameItemByID(row->prefabID) : nullptr;
   SetText(txt_ChapterName,
           row ? StringTools::Instance().Row("chapter", row->id, item ? item->name : "") : "");
+  // The chapter's progress: stages done and hearts gathered, of all there are.
+  std::int32_t done = 0, hearts = 0, stages = 0;
+  if (row)
+    for (std::int32_t id : row->stageIdValues) {
+      ++stages;
+      std::int32_t kept = PlayerDataCtl::Instance().GetStageStar(id);
+      if (kept >= 0) ++done, hearts += kept;
+    }
+  SetText(txt_ChapterProgress,
+          row ? StringTools::Instance().Format(text_key::kChapterProgress,
+                                               {std::to_string(done), std::to_string(stages),
+                                                std::to_string(hearts), std::to_string(3 * stages)})
+              : std::string());
   if (index > 0)
     ShowUI<engine::Button>(btn_PrevChapter);
   else

@@ -35,6 +35,7 @@ class MainUI : public net::quillfen::UIBase {
   std::string btn_PrevChapter = "btn_PrevChapter";
   std::string btn_NextChapter = "btn_NextChapter";
   std::string btn_Settings = "btn_Settings";
+  std::string txt_ChapterProgress = "txt_ChapterProgress";
   std::string txt_ChapterName = "txt_ChapterName";
 
   // Level, title and gold texts.

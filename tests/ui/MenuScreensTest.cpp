@@ -107,9 +107,13 @@ TEST_F(Menu, ANewPlayerStartsWithGoldAndOnlyTheFirstStageOpen) {
   }
   EXPECT_FALSE(Shown("con_TimeReward")) << "no time has passed";
 
-  // A locked stage opens nothing; the other chapters are all locked.
+  EXPECT_EQ(TextOf("MainUI/txt_ChapterProgress"), "0/10 stages  ♥ 0/30");
+
+  // A locked stage opens nothing but says what opens it, and shows its number.
+  EXPECT_EQ(TextOf("con_Point02/StageSlot/txt_LockID"), "2");
   Tap("con_Point02/StageSlot");
   EXPECT_FALSE(Shown("StageWindow"));
+  EXPECT_EQ(TextOf("txt_TxtMode"), "Finish stage 1 to unlock stage 2");
   EXPECT_FALSE(Shown("btn_PrevChapter"));
   Tap("btn_NextChapter");
   EXPECT_EQ(TextOf("MainUI/txt_ChapterName"), "City Express");
