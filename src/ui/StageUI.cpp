@@ -378,6 +378,9 @@ void StageUI::PauseGame() {
 }
 
 void StageUI::ShowReportWindow(ReportType type) {
+  // The stage is over: the belt stops behind the report, its icons where they are.
+  for (auto& item : uiItems)
+    if (auto* icon = item.Get()) icon->moveTween.Kill();
   if (auto* report = reportWindow.Get()) report->ShowReport(type);
 }
 

@@ -139,6 +139,12 @@ TEST_F(StagePlay, TheLastCarIsSentOnlyWhenThePlayerSaysSoAndTheLossSaysWhy) {
   EXPECT_TRUE(g.RunUntil([&] { return g.Ctl().currentStep == ParveloGameStpe::Lose; }, 3));
   EXPECT_EQ(g.Ctl().loseReason, LoseReason::Cars);
   EXPECT_FALSE(g.Hud().carAnimator->GetNode()->ActiveSelf());
+  // Behind the report the belt stands still.
+  ASSERT_FALSE(g.Hud().uiItems.empty());
+  engine::Node* icon = g.Hud().uiItems.front()->GetNode();
+  Vec3 at = icon->Position();
+  g.t.Seconds(1);
+  EXPECT_EQ(icon->Position().x, at.x);
   auto* reason = g.Hud().reportWindow->GetNode()->FindDeep("txt_LoseReason");
   ASSERT_TRUE(reason);
   EXPECT_EQ(reason->GetComponent<engine::Text>()->GetText(),
