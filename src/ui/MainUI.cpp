@@ -27,6 +27,9 @@ using net::quillfen::Listener;
 void MainUI::OnWake() {
   UIBase::OnWake();
   instance = engine::Weak<MainUI>(this);
+  engine::Node* bar = GetNode()->FindDeep("CoinBar");
+  goldCounter_.Attach(GetSavedComponent<engine::Text>(txt_coin),
+                      bar ? bar->FindDeep("Coin") : nullptr);
 }
 
 void MainUI::OnDestroy() {
@@ -73,8 +76,8 @@ void MainUI::ReflashPlayerData() {
   const UserLevel* row = progress.GetUserLevelItemByLevel();
   SetText(txt_Name,
           row ? StringTools::Instance().Row("level", row->level, row->designation) : std::string());
-  SetText(txt_coin, net::quillfen::GoldFormatTools::Instance().GetNumberFormat(
-                        KnapsackCtl::Instance().GetItemNum(KnapsackCtl::GoldID)));
+  // Gold that came in while the menu shows flies into the counter and counts up.
+  goldCounter_.Show(KnapsackCtl::Instance().GetItemNum(KnapsackCtl::GoldID));
 }
 
 void MainUI::ReflashStageData() {

@@ -8,6 +8,7 @@
 
 #include "engine/Object.hpp"
 #include "framework/UIBase.hpp"
+#include "ui/GoldCounter.hpp"
 
 class StageGroup;
 class StageSlot;
@@ -56,6 +57,7 @@ class MainUI : public net::quillfen::UIBase {
   void OnDestroy() override;
 
  private:
+  GoldCounter goldCounter_;
   void ReflashStageData();
   void CheckTimeReword();
   void LoadStageData();

@@ -17,6 +17,7 @@
 #include "progress/ReportWindow.hpp"
 #include "progress/TimeRewordCtl.hpp"
 #include "stage/GameCtl.hpp"
+#include "ui/GoldCounter.hpp"
 #include "ui/StageUI.hpp"
 #include "ui/StageWindow.hpp"
 
@@ -309,6 +310,7 @@ TEST_F(Menu, TheReportButtonsRestartForFreeOrGoHome) {
   EXPECT_FALSE(Game().currentStageBoards.size()) << "the stage was cleared";
   Seconds(1.2);
   EXPECT_GT(Gold(), before) << "the result's gold comes after the player left";
+  Seconds(GoldCounter::kFlightSeconds + GoldCounter::kCountSeconds + 0.1);
   EXPECT_EQ(TextOf("MainUI/txt_coin"), std::to_string(Gold())) << "and the menu shows it";
 }
 
@@ -440,8 +442,12 @@ TEST_F(Menu, TheTimedRewardIsOfferedAfterFiveMinutesAndCollected) {
   Tap("btn_GetTimeReword");
   EXPECT_FALSE(Shown("TimeRewardWindow"));
   EXPECT_EQ(Gold(), gold + value);
+  // The gold is seen coming: coins fly into the counter, which then counts up to it.
+  EXPECT_EQ(TextOf("MainUI/txt_coin"), std::to_string(gold));
+  EXPECT_TRUE(Shown("FlyingCoin"));
+  Seconds(GoldCounter::kFlightSeconds + GoldCounter::kCountSeconds + 0.1);
   EXPECT_EQ(TextOf("MainUI/txt_coin"), std::to_string(Gold()));
-  Frames(1);
+  EXPECT_FALSE(Shown("FlyingCoin"));
   EXPECT_FALSE(Shown("con_TimeReward")) << "the period restarted";
   // At the cap (two hours) it says so.
   at(3h);
@@ -471,6 +477,7 @@ TEST_F(Menu, TheDoubleTimedRewardPaysTwiceWhatTheTimeIsWorthWhenTheVideoEnds) {
   Frames(2);
   EXPECT_EQ(Gold(), gold + 2 * 60) << "twice 1200 s x 0.05, as the video ends";
   EXPECT_FALSE(Shown("TimeRewardWindow"));
+  Seconds(GoldCounter::kFlightSeconds + GoldCounter::kCountSeconds + 0.1);
   EXPECT_EQ(TextOf("MainUI/txt_coin"), std::to_string(Gold()));
 }
 
