@@ -13,10 +13,9 @@ bool ParseNumber(const std::string& text, T& out) {
   return ec == std::errc() && ptr == end;
 }
 
+// Plain decimal only, as the whole numbers are: no hexadecimal, no spaces, no "inf".
 bool ParseSeconds(const std::string& text, double& out) {
-  char* end = nullptr;
-  out = std::strtod(text.c_str(), &end);
-  return !text.empty() && end == text.c_str() + text.size() && out >= 0 && out < 1e9;
+  return ParseNumber(text, out) && out >= 0 && out < 1e9;
 }
 }  // namespace
 
@@ -36,6 +35,7 @@ std::string Usage() {
          "  --window WxH         window size in pixels (default 540x960); headless: the screen\n"
          "  --lang en|zh         the language of the texts for this run\n"
          "  --validate-data      check every table and exit\n"
+         "  --verbose            info lines on standard error too (the log file has them always)\n"
          "  --help               this text\n";
 }
 
@@ -57,6 +57,8 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
       o.headless = true;
     } else if (a == "--validate-data") {
       o.validateData = true;
+    } else if (a == "--verbose") {
+      o.verbose = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--data-dir") {

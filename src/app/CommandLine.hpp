@@ -25,6 +25,7 @@ struct Options {
   int windowHeight = 0;
   bool validateData = false;
   std::string language;  // "en" or "zh" for this run; empty: the saved or the system's
+  bool verbose = false;  // info lines on standard error too
   bool help = false;
 };
 

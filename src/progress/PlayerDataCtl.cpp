@@ -2,6 +2,7 @@
 
 #include "data/Constances.hpp"
 #include "data/StageTools.hpp"
+#include "data/UserLevelTools.hpp"
 #include "engine/Log.hpp"
 #include "framework/EventCenter.hpp"
 #include "framework/EventKey.hpp"
@@ -11,20 +12,31 @@
 using net::quillfen::EventCenter;
 using net::quillfen::EventKey;
 
+namespace {
+
+// The record of a new player; also the value of a member a save file cannot give.
+PlayerData NewPlayer() {
+  auto now = TimeTools::Instance().Now();
+  PlayerData player;
+  player.stageData.emplace();
+  player.passGuides.emplace();
+  player.getChapterBox.emplace();
+  player.isShowPhone = true;
+  player.showTime = now;
+  player.lastGetTimeReword = now;
+  player.isGetInitGuid = false;
+  player.totalXP = 0;
+  return player;
+}
+
+}  // namespace
+
 void PlayerDataCtl::LoadPlayerData() {
+  PlayerData starting = NewPlayer();
   auto loaded = PlayerDataTools::Instance().LoadPlayerData<PlayerData>(
-      Constances::PlayerStageInfo_PlayerDataPath);
+      Constances::PlayerStageInfo_PlayerDataPath, starting);
   if (!loaded) {
-    auto now = TimeTools::Instance().Now();
-    playerData = PlayerData{};
-    playerData.stageData.emplace();
-    playerData.passGuides.emplace();
-    playerData.getChapterBox.emplace();
-    playerData.isShowPhone = true;
-    playerData.showTime = now;
-    playerData.lastGetTimeReword = now;
-    playerData.isGetInitGuid = false;
-    playerData.totalXP = 0;
+    playerData = std::move(starting);
     SavePlayerData();
     return;
   }
@@ -66,8 +78,11 @@ std::vector<std::int32_t> PlayerDataCtl::GetAllStages() const {
 std::int32_t PlayerDataCtl::GetCurrentStage() const {
   std::int32_t current = -1;
   bool any = false;
+  // A stage the table does not hold (a save from a longer table, or edited) is passed
+  // but leads nowhere: the next real stage stays open.
+  const auto& stages = StageTools::Instance();
   for (const auto& [id, hearts] : *playerData.stageData)
-    if (hearts > 0 && (!any || id > current)) {
+    if (hearts > 0 && (!any || id > current) && stages.GetStageItem(id)) {
       current = id;
       any = true;
     }
@@ -92,7 +107,7 @@ bool PlayerDataCtl::IsPassGuide(std::int32_t guideID) const {
 }
 
 void PlayerDataCtl::ChangePlayerXP(std::int64_t changeValue) {
-  playerData.totalXP += changeValue;
+  playerData.totalXP = UserLevelTools::AddXP(playerData.totalXP, changeValue);
   SavePlayerData();
 }
 

@@ -19,6 +19,7 @@
 #include "ui/ParveloUICtl.hpp"
 #include "ui/StageGroup.hpp"
 #include "ui/StageSlot.hpp"
+#include "ui/TextFit.hpp"
 
 using net::quillfen::EventCenter;
 using net::quillfen::EventKey;
@@ -78,6 +79,11 @@ void MainUI::ReflashPlayerData() {
           row ? StringTools::Instance().Row("level", row->level, row->designation) : std::string());
   // Gold that came in while the menu shows flies into the counter and counts up.
   goldCounter_.Show(KnapsackCtl::Instance().GetItemNum(KnapsackCtl::GoldID));
+  // "1000.00K" and the like are wider than the bar: the amount stays on one line.
+  if (auto* coin = GetSavedComponent<engine::Text>(txt_coin)) {
+    if (coinFontSize <= 0) coinFontSize = coin->FontSize();
+    FitTextOnOneLine(*coin, coinFontSize);
+  }
 }
 
 void MainUI::ReflashStageData() {

@@ -20,7 +20,7 @@ TEST(CommandLine, ReadsEveryOption) {
   std::string error;
   auto o = app::ParseCommandLine(
       Split("--headless --data-dir d --assets a --seed 7 --seconds 2.5 --frames 9 --script s.txt "
-            "--autoplay 3-5 --screenshot out.png --window 1080x2340"),
+            "--autoplay 3-5 --screenshot out.png --window 1080x2340 --verbose"),
       &error);
   ASSERT_TRUE(o) << error;
   EXPECT_TRUE(o->headless);
@@ -35,15 +35,16 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_EQ(o->screenshot, "out.png");
   EXPECT_EQ(o->windowWidth, 1080);
   EXPECT_EQ(o->windowHeight, 2340);
+  EXPECT_TRUE(o->verbose);
   auto bare = app::ParseCommandLine(Split("--autoplay --headless"), &error);
   ASSERT_TRUE(bare);
   EXPECT_TRUE(bare->autoplay && bare->headless && bare->autoplayStages.empty());
 }
 
 TEST(CommandLine, RefusesBadOptionsWithAReason) {
-  for (const char* line : {"--seed", "--seed x", "--seconds -1", "--frames 1.5", "--bogus",
-                           "--data-dir", "--window 1080", "--window 0x0", "--window 1080x-5",
-                           "--window axb", "--window 99999x99999"}) {
+  for (const char* line : {"--seed", "--seed x", "--seconds -1", "--seconds 0x10", "--seconds inf",
+                           "--frames 1.5", "--bogus", "--data-dir", "--window 1080", "--window 0x0",
+                           "--window 1080x-5", "--window axb", "--window 99999x99999"}) {
     std::string error;
     EXPECT_FALSE(app::ParseCommandLine(Split(line), &error)) << line;
     EXPECT_FALSE(error.empty()) << line;

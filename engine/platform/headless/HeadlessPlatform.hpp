@@ -45,6 +45,8 @@ class HeadlessPlatform final : public Platform {
   SafeInsets SafeArea() const override { return safeArea_; }
   void SetSafeArea(SafeInsets insets) { safeArea_ = insets; }
   UtcTime UtcNow() const override;
+  // The frames run, untouched by the wall clock's jumps.
+  SteadyTime SteadyNow() const override;
   std::chrono::minutes LocalOffset() const override { return offset_; }
   bool IsHeadless() const override { return true; }
   Renderer& GetRenderer() override { return renderer_; }

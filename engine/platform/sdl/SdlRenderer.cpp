@@ -493,8 +493,8 @@ void SdlRenderer::Rasterise(const FrameList& frame, const Box* part) {
     if (c.clipped) clip = {c.clip[0], c.clip[1], c.clip[0] + c.clip[2], c.clip[1] + c.clip[3]};
     if (part) {
       Box b;
-      if (BoundsOf(c, frame, &b) && (b.x1 <= part->x0 || b.x0 >= part->x1 || b.y1 <= part->y0 ||
-                                     b.y0 >= part->y1))
+      if (BoundsOf(c, frame, &b) &&
+          (b.x1 <= part->x0 || b.x0 >= part->x1 || b.y1 <= part->y0 || b.y0 >= part->y1))
         continue;  // nowhere near what is drawn again
       if (clip.whole) clip = {0, 0, area_.w, area_.h};
       clip.x0 = std::max(clip.x0, part->x0), clip.y0 = std::max(clip.y0, part->y0);
@@ -752,6 +752,15 @@ bool SdlRenderer::SaveScreenshot(const std::filesystem::path& file) {
   if (read != 0) {
     SDL_FreeSurface(shot);
     log::Error("screenshot " + file.string() + ": cannot read the frame: " + readError);
+    return false;
+  }
+  // Only a regular file or a new name is replaced: a device, a pipe, a folder or a
+  // link stays what it is.
+  std::error_code status;
+  auto type = fs::symlink_status(file, status).type();
+  if (!status && type != fs::file_type::not_found && type != fs::file_type::regular) {
+    SDL_FreeSurface(shot);
+    log::Error("screenshot " + file.string() + ": refused: it is not a regular file");
     return false;
   }
   // Written whole to a neighbour first, so no half-written picture is left.
