@@ -115,7 +115,8 @@ bool Application::Frame() {
   Renderer& renderer = platform_->GetRenderer();
   if (renderer.WantsFrames()) {
     renderer.BeginFrame(clearColor_);
-    for (DrawPhase phase : {DrawPhase::BackCanvases, DrawPhase::World, DrawPhase::FrontCanvases})
+    for (DrawPhase phase : {DrawPhase::BackCanvases, DrawPhase::World, DrawPhase::FrontCanvases,
+                            DrawPhase::OverCanvases})
       eachSystem("draw", [&](FrameSystem& s) { s.Draw(renderer, phase); });
     renderer.EndFrame();
   }

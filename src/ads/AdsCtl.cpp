@@ -7,13 +7,15 @@
 #include "ads/AdsScreens.hpp"
 #include "ads/AdsSdkProvider.hpp"
 #include "ads/AdsWindow.hpp"
+#include "data/StringTools.hpp"
 #include "engine/ComponentRegistry.hpp"
 #include "engine/Log.hpp"
 
 namespace {
 // The one message a player sees from the adverts: a gold video that failed.
 void ShowNetworkTip() {
-  if (auto* ui = TipScreen::Current()) ui->ShowTip("请检查网络链接！");
+  if (auto* ui = TipScreen::Current())
+    ui->ShowTip(StringTools::Instance().Text(text_key::kNoNetwork));
 }
 }  // namespace
 

@@ -671,20 +671,20 @@ void Autoplay::Drag() {
                       static_cast<float>(place->node.second)};
     }
     // Where the finger must go: the parcel moves by twice the finger's path on the
-    // touch plane, from where it was shown when picked.
+    // touch plane, from where it is shown now.
     Vec3 lifted = drag_.target + game->blockOffset;
-    Vec3 shown = held->isInCar ? held->Position() + game->blockOffset : game->PickUpPosition(*held);
+    Vec3 shown = held->GetNode()->Position();
     Vec3 along = (lifted - shown) / 2;
-    auto f0 = PlanePoint(drag_.press);
-    auto fx = PlanePoint(drag_.press + Vec2{100, 0});
-    auto fy = PlanePoint(drag_.press + Vec2{0, 100});
+    auto f0 = PlanePoint(finger_.Position());
+    auto fx = PlanePoint(finger_.Position() + Vec2{100, 0});
+    auto fy = PlanePoint(finger_.Position() + Vec2{0, 100});
     if (!f0 || !fx || !fy || fx->x == f0->x || fy->z == f0->z) {
       finger_.Release();
       phase_ = Phase::Play;
       return;
     }
     Vec2 perUnit{100 / (fx->x - f0->x), 100 / (fy->z - f0->z)};
-    Vec2 goal = drag_.press + Vec2{along.x * perUnit.x, along.z * perUnit.y};
+    Vec2 goal = finger_.Position() + Vec2{along.x * perUnit.x, along.z * perUnit.y};
     drag_.moveGoal = goal;
     drag_.moveFrom = finger_.Position();
   }

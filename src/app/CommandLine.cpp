@@ -33,6 +33,7 @@ std::string Usage() {
          "                       chance P on the slowest belt, more on faster ones (0 to 1)\n"
          "  --screenshot FILE    write a PNG of the last frame\n"
          "  --window WxH         window size in pixels (default 540x960); headless: the screen\n"
+         "  --lang en|zh         the language of the texts for this run\n"
          "  --validate-data      check every table and exit\n"
          "  --verbose            info lines on standard error too (the log file has them always)\n"
          "  --help               this text\n";
@@ -90,6 +91,9 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
         return fail("--window needs a size WxH, from 90x160 to 16384x16384");
       o.windowWidth = w;
       o.windowHeight = h;
+    } else if (a == "--lang") {
+      if (!value(v) || (v != "en" && v != "zh")) return fail("--lang needs en or zh");
+      o.language = v;
     } else if (a == "--autoplay") {
       o.autoplay = true;
       if (i + 1 < args.size() && !args[i + 1].starts_with("--")) o.autoplayStages = args[++i];

@@ -1,6 +1,7 @@
 #include "app/Game.hpp"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "data/Constances.hpp"
 #include "data/DataValidator.hpp"
 #include "data/DebugTools.hpp"
+#include "data/StringTools.hpp"
 #include "engine/Application.hpp"
 #include "engine/Camera.hpp"
 #include "engine/Log.hpp"
@@ -27,6 +29,7 @@
 #include "engine/Widgets.hpp"
 #include "framework/DebugLog.hpp"
 #include "framework/IOTools.hpp"
+#include "framework/AudioSettings.hpp"
 #include "guide/GuideComponents.hpp"
 #include "progress/ProgressComponents.hpp"
 #include "stage/StageComponents.hpp"
@@ -76,6 +79,19 @@ void RegisterComponents() {
 
 namespace {
 
+// The language of the texts: the run's own (--lang), else the one saved with
+// the settings, else, at the first start, the system's preferred one (saved).
+void ChooseLanguage(const std::string& forRun, const engine::Platform& platform) {
+  auto& settings = net::quillfen::AudioSettings::Instance();
+  std::string language = forRun;
+  if (language.empty()) language = settings.Language();
+  if (language.empty()) {
+    language = StringTools::PickLanguage(platform.PreferredLocales());
+    settings.Language(language);
+  }
+  StringTools::Instance().SetLanguage(language);
+}
+
 engine::AppConfig MakeConfig(const Options& o) {
   engine::AppConfig config;
   config.assets = o.assets.empty() ? DefaultAssets() : o.assets;
@@ -113,6 +129,16 @@ std::unique_ptr<engine::Platform> MakePlatform(const Options& o, std::ostream& e
   std::string error;
   auto platform = engine::SdlPlatform::Create(sdl, &error);
   if (!platform) err << "parvelo: cannot open the game window: " << error << "\n";
+  // A phone's safe area, to try screens with a notch on the desktop:
+  // PARVELO_SAFE_AREA="LEFT,TOP,RIGHT,BOTTOM" in pixels.
+  if (const char* safe = std::getenv("PARVELO_SAFE_AREA"); platform && safe) {
+    engine::SafeInsets insets;
+    if (std::sscanf(safe, "%f,%f,%f,%f", &insets.left, &insets.top, &insets.right,
+                    &insets.bottom) == 4)
+      platform->SetSafeArea(insets);
+    else
+      err << "parvelo: PARVELO_SAFE_AREA needs LEFT,TOP,RIGHT,BOTTOM in pixels\n";
+  }
   return platform;
 #else
   err << "parvelo: this build has no window; run with --headless\n";
@@ -221,6 +247,8 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
         << " has errors; run with --validate-data for the full list\n";
     return 1;
   }
+
+  ChooseLanguage(options.language, application.GetPlatform());
 
   if (!application.Resources().Instantiate(kScenePath)) {
     err << "parvelo: the scene " << kScenePath << " is missing or broken (see the log above)\n";

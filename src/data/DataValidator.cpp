@@ -19,6 +19,7 @@
 #include "data/GameItemTools.hpp"
 #include "data/GameSettingTools.hpp"
 #include "data/StageTools.hpp"
+#include "data/StringTools.hpp"
 #include "data/UserLevelTools.hpp"
 #include "engine/Application.hpp"
 #include "engine/ComponentRegistry.hpp"
@@ -89,6 +90,12 @@ std::string Id(std::int32_t id) {
 }
 
 class Checker {
+  struct StringTable {
+    std::map<std::string, std::string> texts;
+    std::string file;
+    bool failed = false;
+  };
+
  public:
   Checker()
       : settings_(GameSettingTools::Instance()),
@@ -109,6 +116,7 @@ class Checker {
     CheckStages();
     CheckChapters();
     CheckLevels();
+    CheckStrings();
   }
 
   // Run by --validate-data only (a start does not need it every time): every
@@ -525,6 +533,49 @@ class Checker {
       for (auto& child : *children) CollectNames(child, names, pointBase, depth);
   }
 
+  // The string tables: each speaks every key the other does, with the same
+  // "{n}" values, no text is empty, and every key the code and the tables' rows
+  // name is there.
+  void CheckStrings() {
+    for (std::string_view language : StringTools::kLanguages) {
+      StringTable& table = strings_[std::string(language)];
+      table.texts = StringTools::LoadTable(language, &table.file, &table.failed);
+    }
+    auto error = [](const std::string& file, std::string key, std::string message) {
+      DataReport::Instance().Add(
+          {file, std::move(key), "", std::move(message), DataSeverity::Error});
+    };
+    auto markers = [](const std::string& text) {
+      std::set<std::string> out;
+      for (std::size_t at = text.find('{'); at != std::string::npos; at = text.find('{', at + 1))
+        if (auto end = text.find('}', at); end != std::string::npos)
+          out.insert(text.substr(at, end - at + 1));
+      return out;
+    };
+    std::vector<std::string> needed(std::begin(text_key::kAll), std::end(text_key::kAll));
+    for (auto& row : stages_.stageItems) needed.push_back("stage." + Id(row.id));
+    for (auto& row : forbidden_.forbiddenItems) needed.push_back("forbidden." + Id(row.id));
+    for (auto& row : chapters_.chapterItems) needed.push_back("chapter." + Id(row.id));
+    for (auto& row : levels_.userLevels) needed.push_back("level." + Id(row.level));
+    for (auto& [language, table] : strings_) {
+      if (table.failed) continue;
+      for (auto& key : needed)
+        if (!table.texts.contains(key))
+          error(table.file, key, "no text for this key, which the game shows");
+      for (auto& [key, text] : table.texts) {
+        if (text.empty()) error(table.file, key, "the text is empty");
+        for (auto& [other, otherTable] : strings_) {
+          if (other == language || otherTable.failed) continue;
+          auto it = otherTable.texts.find(key);
+          if (it == otherTable.texts.end())
+            error(otherTable.file, key, "no text for this key, which \"" + language + "\" has");
+          else if (language < other && markers(text) != markers(it->second))
+            error(otherTable.file, key, "the values in braces differ from \"" + language + "\"");
+        }
+      }
+    }
+  }
+
   void CheckTemplateNode(const std::string& file, const engine::json::Value& node,
                          const std::string& parent, int depth) {
     if (!node.is_object() || depth > kMaxTemplateDepth) return;
@@ -557,6 +608,17 @@ class Checker {
         need(engine::json::FindMember(c, "material"), "material", K::Material,
              DataSeverity::Warning);
         need(engine::json::FindMember(c, "clips"), "clips", K::Animation, DataSeverity::Error);
+        const auto* type = engine::json::FindMember(c, "type");
+        if (type && type->is_string() && type->get<std::string>() == "LocalText") {
+          const auto* key = engine::json::FindMember(c, "key");
+          std::string k = key && key->is_string() ? key->get<std::string>() : "";
+          for (auto& [language, table] : strings_)
+            if (!table.texts.contains(k))
+              DataReport::Instance().Add(
+                  {file, "", "node " + at + ": LocalText.key",
+                   "the string table \"" + language + "\" has no text \"" + k + "\"",
+                   DataSeverity::Error});
+        }
       }
     if (const auto* children = engine::json::FindMember(node, "children");
         children && children->is_array())
@@ -643,6 +705,7 @@ class Checker {
   const StageTools& stages_;
   const ChapterTools& chapters_;
   const UserLevelTools& levels_;
+  std::map<std::string, StringTable> strings_;  // by language
 };
 
 }  // namespace

@@ -69,6 +69,11 @@ void AudioSettings::MusicOn(bool on) {
   Save();
 }
 
+void AudioSettings::Language(std::string language) {
+  record_.language = std::move(language);
+  Save();
+}
+
 void AudioSettings::SoundOn(bool on) {
   record_.sound = on;
   Apply();

@@ -1,6 +1,7 @@
-// The player's sound switches: music on or off, effects on or off. They are
-// kept in the data directory (Datas/Settings.json) and hold from the game's
-// first sound on (AudioMgr applies them when it is created).
+// The player's settings: music on or off, effects on or off, and the language
+// of the texts. They are kept in the data directory (Datas/Settings.json); the
+// sound switches hold from the game's first sound on (AudioMgr applies them
+// when it is created).
 #pragma once
 
 #include <string>
@@ -18,10 +19,12 @@ class AudioSettings : public SingletonBase<AudioSettings> {
   struct Record {
     bool music = true;
     bool sound = true;
+    std::string language;  // "en", "zh"; empty until the game first chose one
     template <class V>
     void Fields(V& v) {
       v("music", music);
       v("sound", sound);
+      v("language", language);
     }
   };
 
@@ -31,6 +34,10 @@ class AudioSettings : public SingletonBase<AudioSettings> {
   bool SoundOn() const { return record_.sound; }
   // Switches the effects, applies it at once and saves.
   void SoundOn(bool on);
+
+  const std::string& Language() const { return record_.language; }
+  // Remembers the language of the texts and saves.
+  void Language(std::string language);
 
   // Sets the sound player's volumes from the switches (off is volume 0).
   void Apply() const;

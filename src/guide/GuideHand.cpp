@@ -8,6 +8,9 @@
 #include "engine/Canvas.hpp"
 #include "engine/Fields.hpp"
 #include "engine/Node.hpp"
+#include "guide/Guide010.hpp"
+#include "stage/HeldParcel.hpp"
+#include "stage/ParveloBlockCotroller.hpp"
 #include "ui/StageUI.hpp"
 
 void GuideHand::Fields(engine::FieldVisitor& v) {
@@ -39,7 +42,13 @@ void GuideHand::OnUpdate() {
   auto* hud = StageUI::Instance();
   auto* camera = engine::Camera::Main();
   if (!hud || !camera) return;
-  engine::Vec3 screen = camera->WorldToScreenPoint(worldTarget);
+  // The parcel rides above the finger: the hand goes where the finger must be
+  // for the guide's parcel to reach the target.
+  engine::Vec3 finger = worldTarget;
+  if (auto* guide = node->GetComponentInParent<Guide010>(); guide && guide->parveloBlock)
+    if (auto* parcel = guide->parveloBlock->blockController.Get())
+      finger = worldTarget - held_parcel::AboveFinger(held_parcel::CellExtent(*parcel), {});
+  engine::Vec3 screen = camera->WorldToScreenPoint(finger);
   engine::Vec2 canvas = engine::ScreenToCanvas({screen.x, screen.y});
   engine::Vec3 from = hud->midPos;
   engine::Vec3 to{canvas.x, canvas.y, from.z};

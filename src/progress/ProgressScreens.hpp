@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "framework/Declared.hpp"
+#include "progress/ReportType.hpp"
 
 struct StageItem;
 
@@ -37,6 +38,8 @@ class StageResult : public net::quillfen::Declared<StageResult> {
   // The stage's record, or none before the first stage.
   virtual const StageItem* PlayedStage() const = 0;
   virtual std::int32_t HeartsLeft() const = 0;
+  // Why the stage was lost; None while it is played or when it was won.
+  virtual LoseReason WhyLost() const = 0;
 
  protected:
   ~StageResult() = default;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "data/StageTools.hpp"
+#include "data/StringTools.hpp"
 #include "data/UserLevelTools.hpp"
 #include "engine/Fields.hpp"
 #include "engine/Log.hpp"
@@ -98,6 +99,13 @@ void ReportWindow::ShowWinPanel() {
   // by the time it is paid.
   auto* game = StageResult::Current();
   std::int32_t hearts = game ? game->HeartsLeft() : 0;
+  // As many stars as hearts kept: what the stage map shows for the stage.
+  for (int i = 1; i <= 3; ++i) {
+    if (i <= hearts)
+      ShowUI<engine::Image>(img_Star + std::to_string(i));
+    else
+      HideUI<engine::Image>(img_Star + std::to_string(i));
+  }
   ScheduleGold(StageCoins(static_cast<std::size_t>(std::max(hearts, 0))));
   const StageItem* stage = game ? game->PlayedStage() : nullptr;
   currentXp = stage ? stage->xp : 0;
@@ -110,6 +118,21 @@ void ReportWindow::ShowLosePanel() {
   HideUI<Node>(con_Win);
   HideUI<Node>(con_Public);
   HideUI<Node>(con_CoinLevelUp);
+  const char* why = nullptr;
+  if (auto* game = StageResult::Current()) switch (game->WhyLost()) {
+      case LoseReason::Hearts:
+        why = text_key::kLoseHearts;
+        break;
+      case LoseReason::Passed:
+        why = text_key::kLosePassed;
+        break;
+      case LoseReason::Cars:
+        why = text_key::kLoseCars;
+        break;
+      case LoseReason::None:
+        break;
+    }
+  SetText(txt_LoseReason, why ? StringTools::Instance().Text(why) : std::string());
   ScheduleGold(StageCoins(0));
 }
 

@@ -25,6 +25,8 @@ class ReportWindow : public net::quillfen::UIBase {
   std::string txt_Exp = "txt_Exp";
   std::string txt_PassCoin = "txt_PassCoin";
   std::string txt_LevelUpCoin = "txt_LevelUpCoin";
+  std::string txt_LoseReason = "txt_LoseReason";  // why the stage was lost
+  std::string img_Star = "img_Star";              // + 1..3: one lit star per heart kept
 
   std::int64_t currentXp = 0;  // experience of this result not yet in the player record
   float getXpTime = 2;         // seconds of one bar animation

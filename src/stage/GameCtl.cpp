@@ -9,6 +9,7 @@
 #include "data/DataReport.hpp"
 #include "data/GameSettingTools.hpp"
 #include "engine/Application.hpp"
+#include "engine/Camera.hpp"
 #include "engine/Fields.hpp"
 #include "engine/Log.hpp"
 #include "engine/Node.hpp"
@@ -23,8 +24,10 @@
 #include "stage/BlockLoader.hpp"
 #include "stage/CarLoader.hpp"
 #include "stage/DropPreview.hpp"
+#include "stage/HeldParcel.hpp"
 #include "stage/LayerMgr.hpp"
 #include "stage/ParveloStageSceneMgr.hpp"
+#include "stage/ParveloTouchCtl.hpp"
 #include "stage/StageHud.hpp"
 
 using net::quillfen::EventCenter;
@@ -250,6 +253,7 @@ void GameCtl::StarStage() {
 void GameCtl::StartPlay() {
   currentTime = 0;
   removedNum = 0;
+  loseReason = LoseReason::None;
   currentStep = ParveloGameStpe::Puzzle;
   usedBlockNum = 0;
   if (auto* hud = StageHud::Current()) hud->StartStage();
@@ -295,6 +299,7 @@ bool GameCtl::ChangeNext() {
     ChangeBoard(currentBoardIndex);
     return true;
   }
+  loseReason = LoseReason::Cars;
   StageLose();
   return false;
 }
@@ -411,12 +416,15 @@ void GameCtl::BlockMoveEnd(std::int32_t blockID) {
 void GameCtl::CheckResult() {
   if (currentStep == ParveloGameStpe::Win || currentStep == ParveloGameStpe::Lose) return;
   if (!currentStageData) return;
-  if (currentHp <= 0)
+  if (currentHp <= 0) {
+    loseReason = LoseReason::Hearts;
     StageLose();
-  else if (usedBlockNum >= currentStageData->minNum)
+  } else if (usedBlockNum >= currentStageData->minNum) {
     StageWin();
-  else if (removedNum >= currentStageData->totalNum)
+  } else if (removedNum >= currentStageData->totalNum) {
+    loseReason = LoseReason::Passed;
     StageLose();
+  }
 }
 
 void GameCtl::StageWin() {
@@ -490,8 +498,45 @@ void GameCtl::SelectBlock(std::int32_t blockID) {
   } else {
     target = PickUpPosition(*c);
   }
+  // Held against the finger: a parcel off the belt above it, one on the car by
+  // the point where the finger took it.
+  auto* touch = ParveloTouchCtl::Instance();
+  auto* camera = engine::Camera::Main();
+  std::optional<engine::Vec3> finger = touch ? touch->FingerOnPlane() : std::nullopt;
+  if (finger && camera) {
+    engine::Vec3 lift = held_parcel::UnderFinger(*camera, *finger, target.y);
+    held_parcel::Extent extent = held_parcel::CellExtent(*c);
+    if (!c->isInCar) target = held_parcel::AboveFinger(extent, lift);
+    grip = target - lift;
+    target = held_parcel::KeepInView(*camera, extent, target);
+  } else {
+    grip = {};
+  }
   c->GetNode()->Position(target);
   currentStep = ParveloGameStpe::Puzzle;
+}
+
+void GameCtl::HoldAt(engine::Vec3 fingerOnPlane) {
+  if (currentStep == ParveloGameStpe::BlockAutoMove) return;
+  auto* c = currentSelBlock.Get();
+  auto* camera = engine::Camera::Main();
+  if (!c || !camera) return;
+  engine::Vec3 at = c->GetNode()->Position();
+  engine::Vec3 lift = held_parcel::UnderFinger(*camera, fingerOnPlane, at.y);
+  SetMoveTouchIslandPos(held_parcel::KeepInView(*camera, held_parcel::CellExtent(*c), lift + grip));
+}
+
+engine::Vec3 GameCtl::BeltReturnPosition(const ParveloBlockCotroller& c) const {
+  auto* hud = StageHud::Current();
+  auto* touch = ParveloTouchCtl::Instance();
+  auto* camera = engine::Camera::Main();
+  std::optional<engine::Vec2> icon = hud ? hud->IconScreenPoint(c.id) : std::nullopt;
+  std::optional<engine::Vec3> onPlane;
+  if (icon && touch && camera) onPlane = touch->PlanePointAt(*icon);
+  if (!onPlane) return PickUpPosition(c);
+  engine::Vec3 lift = held_parcel::UnderFinger(*camera, *onPlane, blockOffset.y);
+  held_parcel::Extent e = held_parcel::CellExtent(c);
+  return {lift.x - (e.minX + e.maxX) / 2, lift.y, lift.z - (e.minZ + e.maxZ) / 2};
 }
 
 void GameCtl::MoveTouchIsland(engine::Vec3 moveDir) {
@@ -640,7 +685,7 @@ void GameCtl::MoveBlockToInitPos() {
     currentStep = ParveloGameStpe::BlockAutoMove;
   ShowControlMask();
   c->PlayRefused(kReturnFlightSeconds);
-  engine::Vec3 target = c->isInCar ? c->Position() : PickUpPosition(*c);
+  engine::Vec3 target = c->isInCar ? c->Position() : BeltReturnPosition(*c);
   engine::Weak<GameCtl> self(this);
   engine::Weak<ParveloBlockCotroller> flying(c);
   engine::Tweens::MoveWorld(c->GetNode(), target, kReturnFlightSeconds).OnComplete([self, flying] {

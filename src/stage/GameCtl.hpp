@@ -90,6 +90,7 @@ class GameCtl : public engine::Component, public StageResult {
   engine::Vec3 blockOffset{0, 5, 0};
   bool isLimit = false;
   engine::Vec3 limitPos{0, 0, 0};
+  LoseReason loseReason = LoseReason::None;
 
   static GameCtl* Instance() { return instance.Get(); }
 
@@ -98,6 +99,7 @@ class GameCtl : public engine::Component, public StageResult {
     return currentStageData ? &*currentStageData : nullptr;
   }
   std::int32_t HeartsLeft() const override { return currentHp; }
+  LoseReason WhyLost() const override { return loseReason; }
 
   // Loads and prepares a stage. False when it cannot be played: an id the stage
   // table lacks (the stage screen stays shown), or data that breaks the rules
@@ -116,6 +118,10 @@ class GameCtl : public engine::Component, public StageResult {
   // The parcel in the player's hand.
   void SelectBlock(std::int32_t blockID);
   void MoveTouchIsland(engine::Vec3 moveDir);
+  // Puts the parcel in the hand where the finger holds it: the lift point
+  // under the finger (a point of the touch plane) plus the grip taken when it
+  // was picked up, kept inside the view.
+  void HoldAt(engine::Vec3 fingerOnPlane);
   void SetMoveTouchIslandPos(engine::Vec3 position);
   void ReleaseTouchIsland();
   void SetLimitPos(engine::Vec3 targetPos);
@@ -144,6 +150,12 @@ class GameCtl : public engine::Component, public StageResult {
   // Where a parcel picked from the conveyor is shown: its cells' average on the
   // second show position, lifted by blockOffset.
   engine::Vec3 PickUpPosition(const ParveloBlockCotroller& c) const;
+  // Where a parcel going back to the belt flies: over its icon, lifted, or the
+  // pick-up position when the icon is gone.
+  engine::Vec3 BeltReturnPosition(const ParveloBlockCotroller& c) const;
+  // The held parcel's node less the lift point under the finger: a parcel off
+  // the belt sits above the finger, one picked on the car keeps its grip point.
+  engine::Vec3 grip;
 
   // Empty when the stage can be played; otherwise one line per finding, in the
   // data check's form ("<file>: id <id>: <field>: error: <message>").

@@ -39,11 +39,17 @@ void ParveloBlockCotroller::OnWake() {
 }
 
 void ParveloBlockCotroller::OnUpdate() {
+  bool lifted = GetNode()->Position().y > kLiftedHeight;
+  // A parcel in the hand is drawn over the HUD, never hidden under its strip.
+  if (lifted != drawnOverHud_) {
+    drawnOverHud_ = lifted;
+    for (auto* renderer : GetNode()->GetComponentsInChildren<engine::SpriteRenderer>(true))
+      renderer->overCanvases = lifted;
+  }
   auto* shadow = shadow_.Get();
   auto* picture = blockSpriteRenderer.Get();
   if (!shadow || !picture) return;
   engine::Node* shadowNode = shadow->GetNode();
-  bool lifted = GetNode()->Position().y > kLiftedHeight;
   if (shadowNode->ActiveSelf() != lifted) shadowNode->SetActive(lifted);
   if (!lifted) return;
   engine::Vec3 at = picture->GetNode()->Position() + kShadowOffset;
@@ -207,14 +213,16 @@ void ParveloBlockCotroller::Tint(float seconds, engine::Color red,
 void ParveloBlockCotroller::PlayRefused(float seconds) {
   constexpr float kPi = 3.14159265f;
   // Red at once, fading as it flies; three quick shakes that die away.
-  Tint(seconds, {1, 0.42f, 0.3f}, [](float t) { return 1 - t * t; },
-       [](float t) { return 0.45f * std::sin(t * kPi * 6) * (1 - t); });
+  Tint(
+      seconds, {1, 0.42f, 0.3f}, [](float t) { return 1 - t * t; },
+      [](float t) { return 0.45f * std::sin(t * kPi * 6) * (1 - t); });
 }
 
 void ParveloBlockCotroller::PlayHit() {
   constexpr float kPi = 3.14159265f;
-  Tint(kHitSeconds, {1, 0.3f, 0.2f},
-       [](float t) { return (0.5f - 0.5f * std::cos(t * kPi * 4)) * (1.2f - t); }, nullptr);
+  Tint(
+      kHitSeconds, {1, 0.3f, 0.2f},
+      [](float t) { return (0.5f - 0.5f * std::cos(t * kPi * 4)) * (1.2f - t); }, nullptr);
 }
 
 void ParveloBlockCotroller::LoadFishBlock(std::int32_t itemID) {

@@ -90,6 +90,7 @@ class ParveloBlockCotroller : public engine::Component {
   engine::Vec3 pictureScale_{1, 1, 1};
   engine::Vec3 picturePlace_;
   engine::TweenHandle settle_, tint_;
+  bool drawnOverHud_ = false;
   void Tint(float seconds, engine::Color red, std::function<float(float)> redness,
             std::function<float(float)> shake);
 };

@@ -84,10 +84,32 @@ void ParveloTouchCtl::PointDown() {
 void ParveloTouchCtl::PointMove() {
   auto* game = GameCtl::Instance();
   if (!game || !game->currentSelBlock) return;
-  engine::Vec3 finger = GetFingerPoint(PressPosition());
-  engine::Vec3 delta = finger - preTouchPoint;
-  game->MoveTouchIsland(-delta * moveSpeed);
-  preTouchPoint = finger;
+  // The parcel is placed from where the finger is, not moved by its steps, so
+  // it never drifts away from the finger.
+  if (auto finger = FingerOnPlane()) {
+    game->HoldAt(*finger);
+    preTouchPoint = *finger;
+  }
+}
+
+std::optional<engine::Vec3> ParveloTouchCtl::FingerOnPlane() const {
+  if (Input::TouchCount() == 0 && !Input::MouseHeld(0) && !Input::MousePressed(0)) return {};
+  return PlanePointAt(PressPosition());
+}
+
+std::optional<engine::Vec3> ParveloTouchCtl::PlanePointAt(engine::Vec2 screen) const {
+  auto* camera = engine::Camera::Main();
+  if (!camera) return {};
+  // The camera reads a point as if its viewport sat at the screen's corner.
+  if (camera->rayFrame == engine::Camera::RayFrame::ViewportAtOrigin) {
+    engine::Rect vp = camera->Viewport();
+    screen = screen - engine::Vec2{vp.x, vp.y};
+  }
+  engine::RaycastHit hit;
+  const unsigned plane = LayerMgr::Mask(LayerMgr::Instance().TouchPlan());
+  if (!engine::Physics::Raycast(camera->ScreenPointToRay(screen), kRayLength, plane, &hit))
+    return {};
+  return hit.point;
 }
 
 void ParveloTouchCtl::PointUp() {

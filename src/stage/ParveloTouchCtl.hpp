@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/Component.hpp"
 #include "engine/Math.hpp"
@@ -23,6 +24,11 @@ class ParveloTouchCtl : public engine::Component {
 
   // UI when the UI ray cast at the screen position finds an element on layer "UI".
   ParveloTouchDownMode GetCurrentTouchMode(engine::Vec2 position) const;
+
+  // The touch-plane point drawn under the finger now (or under a screen
+  // point), whatever the screen's shape; none without a press or a plane.
+  std::optional<engine::Vec3> FingerOnPlane() const;
+  std::optional<engine::Vec3> PlanePointAt(engine::Vec2 screen) const;
 
   void Fields(engine::FieldVisitor& v) override;
 

@@ -7,8 +7,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "framework/Declared.hpp"
+#include "engine/Component.hpp"
+#include "engine/Math.hpp"
+#include "engine/Object.hpp"
 #include "progress/ReportType.hpp"
 
 namespace engine {
@@ -34,6 +38,10 @@ class StageHud : public net::quillfen::Declared<StageHud> {
   virtual void ShowReportWindow(ReportType type) = 0;
   // The animator of the car drawn in the HUD, or none.
   virtual engine::Animator* CarAnimator() const = 0;
+  // Where the parcel's belt icon is on the screen (pixels), while it has one.
+  virtual std::optional<engine::Vec2> IconScreenPoint(std::int32_t /*blockID*/) const {
+    return std::nullopt;
+  }
 
  protected:
   ~StageHud() = default;

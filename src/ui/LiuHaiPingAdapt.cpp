@@ -1,6 +1,7 @@
 #include "ui/LiuHaiPingAdapt.hpp"
 
 #include "engine/Application.hpp"
+#include "engine/Canvas.hpp"
 #include "engine/Node.hpp"
 
 bool LiuHaiPingAdapt::IsTallScreen(engine::ScreenSize screen) {
@@ -15,7 +16,16 @@ void LiuHaiPingAdapt::OnWake() {
 void LiuHaiPingAdapt::OnEnable() {
   auto* r = rect.Get();
   if (!r) return;
-  if (IsTallScreen(engine::Application::Current().GetPlatform().Screen())) {
+  const engine::Platform& platform = engine::Application::Current().GetPlatform();
+  const engine::SafeInsets safe = platform.SafeArea();
+  if (safe != engine::SafeInsets{}) {
+    // The platform knows its safe area: keep exactly that clear, in canvas units.
+    float scale = engine::FitCanvas(platform.Screen()).scale;
+    float k = scale > 0 ? 1 / scale : 1;
+    float l = safe.left * k, right = safe.right * k, top = safe.top * k, b = safe.bottom * k;
+    r->AnchoredPosition({(l - right) / 2, (b - top) / 2});
+    r->SizeDelta({-(l + right), -(top + b)});
+  } else if (IsTallScreen(platform.Screen())) {
     r->AnchoredPosition({0, -45});
     r->SizeDelta({0, -90});
   } else {

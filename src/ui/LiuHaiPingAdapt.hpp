@@ -1,7 +1,9 @@
-// Keeps a band free at the top of screens taller than 2:1 (phones with a
-// notch): a rectangle stretched over its parent with a centred pivot gets
-// anchored position (0, -45) and size offset (0, -90) there, (0, 0) and
-// (0, 0) elsewhere. Applied each time the component is switched on.
+// Keeps the screen's unsafe edges free (a notch, rounded corners, a home
+// indicator): a rectangle stretched over its parent with a centred pivot is
+// inset by the platform's safe area when the platform reports one. Without
+// one, screens taller than 2:1 (phones with a notch) get anchored position
+// (0, -45) and size offset (0, -90), others (0, 0) and (0, 0). Applied each
+// time the component is switched on.
 #pragma once
 
 #include "engine/Component.hpp"

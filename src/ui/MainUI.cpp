@@ -1,5 +1,6 @@
 #include "ui/MainUI.hpp"
 
+#include "data/StringTools.hpp"
 #include "ui/SettingsWindow.hpp"
 
 #include "data/ChapterTools.hpp"
@@ -28,6 +29,9 @@ void MainUI::OnWake() {
   UIBase::OnWake();
   instance = engine::Weak<MainUI>(this);
   Declare(this, this);
+  engine::Node* bar = GetNode()->FindDeep("CoinBar");
+  goldCounter_.Attach(GetSavedComponent<engine::Text>(txt_coin),
+                      bar ? bar->FindDeep("Coin") : nullptr);
 }
 
 void MainUI::OnDestroy() {
@@ -61,13 +65,21 @@ void MainUI::OnStart() {
   TellAboutDamagedSaves();
 }
 
+void MainUI::RefreshTexts() {
+  ReflashPlayerData();
+  ReflashStageData();
+  CheckTimeReword();
+  if (!chapters.empty()) ShowChapter(shownChapter);
+}
+
 void MainUI::ReflashPlayerData() {
   auto& progress = PlayerDataCtl::Instance();
   SetText(txt_Level, std::to_string(progress.GetPlayerLevel()));
   const UserLevel* row = progress.GetUserLevelItemByLevel();
-  SetText(txt_Name, row ? row->designation : std::string());
-  SetText(txt_coin, net::quillfen::GoldFormatTools::Instance().GetNumberFormat(
-                        KnapsackCtl::Instance().GetItemNum(KnapsackCtl::GoldID)));
+  SetText(txt_Name,
+          row ? StringTools::Instance().Row("level", row->level, row->designation) : std::string());
+  // Gold that came in while the menu shows flies into the counter and counts up.
+  goldCounter_.Show(KnapsackCtl::Instance().GetItemNum(KnapsackCtl::GoldID));
   // "1000.00K" and the like are wider than the bar: the amount stays on one line.
   if (auto* coin = GetSavedComponent<engine::Text>(txt_coin)) {
     if (coinFontSize <= 0) coinFontSize = coin->FontSize();
@@ -82,9 +94,14 @@ void MainUI::ReflashStageData() {
 
 void MainUI::CheckTimeReword() {
   std::string text;
-  if (TimeRewordCtl::Ensure().GetTime(text)) {
+  auto& reward = TimeRewordCtl::Ensure();
+  if (reward.GetTime(text)) {
     ShowUI<engine::Node>(con_TimeReward);
-    SetText(txt_Time, text);
+    // Read as gold waiting, not as a clock: the amount, and "full" at the cap.
+    const bool full = reward.ElapsedSeconds() >= reward.maxHour * 3600.0;
+    SetText(txt_Time,
+            StringTools::Instance().Format(full ? text_key::kRewardFull : text_key::kRewardWaiting,
+                                           {std::to_string(reward.GetTimeRewordValue())}));
   } else {
     HideUI<engine::Node>(con_TimeReward);
   }
@@ -156,7 +173,21 @@ void MainUI::ShowChapter(std::size_t index) {
   const ChapterItem* row =
       chapters[index] ? ChapterTools::Instance().GetChapterItem(chapters[index]->groupID) : nullptr;
   const GameItem* item = row ? GameItemTools::Instance().GetGameItemByID(row->prefabID) : nullptr;
-  SetText(txt_ChapterName, item ? item->name : std::string());
+  SetText(txt_ChapterName,
+          row ? StringTools::Instance().Row("chapter", row->id, item ? item->name : "") : "");
+  // The chapter's progress: stages done and hearts gathered, of all there are.
+  std::int32_t done = 0, hearts = 0, stages = 0;
+  if (row)
+    for (std::int32_t id : row->stageIdValues) {
+      ++stages;
+      std::int32_t kept = PlayerDataCtl::Instance().GetStageStar(id);
+      if (kept >= 0) ++done, hearts += kept;
+    }
+  SetText(txt_ChapterProgress,
+          row ? StringTools::Instance().Format(text_key::kChapterProgress,
+                                               {std::to_string(done), std::to_string(stages),
+                                                std::to_string(hearts), std::to_string(3 * stages)})
+              : std::string());
   if (index > 0)
     ShowUI<engine::Button>(btn_PrevChapter);
   else
@@ -169,5 +200,6 @@ void MainUI::ShowChapter(std::size_t index) {
 
 void MainUI::TellAboutDamagedSaves() {
   if (PlayerDataTools::Instance().DamagedFiles().empty()) return;
-  if (auto ui = ParveloUICtl::Instance()) ui->ShowTips("存档已损坏，已另存备份并重新开始");
+  if (auto ui = ParveloUICtl::Instance())
+    ui->ShowTips(StringTools::Instance().Text(text_key::kSaveDamaged));
 }

@@ -9,6 +9,7 @@
 #include "engine/Object.hpp"
 #include "framework/UIBase.hpp"
 #include "progress/ProgressScreens.hpp"
+#include "ui/GoldCounter.hpp"
 
 class StageGroup;
 class StageSlot;
@@ -36,6 +37,7 @@ class MainUI : public net::quillfen::UIBase, public PlayerDataView {
   std::string btn_PrevChapter = "btn_PrevChapter";
   std::string btn_NextChapter = "btn_NextChapter";
   std::string btn_Settings = "btn_Settings";
+  std::string txt_ChapterProgress = "txt_ChapterProgress";
   std::string txt_ChapterName = "txt_ChapterName";
 
   // Level, title and gold texts.
@@ -45,6 +47,8 @@ class MainUI : public net::quillfen::UIBase, public PlayerDataView {
   const std::vector<engine::Weak<StageGroup>>& Chapters() const { return chapters; }
   std::size_t ShownChapter() const { return shownChapter; }
   void ShowChapter(std::size_t index);
+  // Writes again every text the menu wrote (after a change of language).
+  void RefreshTexts();
 
  protected:
   void OnWake() override;
@@ -54,6 +58,7 @@ class MainUI : public net::quillfen::UIBase, public PlayerDataView {
   void OnDestroy() override;
 
  private:
+  GoldCounter goldCounter_;
   void ReflashStageData();
   void CheckTimeReword();
   void LoadStageData();

@@ -1,5 +1,6 @@
 #include "ui/SettingsWindow.hpp"
 
+#include "data/StringTools.hpp"
 #include "engine/ComponentRegistry.hpp"
 #include "engine/Log.hpp"
 #include "engine/RectTransform.hpp"
@@ -7,7 +8,9 @@
 #include "framework/AudioMgr.hpp"
 #include "framework/AudioSettings.hpp"
 #include "framework/ResourceLoadTools.hpp"
+#include "ui/MainUI.hpp"
 #include "ui/ParveloUICtl.hpp"
+#include "ui/StageUI.hpp"
 
 using net::quillfen::AudioMgr;
 using net::quillfen::AudioSettings;
@@ -60,8 +63,22 @@ void SettingsWindow::OnWake() {
     AudioMgr::Instance().PlaySE("SE_UI_Button");
     HidePanel();
   };
+  AddClickListener(btn_Language, [] {
+    AudioMgr::Instance().PlaySE("SE_UI_Button");
+    SwitchLanguage();
+  });
   AddClickListener(btn_Close, close);
   AddClickListener(btn_OK, close);
+}
+
+void SettingsWindow::SwitchLanguage() {
+  auto& strings = StringTools::Instance();
+  std::string next = strings.Language() == "zh" ? "en" : "zh";
+  AudioSettings::Instance().Language(next);
+  strings.SetLanguage(next);
+  // Labels of templates follow by themselves; the texts the code wrote are written again.
+  if (auto* menu = MainUI::Instance()) menu->RefreshTexts();
+  if (auto* hud = StageUI::Instance()) hud->RefreshTexts();
 }
 
 void SettingsWindow::ShowSettings() {

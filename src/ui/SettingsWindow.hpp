@@ -1,5 +1,6 @@
-// The settings window: a music switch and an effects switch, remembered in the
-// data directory (AudioSettings). The main menu and the pause window open it:
+// The settings window: a music switch, an effects switch and the language
+// (English or Chinese, a tap switches), remembered in the data directory
+// (AudioSettings). The main menu and the pause window open it:
 //
 //   SettingsWindow::Open();  // over everything, in the UI controller's TipsContainer
 //
@@ -23,6 +24,11 @@ class SettingsWindow : public net::quillfen::UIBase {
   std::string tog_Sound = "tog_Sound";
   std::string btn_Close = "btn_Close";
   std::string btn_OK = "btn_OK";
+  std::string btn_Language = "btn_Language";
+
+  // Switches the texts to the other language, saves it and writes again the
+  // texts the screens below have written.
+  static void SwitchLanguage();
 
   // Shows the window in front of its siblings under `parent`, or under the UI
   // controller's TipsContainer when no parent is given (at the top of the

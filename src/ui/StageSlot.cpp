@@ -1,5 +1,6 @@
 #include "ui/StageSlot.hpp"
 
+#include "data/StringTools.hpp"
 #include "engine/Node.hpp"
 #include "framework/AudioMgr.hpp"
 #include "progress/PlayerDataCtl.hpp"
@@ -11,6 +12,7 @@ using engine::Node;
 void StageSlot::SetSlotData(std::int32_t id) {
   stageID = id;
   SetText(txt_StageID, std::to_string(id));
+  SetText("txt_LockID", std::to_string(id));  // a locked stage still shows its number
   auto& progress = PlayerDataCtl::Instance();
   std::int32_t stars = progress.GetStageStar(id);
   if (stars >= 0) {
@@ -55,7 +57,13 @@ void StageSlot::OnStart() {
 }
 
 void StageSlot::OnPressed() {
-  if (currentType == StageSlotType::Lock) return;
+  if (currentType == StageSlotType::Lock) {
+    // Says what opens it: the stage before it.
+    if (auto ui = ParveloUICtl::Instance())
+      ui->ShowTips(StringTools::Instance().Format(
+          text_key::kLockedStage, {std::to_string(stageID - 1), std::to_string(stageID)}));
+    return;
+  }
   net::quillfen::AudioMgr::Instance().PlaySE(net::quillfen::SE::SE_UI_Button);
   if (auto ui = ParveloUICtl::Instance()) ui->ShowStageWindow(stageID);
 }

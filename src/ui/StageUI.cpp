@@ -1,15 +1,19 @@
 #include "ui/StageUI.hpp"
 
 #include <algorithm>
+#include <functional>
 
 #include "data/BaseBlockDataTools.hpp"
 #include "data/Constances.hpp"
 #include "data/ForbiddenTools.hpp"
 #include "data/SpriteTools.hpp"
+#include "data/StringTools.hpp"
+#include "engine/Canvas.hpp"
 #include "engine/Log.hpp"
 #include "engine/Node.hpp"
 #include "engine/RectTransform.hpp"
 #include "engine/Tween.hpp"
+#include "engine/Widgets.hpp"
 #include "framework/AudioMgr.hpp"
 #include "framework/EventCenter.hpp"
 #include "framework/EventKey.hpp"
@@ -66,7 +70,7 @@ void StageUI::InitUI() {
   midPos = CenterOf(GetSavedComponent<engine::Node>(con_BlockMidPos));
   blockCon = GetSavedComponent<engine::Node>(con_BlockContainer);
 
-  AddClickListener(btn_ChangeNext, [this] { ChangeNext(); });
+  AddClickListener(btn_ChangeNext, [this] { SendCarPressed(); });
   AddClickListener(btn_Pause, [this] { PauseGame(); });
 
   engine::Node* root = GetNode();
@@ -114,7 +118,7 @@ void StageUI::StartLoadStage() {
   if (!game || !game->currentStageData) return;
   const StageItem& stage = *game->currentStageData;
   usedBlockNum = 0;
-  SetText(txt_StageName, stage.name);
+  SetText(txt_StageName, StringTools::Instance().Row("stage", stage.id, stage.name));
   SetText(txt_SurplusBlocks, std::to_string(stage.totalNum));
   SetText(txt_PassCondition, Ratio(usedBlockNum, stage.minNum));
   shownHp_ = 0;  // a new stage's hearts come in whole
@@ -233,11 +237,23 @@ void StageUI::ChangeHP() {
   SetText(txt_Hp, std::to_string(hp));
 }
 
+void StageUI::RefreshTexts() {
+  auto* game = GameCtl::Instance();
+  if (!game || !game->currentStageData) return;
+  SetText(txt_StageName, StringTools::Instance().Row("stage", game->currentStageData->id,
+                                                     game->currentStageData->name));
+  SetForbidden();
+  ChangeCarNum();
+}
+
 void StageUI::ChangeCarNum() {
   auto* game = GameCtl::Instance();
   if (!game) return;
   auto n = static_cast<std::int32_t>(game->currentStageBoards.size());
-  SetText(txt_CarNum, Ratio(n - game->currentBoardIndex, n));
+  // Counted up, "1 of 2" on the first car: the player reads which car this is.
+  std::int32_t car = std::min(game->currentBoardIndex + 1, n);
+  SetText(txt_CarNum, StringTools::Instance().Format(text_key::kHudCar,
+                                                     {std::to_string(car), std::to_string(n)}));
 }
 
 void StageUI::SetForbidden() {
@@ -253,7 +269,7 @@ void StageUI::SetForbidden() {
     return;
   }
   ShowUI<engine::Image>(img_Forbidden);
-  SetText(txt_Rule, forbidden->msg);
+  SetText(txt_Rule, StringTools::Instance().Row("forbidden", forbidden->id, forbidden->msg));
   ChangeImageSprite(img_Forbidden,
                     SpriteTools::Instance().GetSpriteByGameItemID(forbidden->iconPath));
 }
@@ -277,6 +293,61 @@ void StageUI::HideLoading() {
 
 void StageUI::ChangeNext() {
   if (auto* anim = carAnimator.Get()) anim->SetTrigger("click");
+}
+
+std::optional<engine::Vec2> StageUI::IconScreenPoint(std::int32_t blockID) const {
+  ParveloBlockUI* icon = GetBlockItem(blockID);
+  auto* rect = icon ? icon->GetNode()->GetComponent<engine::RectTransform>() : nullptr;
+  if (!rect) return std::nullopt;
+  auto corners = rect->WorldCorners();
+  return engine::CanvasToScreen((corners[0] + corners[2]) * 0.5f);
+}
+
+void StageUI::SendCarPressed() {
+  auto* game = GameCtl::Instance();
+  const bool last =
+      game && game->currentStageData &&
+      game->currentBoardIndex + 1 >= static_cast<std::int32_t>(game->currentStageBoards.size());
+  if (!last || game->currentStep != ParveloGameStpe::Puzzle ||
+      game->usedBlockNum >= game->currentStageData->minNum) {
+    ChangeNext();
+    return;
+  }
+  if (!confirm_) {
+    engine::Node* parent = Descendant(GetNode(), "PauseWindowContainer");
+    engine::Node* window = net::quillfen::ResourceLoadTools::Instance().Load<engine::Node>(
+        kConfirmWindowPath, parent ? parent : GetNode());
+    if (!window) {
+      engine::log::Error("StageUI: no template \"" + std::string(kConfirmWindowPath) + "\"");
+      ChangeNext();
+      return;
+    }
+    TransFormExtension::SetParentAndZero(window, parent ? parent : GetNode());
+    confirm_ = window;
+    engine::Weak<StageUI> self(this);
+    auto hook = [&](const char* name, std::function<void()> then) {
+      engine::Node* node = window->FindDeep(name);
+      if (auto* button = node ? node->GetComponent<engine::Button>() : nullptr)
+        button->OnClick().AddListener([self, then] {
+          net::quillfen::AudioMgr::Instance().PlaySE("SE_UI_Button");
+          if (auto* hud = self.Get()) hud->CloseConfirm();
+          then();
+        });
+    };
+    hook("btn_Send", [self] {
+      if (auto* hud = self.Get()) hud->ChangeNext();
+    });
+    hook("btn_Keep", [] {});
+  }
+  net::quillfen::AudioMgr::Instance().PlaySE("SE_UI_Button");
+  confirm_->SetActive(true);
+  confirm_->SetAsLastSibling();
+  game->PauseGame();
+}
+
+void StageUI::CloseConfirm() {
+  if (auto* window = confirm_.Get()) window->SetActive(false);
+  if (auto* game = GameCtl::Instance()) game->ContinueGame();
 }
 
 void StageUI::ShowCarInAnimation() {
@@ -311,6 +382,9 @@ void StageUI::PauseGame() {
 }
 
 void StageUI::ShowReportWindow(ReportType type) {
+  // The stage is over: the belt stops behind the report, its icons where they are.
+  for (auto& item : uiItems)
+    if (auto* icon = item.Get()) icon->moveTween.Kill();
   if (auto* report = reportWindow.Get()) report->ShowReport(type);
 }
 

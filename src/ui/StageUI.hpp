@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Animator.hpp"
@@ -20,6 +22,7 @@
 
 class StageUI : public net::quillfen::UIBase, public StageHud {
  public:
+  static constexpr std::string_view kConfirmWindowPath = "Prefab/UI/Stage/ConfirmWindow";
   using StageHud::MoveEnd;
 
   std::vector<engine::Weak<ParveloBlockUI>> uiItems;  // creation order
@@ -62,6 +65,13 @@ class StageUI : public net::quillfen::UIBase, public StageHud {
   void UnSelBlock(std::int32_t blockID) override;
   void ChangeHP() override;
   void ChangeCarNum();
+  // The SEND CAR button: sends the car, but asks first when it is the last
+  // car and the target is not met (sending it loses the stage).
+  void SendCarPressed();
+  // The question before the last car goes, while it is shown (game time stands still).
+  engine::Node* ConfirmWindow() const { return confirm_.Get(); }
+  // Writes again the texts the HUD wrote (after a change of language).
+  void RefreshTexts();
   void ClearStage() override;
   void ShowLoading();
   void HideLoading();
@@ -69,6 +79,7 @@ class StageUI : public net::quillfen::UIBase, public StageHud {
   void ShowCarInAnimation();
   void ShowReportWindow(ReportType type) override;
   engine::Animator* CarAnimator() const override { return carAnimator.Get(); }
+  std::optional<engine::Vec2> IconScreenPoint(std::int32_t blockID) const override;
   void HideReportWinow();
 
  protected:
@@ -77,6 +88,8 @@ class StageUI : public net::quillfen::UIBase, public StageHud {
   void OnDisable() override;
 
  private:
+  engine::Weak<engine::Node> confirm_;
+  void CloseConfirm();
   void InitUI();
   void SetForbidden();
   void PauseGame();

@@ -3,23 +3,13 @@
 #include "data/BaseBlockDataTools.hpp"
 #include "data/ForbiddenTools.hpp"
 #include "data/SpriteTools.hpp"
+#include "data/StringTools.hpp"
 #include "engine/Log.hpp"
 #include "framework/AudioMgr.hpp"
 #include "progress/KnapsackCtl.hpp"
+#include "framework/TimerTools.hpp"
 #include "stage/GameCtl.hpp"
 #include "ui/ParveloUICtl.hpp"
-
-namespace {
-
-// "{0}" replaced by `value`.
-std::string Fill(std::string_view pattern, std::int64_t value) {
-  std::string text(pattern);
-  auto at = text.find("{0}");
-  if (at != std::string::npos) text.replace(at, 3, std::to_string(value));
-  return text;
-}
-
-}  // namespace
 
 void StageWindow::OnWake() {
   UIBase::OnWake();
@@ -37,11 +27,14 @@ void StageWindow::SetData(std::int32_t id) {
     return;
   }
   if (!HasWoken()) return;  // filled when it wakes
-  SetText(txt_StageName, stageItem->name);
-  SetText(txt_Target, Fill("送出{0}个快递", stageItem->minNum));
+  const auto& strings = StringTools::Instance();
+  SetText(txt_StageName, strings.Row("stage", stageItem->id, stageItem->name));
+  SetText(txt_Target, strings.Format(text_key::kStageTarget, {std::to_string(stageItem->minNum)}));
   SetForbidden();
-  SetText(txt_CarNum, Fill("{0}辆", static_cast<std::int64_t>(stageItem->baseIDArr.size())));
-  SetText(txt_TotalNum, Fill("{0}件", stageItem->totalNum));
+  SetText(txt_CarNum,
+          strings.Format(text_key::kStageCars, {std::to_string(stageItem->baseIDArr.size())}));
+  SetText(txt_TotalNum,
+          strings.Format(text_key::kStageParcels, {std::to_string(stageItem->totalNum)}));
   SetText(txt_StageCost, std::to_string(stageItem->cost));
 }
 
@@ -59,7 +52,7 @@ void StageWindow::SetForbidden() {
   }
   ShowUI<engine::Text>(txt_Limit);
   ShowUI<engine::Image>(img_ForbiddenIcon);
-  SetText(txt_Limit, forbidden->msg);
+  SetText(txt_Limit, StringTools::Instance().Row("forbidden", forbidden->id, forbidden->msg));
   ChangeImageSprite(img_ForbiddenIcon,
                     SpriteTools::Instance().GetSpriteByGameItemID(forbidden->iconPath));
 }
@@ -68,7 +61,17 @@ void StageWindow::StartStage() {
   if (!stageItem) return;
   auto& bag = KnapsackCtl::Instance();
   if (bag.GetItemNum(KnapsackCtl::GoldID) < stageItem->cost) {
-    if (auto ui = ParveloUICtl::Instance()) ui->ShowAdsWindow([] {});
+    // Said first, then the free-gold window takes this window's place (one
+    // window, one close button).
+    auto ui = ParveloUICtl::Instance();
+    if (!ui) return;
+    ui->ShowTips(StringTools::Instance().Text(text_key::kNotEnoughGold));
+    HidePanel();
+    net::quillfen::TimerTools::Instance().AddTimeTask(
+        [] {
+          if (auto later = ParveloUICtl::Instance()) later->ShowAdsWindow([] {});
+        },
+        kTipBeforeAdsSeconds, net::quillfen::TimeUnit::Second, 1);
     return;
   }
   const auto cost = static_cast<std::int64_t>(stageItem->cost);

@@ -10,6 +10,8 @@
 
 class StageWindow : public net::quillfen::UIBase {
  public:
+  // How long the "not enough gold" tip shows before the free-gold window opens.
+  static constexpr float kTipBeforeAdsSeconds = 1.2f;
   std::int32_t stageID = 0;
   const StageItem* stageItem = nullptr;  // the stage table's row (tables never change)
   std::string txt_StageName = "txt_StageName";

@@ -10,6 +10,7 @@
 #include "ui/DestorySelf.hpp"
 #include "ui/LiuHaiPingAdapt.hpp"
 #include "ui/MainUI.hpp"
+#include "ui/LocalText.hpp"
 #include "ui/ParticleAutoScale.hpp"
 #include "ui/ParveloBlockUI.hpp"
 #include "ui/ParveloTips.hpp"
@@ -31,6 +32,7 @@ void RegisterViewComponents() {
   r.Register<ClickScaleCtl>("ClickScaleCtl");
   r.Register<DestorySelf>("DestorySelf");
   r.Register<LiuHaiPingAdapt>("LiuHaiPingAdapt");
+  r.Register<LocalText>("LocalText");
   r.Register<ParticleAutoScale>("ParticleAutoScale");
   r.Register<RotateCtl>("RotateCtl");
   r.Register<ShowFPS_OnGUI>("ShowFPS_OnGUI");

@@ -6,6 +6,7 @@
 
 #include "AdsTestKit.hpp"
 #include "app/Game.hpp"
+#include "data/StringTools.hpp"
 #include "engine/Json.hpp"
 #include "progress/KnapsackCtl.hpp"
 #include "progress/PlayerDataCtl.hpp"
@@ -69,7 +70,8 @@ TEST_F(AdsFlow, TheGoldButtonBeforeAVideoHasLoadedShowsTheNetworkTip) {
   ASSERT_EQ(tips->ChildCount(), 1u) << "one tip";
   auto* tip = tips->Child(0)->GetComponent<ParveloTips>();
   ASSERT_TRUE(tip);
-  EXPECT_EQ(tip->GetSavedComponent<engine::Text>(tip->txt_TxtMode)->GetText(), "请检查网络链接！");
+  EXPECT_EQ(tip->GetSavedComponent<engine::Text>(tip->txt_TxtMode)->GetText(),
+            StringTools::Instance().Text(text_key::kNoNetwork));
   EXPECT_EQ(Gold(), before) << "nothing is added";
   EXPECT_TRUE(ui->adsWindow->GetNode()->ActiveSelf()) << "the window stays open";
   EXPECT_EQ(finished, 0);

@@ -178,6 +178,18 @@ INSTANTIATE_TEST_SUITE_P(
                        "Prefab/UI/Panel.prefab.json: node Panel/Car: clips: error: names no",
                        "Prefab/UI/Panel.prefab.json: node Panel/Inner: template: error: names no",
                        "Scene/Broken.prefab.json: error: the template cannot be read",
+                   }},
+        BrokenCase{"strings",
+                   {
+                       "Json/Strings/en.json: id hud.car: error: no text for this key, which "
+                       "the game shows",
+                       "Json/Strings/en.json: id only.zh: error: no text for this key, which "
+                       "\"zh\" has",
+                       "Json/Strings/zh.json: id stage_window.target: error: the values in "
+                       "braces differ",
+                       "Json/Strings/en.json: id report.lose_cars: error: the text is empty",
+                       "Prefab/UI/Label.prefab.json: node Label: LocalText.key: error: the "
+                       "string table \"en\" has no text \"label.nowhere\"",
                    }}));
 
 TEST(DataLoading, StrictErrorStopsTheTableButNotTheOthers) {

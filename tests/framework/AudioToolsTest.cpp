@@ -299,7 +299,7 @@ TEST_F(AudioSettingsTest, SwitchesAreRememberedAndHoldFromTheFirstSound) {
     AudioMgr::Instance().PlayBGM(BGM::BGM_block);
     AudioSettings::Instance().MusicOn(false);  // the music falls silent at once
     EXPECT_FLOAT_EQ(AudioTools::Instance().bgMusicAudioSource->Volume(), 0.0f);
-    EXPECT_EQ(Read(File()), R"({"music":false,"sound":true})");
+    EXPECT_EQ(Read(File()), R"({"music":false,"sound":true,"language":""})");
   }
   {
     Run run(data.Path());
@@ -337,7 +337,7 @@ TEST_F(AudioSettingsTest, ADamagedFileIsReportedAndKeptAside) {
     // The damaged text is kept; the next change writes a fresh file beside it.
     EXPECT_EQ(Read(data.Path() / "Datas" / "Settings.json.damaged-1"), c.text);
     AudioSettings::Instance().SoundOn(false);
-    EXPECT_EQ(Read(File()), R"({"music":true,"sound":false})");
+    EXPECT_EQ(Read(File()), R"({"music":true,"sound":false,"language":""})");
   }
 }
 

@@ -360,6 +360,8 @@ TEST(GuideRunTest, SendingTheCarAwayLosesTheStageAndRemovesTheGuideUnpassed) {
   GuideGame g;
   ASSERT_TRUE(PlayTo(g, 0));
   g.Tap(g.Hud().GetNode()->FindDeep("btn_ChangeNext"));
+  ASSERT_TRUE(g.Hud().ConfirmWindow());
+  g.Tap(g.Hud().ConfirmWindow()->FindDeep("btn_Send"));
   ASSERT_TRUE(g.RunUntil([&] { return g.Ctl().currentStep == ParveloGameStpe::Lose; }, 10));
   g.t.Frames(2);
   EXPECT_TRUE(g.Guides().empty());

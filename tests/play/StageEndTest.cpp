@@ -81,6 +81,9 @@ TEST_P(LossWhileDrivingOff, EndsTheStageOnce) {
   std::int32_t id = NextParcel();
   ASSERT_TRUE(g.SceneMgr().GetParveloBlockCotroller(id)->isErrorBlock);
   g.Tap(g.Hud().GetSavedComponent<engine::Button>(g.Hud().btn_ChangeNext)->GetNode());
+  // The last car is sent only after one question.
+  if (engine::Node* ask = g.Hud().ConfirmWindow(); ask && ask->ActiveInHierarchy())
+    g.Tap(ask->FindDeep("btn_Send"));
   ASSERT_TRUE(g.PickFromBelt(id));
   g.DropAt(On(0));  // where the leaving car's cell is now
   ASSERT_EQ(g.Ctl().currentStep, ParveloGameStpe::Lose);

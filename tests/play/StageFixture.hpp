@@ -32,7 +32,8 @@ namespace stage_fixture {
 
 // Shapes: 1 a domino, 2 a single cell, 8 a square of four, 41 a single forbidden
 // cell (batteries); 5 to 25 single cells for the factory's three-way draw. Cars: 1 two rows of
-// three, 2 the L of three cells, 3 a 3 x 3 bed, 9 a layout without cells.
+// three, 2 the L of three cells, 3 a 3 x 3 bed, 9 a layout without cells, 10 the widest bed
+// (three rows of six).
 inline const char* kShapes = R"([
   {"id": 1, "BlockDataList": [[1, 1]], "PicID": "10001", "effID": 20001, "blockType": 0},
   {"id": 2, "BlockDataList": [[1]], "PicID": "10004,10005", "effID": 20001, "blockType": 0},
@@ -49,7 +50,8 @@ inline const char* kCars = R"([
   {"id": 1, "BlockDataList": [[1, 1, 1], [1, 1, 1]], "GroupBaseID": "1,2", "BigBaseNum": "1", "StarValue": 0},
   {"id": 2, "BlockDataList": [[1, 0], [1, 1]], "GroupBaseID": "1,2", "BigBaseNum": "1", "StarValue": 1},
   {"id": 3, "BlockDataList": [[1, 1, 1], [1, 1, 1], [1, 1, 1]], "GroupBaseID": "1,2", "BigBaseNum": "1", "StarValue": 2},
-  {"id": 9, "BlockDataList": [[0, 0], [0, 0]], "GroupBaseID": "1", "BigBaseNum": "1", "StarValue": 3}
+  {"id": 9, "BlockDataList": [[0, 0], [0, 0]], "GroupBaseID": "1", "BigBaseNum": "1", "StarValue": 3},
+  {"id": 10, "BlockDataList": [[1, 1, 1, 1, 1, 1], [1, 1, 1, 1, 1, 1], [1, 1, 1, 1, 1, 1]], "GroupBaseID": "1,2", "BigBaseNum": "1", "StarValue": 0}
 ])";
 
 struct StageRow {
@@ -206,11 +208,13 @@ class Game {
     return Ctl().currentStep == ParveloGameStpe::Puzzle && anim &&
            anim->GetNode()->ActiveInHierarchy() && anim->CurrentClip() == "Idle";
   }
-  // Runs frames until `done` or `seconds` of game time have passed.
+  // Runs frames until `done` or `seconds` of game time have passed (or as many
+  // frames, while game time stands still).
   template <class F>
   bool RunUntil(F done, double seconds = 30) {
     double end = t.App().Time().time + seconds;
-    while (!done() && t.App().Time().time < end) t.Frames(1);
+    const double frames = seconds * 60 + 1;
+    for (double i = 0; !done() && t.App().Time().time < end && i < frames; ++i) t.Frames(1);
     return done();
   }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "data/DataReport.hpp"
+#include "data/StringTools.hpp"
 #include "engine/Log.hpp"
 #include "play/StageFixture.hpp"
 #include "progress/PlayerDataCtl.hpp"
@@ -22,6 +23,7 @@ const std::vector<StageRow> kStages = {
     {4, "1,3", "2", 6, 5, 1.0, 20, ""},       // two cars
     {5, "1", "1", 4, 3, 1.0, 1.5, ""},        // dominoes on a short ride
     {6, "1", "2", 10, 9, 0.05, 20, "41:3"},   // ten parcels in half a second
+    {7, "1", "2", 4, 3, 1.0, 20, "41:2"},     // three of four loaded: a heart is lost on the way
 };
 
 class StagePlay : public ::testing::Test {
@@ -35,6 +37,11 @@ class StagePlay : public ::testing::Test {
   }
   // The node position that puts a single cell on the car cell `cell`.
   Vec3 On(std::size_t cell) { return g.CarCells()[cell]; }
+  // What the lose report says.
+  std::string LoseReasonShown() {
+    auto* reason = g.Hud().reportWindow->GetNode()->FindDeep("txt_LoseReason");
+    return reason ? reason->GetComponent<engine::Text>()->GetText() : "(no reason label)";
+  }
 };
 
 TEST_F(StagePlay, LoadingTheTargetWinsAndTheCarDrivesOffBeforeTheReport) {
@@ -56,6 +63,25 @@ TEST_F(StagePlay, LoadingTheTargetWinsAndTheCarDrivesOffBeforeTheReport) {
   EXPECT_EQ(g.Hud().usedBlockNum, 2);
 }
 
+TEST_F(StagePlay, TheWinReportLightsAStarForEachHeartKeptAsTheMapDoes) {
+  g.Start(7);
+  for (std::size_t cell = 0; g.Ctl().currentStep == ParveloGameStpe::Puzzle; ++cell)
+    ASSERT_TRUE(g.Load(NextParcel(), On(cell)));
+  ASSERT_EQ(g.Ctl().currentStep, ParveloGameStpe::Win);
+  const int hearts = g.Ctl().currentHp;
+  ASSERT_LT(hearts, 3);  // two of four are forbidden: one at least was loaded
+  auto* report = g.Hud().reportWindow->GetNode();
+  ASSERT_TRUE(g.RunUntil([&] { return report->ActiveSelf(); }, 3));
+  int lit = 0;
+  for (int i = 1; i <= 3; ++i) {
+    engine::Node* star = report->FindDeep("img_Star" + std::to_string(i));
+    ASSERT_TRUE(star);
+    lit += star->ActiveInHierarchy();
+    EXPECT_EQ(star->ActiveInHierarchy(), i <= hearts) << "star " << i;
+  }
+  EXPECT_EQ(lit, PlayerDataCtl::Instance().GetStageStar(7));
+}
+
 TEST_F(StagePlay, HeartsAreTestedBeforeTheTarget) {
   g.Start(2);
   std::int32_t id = NextParcel();
@@ -68,6 +94,7 @@ TEST_F(StagePlay, HeartsAreTestedBeforeTheTarget) {
   EXPECT_EQ(g.Ctl().usedBlockNum, 1);  // the target of 1 is reached, but no heart is left
   EXPECT_EQ(g.Ctl().currentStep, ParveloGameStpe::Lose);
   EXPECT_TRUE(g.Hud().reportWindow->GetNode()->ActiveSelf());  // a loss reports at once
+  EXPECT_EQ(LoseReasonShown(), StringTools::Instance().Text(text_key::kLoseHearts));
   EXPECT_FALSE(PlayerDataCtl::Instance().IsPassStage(2));
 }
 
@@ -76,26 +103,52 @@ TEST_F(StagePlay, TheStageIsLostWhenEveryParcelHasPassed) {
   EXPECT_TRUE(g.RunUntil([&] { return g.Ctl().currentStep == ParveloGameStpe::Lose; }, 10));
   EXPECT_EQ(g.Ctl().removedNum, 2);
   EXPECT_EQ(g.Ctl().loadedBlock, 2);
+  EXPECT_EQ(LoseReasonShown(), StringTools::Instance().Text(text_key::kLosePassed));
   EXPECT_TRUE(g.Parcels().empty());  // passed parcels leave the scene
   EXPECT_TRUE(g.Hud().uiItems.empty());
   g.t.Seconds(3);
   EXPECT_EQ(g.Ctl().loadedBlock, 2);  // nothing more is spawned
 }
 
-TEST_F(StagePlay, SendingTheLastCarAwayLosesAndHidesTheCar) {
+TEST_F(StagePlay, TheLastCarIsSentOnlyWhenThePlayerSaysSoAndTheLossSaysWhy) {
   g.Start(4);
   auto* next = g.Hud().GetSavedComponent<engine::Button>(g.Hud().btn_ChangeNext)->GetNode();
   auto* carNum = g.Hud().GetSavedComponent<engine::Text>(g.Hud().txt_CarNum);
-  EXPECT_EQ(carNum->GetText(), "2/2");
+  EXPECT_EQ(carNum->GetText(), "1 of 2");  // counted up: the first car of two
   g.Tap(next);
   EXPECT_TRUE(g.RunUntil([&] { return g.AtRest(); }, 3));
   EXPECT_EQ(g.Ctl().currentBoardIndex, 1);
-  EXPECT_EQ(carNum->GetText(), "1/2");
+  EXPECT_EQ(carNum->GetText(), "2 of 2");
   EXPECT_EQ(g.CarCells().size(), 9u);  // the 3 x 3 car came in
+  // The last car with the target not met: one question first, with the game held.
   g.Tap(next);
+  engine::Node* ask = g.Hud().ConfirmWindow();
+  ASSERT_TRUE(ask && ask->ActiveInHierarchy());
+  double held = g.t.App().Time().time;
+  g.t.Frames(30);
+  EXPECT_EQ(g.t.App().Time().time, held);
+  g.Tap(ask->FindDeep("btn_Keep"));
+  EXPECT_FALSE(ask->ActiveInHierarchy());
+  g.t.Seconds(1);
+  EXPECT_EQ(g.Ctl().currentStep, ParveloGameStpe::Puzzle);
+  EXPECT_EQ(g.Ctl().currentBoardIndex, 1);
+  // Asked again and sent: the stage is lost for want of cars, and the report says so.
+  g.Tap(next);
+  ASSERT_TRUE(ask->ActiveInHierarchy());
+  g.Tap(ask->FindDeep("btn_Send"));
   EXPECT_TRUE(g.RunUntil([&] { return g.Ctl().currentStep == ParveloGameStpe::Lose; }, 3));
-  EXPECT_EQ(carNum->GetText(), "0/2");
+  EXPECT_EQ(g.Ctl().loseReason, LoseReason::Cars);
   EXPECT_FALSE(g.Hud().carAnimator->GetNode()->ActiveSelf());
+  // Behind the report the belt stands still.
+  ASSERT_FALSE(g.Hud().uiItems.empty());
+  engine::Node* icon = g.Hud().uiItems.front()->GetNode();
+  Vec3 at = icon->Position();
+  g.t.Seconds(1);
+  EXPECT_EQ(icon->Position().x, at.x);
+  auto* reason = g.Hud().reportWindow->GetNode()->FindDeep("txt_LoseReason");
+  ASSERT_TRUE(reason);
+  EXPECT_EQ(reason->GetComponent<engine::Text>()->GetText(),
+            StringTools::Instance().Text(text_key::kLoseCars));
 }
 
 TEST_F(StagePlay, ARearrangedParcelKeepsTheCounts) {

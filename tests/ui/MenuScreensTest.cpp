@@ -10,6 +10,7 @@
 #include "ads/AdsCtl.hpp"
 #include "data/GameSettingTools.hpp"
 #include "data/StageTools.hpp"
+#include "data/StringTools.hpp"
 #include "engine/Application.hpp"
 #include "engine/Json.hpp"
 #include "progress/KnapsackCtl.hpp"
@@ -17,7 +18,9 @@
 #include "progress/ReportWindow.hpp"
 #include "progress/TimeRewordCtl.hpp"
 #include "stage/GameCtl.hpp"
+#include "ui/GoldCounter.hpp"
 #include "ui/StageUI.hpp"
+#include "ui/StageWindow.hpp"
 
 using namespace std::chrono_literals;
 
@@ -106,9 +109,13 @@ TEST_F(Menu, ANewPlayerStartsWithGoldAndOnlyTheFirstStageOpen) {
   }
   EXPECT_FALSE(Shown("con_TimeReward")) << "no time has passed";
 
-  // A locked stage opens nothing; the other chapters are all locked.
+  EXPECT_EQ(TextOf("MainUI/txt_ChapterProgress"), "0/10 stages  ♥ 0/30");
+
+  // A locked stage opens nothing but says what opens it, and shows its number.
+  EXPECT_EQ(TextOf("con_Point02/StageSlot/txt_LockID"), "2");
   Tap("con_Point02/StageSlot");
   EXPECT_FALSE(Shown("StageWindow"));
+  EXPECT_EQ(TextOf("txt_TxtMode"), "Finish stage 1 to unlock stage 2");
   EXPECT_FALSE(Shown("btn_PrevChapter"));
   Tap("btn_NextChapter");
   EXPECT_EQ(TextOf("MainUI/txt_ChapterName"), "City Express");
@@ -124,6 +131,15 @@ TEST_F(Menu, TheStageWindowShowsTheStageAndStartingPaysItsCost) {
   ASSERT_TRUE(Shown("StageWindow"));
   const StageItem& stage = *StageTools::Instance().GetStageItem(1);
   EXPECT_EQ(TextOf("StageWindow/txt_StageName"), stage.name);
+  EXPECT_EQ(TextOf("StageWindow/txt_Target"),
+            "Deliver " + std::to_string(stage.minNum) + " parcels");
+  // In Chinese the window speaks Chinese only.
+  StringTools::Instance().SetLanguage("zh");
+  Tap("StageWindow/btn_Close");
+  Tap("con_Point01/StageSlot");
+  ASSERT_TRUE(Shown("StageWindow"));
+  EXPECT_EQ(TextOf("StageWindow/txt_StageName"), "第一单");
+  EXPECT_EQ(TextOf("StageWindow/btn_StartStage/Label"), "开始");
   EXPECT_EQ(TextOf("StageWindow/txt_Target"), "送出" + std::to_string(stage.minNum) + "个快递");
   EXPECT_EQ(TextOf("StageWindow/txt_CarNum"), "1辆");
   EXPECT_EQ(TextOf("StageWindow/txt_TotalNum"), std::to_string(stage.totalNum) + "件");
@@ -161,8 +177,13 @@ TEST_P(EntryCost, GoldEqualToTheCostIsEnoughAndLessOpensTheAdvertisement) {
     EXPECT_FALSE(Shown("AdsWindow"));
   } else {
     EXPECT_EQ(Gold(), GetParam().gold) << "nothing is paid";
+    // A tip says why first; then the free-gold window takes the stage window's
+    // place, so only one window and one close button show.
+    EXPECT_EQ(TextOf("txt_TxtMode"), StringTools::Instance().Text(text_key::kNotEnoughGold));
+    EXPECT_FALSE(Shown("AdsWindow"));
+    Seconds(StageWindow::kTipBeforeAdsSeconds + 0.1);
     EXPECT_TRUE(Shown("AdsWindow"));
-    EXPECT_TRUE(Shown("StageWindow")) << "the window stays open";
+    EXPECT_FALSE(Shown("StageWindow"));
     EXPECT_FALSE(Game().currentStageData);
   }
 }
@@ -222,8 +243,9 @@ TEST_F(Menu, ALossPaysTheGoldForNoHeartsAndNoExperience) {
   StartFromMap("con_Point01");
   Seconds(2.5);
   std::int64_t coin0 = Game().currentStageData->coins[0];
-  // The only car is sent away: the stage is lost when it has left.
+  // The only car is sent away (the player confirms it): the stage is lost when it has left.
   Tap("btn_ChangeNext");
+  Tap("ConfirmWindow/btn_Send");
   for (int i = 0; i < 20 && !Shown("con_Lose"); ++i) Seconds(0.5);
   ASSERT_TRUE(Shown("con_Lose"));
   EXPECT_FALSE(Shown("con_Win"));
@@ -289,6 +311,7 @@ TEST_F(Menu, TheReportButtonsRestartForFreeOrGoHome) {
   EXPECT_FALSE(Game().currentStageBoards.size()) << "the stage was cleared";
   Seconds(1.2);
   EXPECT_GT(Gold(), before) << "the result's gold comes after the player left";
+  Seconds(GoldCounter::kFlightSeconds + GoldCounter::kCountSeconds + 0.1);
   EXPECT_EQ(TextOf("MainUI/txt_coin"), std::to_string(Gold())) << "and the menu shows it";
 }
 
@@ -437,7 +460,8 @@ TEST_F(Menu, TheTimedRewardIsOfferedAfterFiveMinutesAndCollected) {
   EXPECT_FALSE(Shown("con_TimeReward"));
   at(5min + 500ms);
   ASSERT_TRUE(Shown("con_TimeReward"));
-  EXPECT_EQ(TextOf("con_TimeReward/txt_Time"), "0:05:00");
+  // The map shows the gold waiting (300 s at level 1's 0.05 a second), not a clock.
+  EXPECT_EQ(TextOf("con_TimeReward/txt_Time"), "+15 gold");
 
   Tap("btn_GetTimeRewordtime");
   ASSERT_TRUE(Shown("TimeRewardWindow"));
@@ -446,9 +470,17 @@ TEST_F(Menu, TheTimedRewardIsOfferedAfterFiveMinutesAndCollected) {
   Tap("btn_GetTimeReword");
   EXPECT_FALSE(Shown("TimeRewardWindow"));
   EXPECT_EQ(Gold(), gold + value);
+  // The gold is seen coming: coins fly into the counter, which then counts up to it.
+  EXPECT_EQ(TextOf("MainUI/txt_coin"), std::to_string(gold));
+  EXPECT_TRUE(Shown("FlyingCoin"));
+  Seconds(GoldCounter::kFlightSeconds + GoldCounter::kCountSeconds + 0.1);
   EXPECT_EQ(TextOf("MainUI/txt_coin"), std::to_string(Gold()));
-  Frames(1);
+  EXPECT_FALSE(Shown("FlyingCoin"));
   EXPECT_FALSE(Shown("con_TimeReward")) << "the period restarted";
+  // At the cap (two hours) it says so.
+  at(3h);
+  ASSERT_TRUE(Shown("con_TimeReward"));
+  EXPECT_EQ(TextOf("con_TimeReward/txt_Time"), "360 · full");
 }
 
 TEST_F(Menu, TheDoubleTimedRewardPaysTwiceWhatTheTimeIsWorthWhenTheVideoEnds) {
@@ -473,6 +505,7 @@ TEST_F(Menu, TheDoubleTimedRewardPaysTwiceWhatTheTimeIsWorthWhenTheVideoEnds) {
   Frames(2);
   EXPECT_EQ(Gold(), gold + 2 * 60) << "twice 1200 s x 0.05, as the video ends";
   EXPECT_FALSE(Shown("TimeRewardWindow"));
+  Seconds(GoldCounter::kFlightSeconds + GoldCounter::kCountSeconds + 0.1);
   EXPECT_EQ(TextOf("MainUI/txt_coin"), std::to_string(Gold()));
 }
 

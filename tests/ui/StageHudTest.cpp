@@ -65,15 +65,16 @@ TEST_F(StageHud, HoldingHalfASecondSelectsOnce) {
   EXPECT_EQ(selected, std::vector<std::int32_t>{icon->id});
   EXPECT_FALSE(picture->ActiveSelf());
   EXPECT_EQ(g.Ctl().currentSelBlock->id, icon->id);
-  // The parcel is shown lifted over the second show position.
-  Vec3 shown = g.SceneMgr().GetBlockStartPos(1) + g.Ctl().blockOffset;
-  Vec3 held = g.Ctl().currentSelBlock->GetNode()->Position();
-  EXPECT_NEAR(Vec3::Distance(held, shown), 0, 1e-4);
+  // The parcel is shown lifted, above the finger.
+  Vec3 shown = g.Ctl().currentSelBlock->GetNode()->Position();
+  EXPECT_NEAR(shown.y, g.Ctl().blockOffset.y, 1e-4);
+  EXPECT_GT(Game::ScreenOf(shown).y, at.y);
   // A drag that follows keeps the parcel where the finger takes it.
   g.Move(at + Vec2{0, 40});
   g.t.Frames(1);
   EXPECT_EQ(selected.size(), 2u);  // the drag start selects the icon again...
-  EXPECT_GT(g.Ctl().currentSelBlock->GetNode()->Position().z, shown.z + 1);  // ...in place
+  EXPECT_NEAR(Game::ScreenOf(g.Ctl().currentSelBlock->GetNode()->Position()).y,
+              Game::ScreenOf(shown).y + 40, 0.5);  // ...in place
   g.Up(at + Vec2{0, 40});
   g.t.Frames(1);
   EXPECT_EQ(selected.size(), 2u);

@@ -162,6 +162,16 @@ TEST_F(ViewTest, LiuHaiPingAdaptKeepsABandFreeOnlyOnScreensTallerThanTwoToOne) {
     EXPECT_EQ(rt->SizeDelta(), c.size) << c.w << "x" << c.h;
     n->Destroy();
   }
+  // A safe area the platform reports wins, in canvas units (a 1080-wide screen
+  // is one canvas unit a pixel).
+  t.Platform().SetScreen({1080, 2340});
+  t.Platform().SetSafeArea({.left = 10, .right = 30, .top = 120, .bottom = 60});
+  Node* n = Node::Create("SafeArea", canvas);
+  auto* rt = n->AddComponent<engine::RectTransform>();
+  rt->FillParent();
+  n->AddComponent<LiuHaiPingAdapt>();
+  EXPECT_EQ(rt->AnchoredPosition(), Vec2(-10, -30));
+  EXPECT_EQ(rt->SizeDelta(), Vec2(-40, -180));
 }
 
 TEST_F(ViewTest, ClickScaleCtlShrinksOnlyInteractableWidgetsAndAlwaysRestores) {

@@ -29,9 +29,10 @@ struct AppConfig {
   std::uint64_t seed = 1;
 };
 
-// Drawing happens in three layers: canvases sorted before the world, the
-// world, canvases sorted after it.
-enum class DrawPhase { BackCanvases, World, FrontCanvases };
+// Drawing happens in four layers: canvases sorted before the world, the
+// world, canvases sorted after it, and the world's pictures marked to be drawn
+// over every canvas (a parcel in the player's hand over the HUD).
+enum class DrawPhase { BackCanvases, World, FrontCanvases, OverCanvases };
 
 // A frame step contributed by an engine system (UI pointer dispatch, tweens,
 // animators, drawing). Systems run at fixed places of the frame.

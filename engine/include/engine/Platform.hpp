@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Math.hpp"
@@ -25,6 +26,13 @@ struct ScreenSize {
   int height = 1920;
 };
 
+// How far the screen's edges are covered (a notch, rounded corners, a home
+// indicator), in screen pixels.
+struct SafeInsets {
+  float left = 0, right = 0, top = 0, bottom = 0;
+  bool operator==(const SafeInsets&) const = default;
+};
+
 class Platform : public Clock {
  public:
   ~Platform() override = default;
@@ -44,6 +52,11 @@ class Platform : public Clock {
   virtual void SetBusy(bool /*busy*/) {}
   // Where sounds play. The default plays nothing (a backend without sound).
   virtual AudioDevice& GetAudio();
+  // The user's preferred locales, best first ("zh-CN", "en_US"); empty when
+  // the system does not say.
+  virtual std::vector<std::string> PreferredLocales() const { return {}; }
+  // The part of the screen that is not safe to draw controls on.
+  virtual SafeInsets SafeArea() const { return {}; }
 };
 
 }  // namespace engine

@@ -6,7 +6,9 @@
 // about y apply on top.
 //
 // Drawing order in the world: lower `order` first, then lower height (world
-// y) first, then scene order. Nearer the camera is drawn larger.
+// y) first, then scene order. Nearer the camera is drawn larger. A renderer
+// `overCanvases` is drawn after every canvas instead, clipped to the screen
+// rather than to the camera's viewport.
 #pragma once
 
 #include <memory>
@@ -30,9 +32,10 @@ class SpriteRenderer : public Component, public AlphaTarget {
   int order = 0;
   Vec2 size;  // world units; 0: from the sprite
   float pixelsPerUnit = kDefaultPixelsPerUnit;
+  bool overCanvases = false;
 
   // Fields: "sprite" (resource path), "material" (resource path), "color",
-  // "order", "size", "pixelsPerUnit".
+  // "order", "size", "pixelsPerUnit", "overCanvases".
   void Fields(FieldVisitor& v) override;
 
   // The picture, by resource path (loaded when first drawn; a missing one is

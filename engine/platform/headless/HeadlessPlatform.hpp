@@ -40,6 +40,10 @@ class HeadlessPlatform final : public Platform {
   void PollEvents(std::vector<PlatformEvent>& out) override;
   double FrameSeconds() override { return frameSeconds_; }
   ScreenSize Screen() const override { return screen_; }
+  std::vector<std::string> PreferredLocales() const override { return locales_; }
+  void SetPreferredLocales(std::vector<std::string> locales) { locales_ = std::move(locales); }
+  SafeInsets SafeArea() const override { return safeArea_; }
+  void SetSafeArea(SafeInsets insets) { safeArea_ = insets; }
   UtcTime UtcNow() const override;
   // The frames run, untouched by the wall clock's jumps.
   SteadyTime SteadyNow() const override;
@@ -55,6 +59,8 @@ class HeadlessPlatform final : public Platform {
   std::chrono::minutes offset_;
   double frameSeconds_ = 1.0 / 60.0;
   ScreenSize screen_{1080, 1920};
+  std::vector<std::string> locales_;
+  SafeInsets safeArea_;
   std::deque<PlatformEvent> queued_;
   std::int64_t frames_ = 0;
   RecordingRenderer renderer_{{1080, 1920}};

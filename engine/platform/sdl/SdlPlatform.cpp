@@ -151,6 +151,16 @@ ScreenSize SdlPlatform::Screen() const {
   return {renderer_->Area().w, renderer_->Area().h};
 }
 
+std::vector<std::string> SdlPlatform::PreferredLocales() const {
+  std::vector<std::string> out;
+  SDL_Locale* locales = SDL_GetPreferredLocales();
+  if (!locales) return out;
+  for (SDL_Locale* l = locales; l->language; ++l)
+    out.push_back(std::string(l->language) + (l->country ? "_" + std::string(l->country) : ""));
+  SDL_free(locales);
+  return out;
+}
+
 UtcTime SdlPlatform::UtcNow() const {
   if (config_.fixedStepSeconds > 0) return steppedNow_;
   return system_.UtcNow();

@@ -84,6 +84,12 @@ class SdlPlatform final : public Platform {
   UtcTime UtcNow() const override;
   std::chrono::minutes LocalOffset() const override { return system_.LocalOffset(); }
   SteadyTime SteadyNow() const override;
+  // SDL's preferred locales ("zh_CN" and the like), best first.
+  std::vector<std::string> PreferredLocales() const override;
+  // SDL 2 does not know the safe area: whoever does (the browser's page, a
+  // phone's shell) sets it here, in game-area pixels.
+  SafeInsets SafeArea() const override { return safeArea_; }
+  void SetSafeArea(SafeInsets insets) { safeArea_ = insets; }
 
   SdlRenderer& Sdl() { return *renderer_; }
   SdlAudio& Sound() { return *audio_; }
@@ -130,6 +136,7 @@ class SdlPlatform final : public Platform {
   bool mouseDown_ = false;
   std::map<std::int64_t, int> fingers_;  // SDL finger id -> pointer index
   double frameSeconds_ = 1.0 / 60.0;
+  SafeInsets safeArea_;
   std::chrono::steady_clock::time_point lastPoll_{}, nextPresent_{};
   bool firstPoll_ = true;
 };

@@ -340,7 +340,7 @@ void UiSystem::Up(int pointer, Vec2 screen) {
 // ---- drawing ----
 
 void UiSystem::Draw(Renderer& renderer, DrawPhase phase) {
-  if (phase == DrawPhase::World) return;
+  if (phase != DrawPhase::BackCanvases && phase != DrawPhase::FrontCanvases) return;
   UiDrawContext context;
   context.renderer = &renderer;
   context.canvasScale = FitCanvas(app_.GetPlatform().Screen()).scale;

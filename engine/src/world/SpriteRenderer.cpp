@@ -16,6 +16,7 @@ void SpriteRenderer::Fields(FieldVisitor& v) {
   v("order", order);
   v("size", size);
   v("pixelsPerUnit", pixelsPerUnit);
+  v("overCanvases", overCanvases);
 }
 
 void SpriteRenderer::SpritePath(std::string path) {

@@ -18,12 +18,13 @@ struct Entry {
   std::size_t sequence;
 };
 
-void Collect(Node* node, std::vector<Entry>& out) {
+void Collect(Node* node, bool overCanvases, std::vector<Entry>& out) {
   if (!node->ActiveInHierarchy() || node->IsDestroyPending()) return;
   for (auto& c : node->Components())
-    if (auto* r = dynamic_cast<SpriteRenderer*>(c.get()); r && r->IsActiveAndEnabled())
+    if (auto* r = dynamic_cast<SpriteRenderer*>(c.get());
+        r && r->IsActiveAndEnabled() && r->overCanvases == overCanvases)
       out.push_back({r, r->order, node->Position().y, out.size()});
-  for (auto& child : node->Children()) Collect(child.get(), out);
+  for (auto& child : node->Children()) Collect(child.get(), overCanvases, out);
 }
 
 bool OutsideView(const SpriteDraw& d, const Rect& vp) {
@@ -40,18 +41,20 @@ bool OutsideView(const SpriteDraw& d, const Rect& vp) {
 }  // namespace
 
 void WorldDrawSystem::Draw(Renderer& renderer, DrawPhase phase) {
-  if (phase != DrawPhase::World) return;
-  lastCount_ = 0;
+  if (phase != DrawPhase::World && phase != DrawPhase::OverCanvases) return;
+  const bool over = phase == DrawPhase::OverCanvases;
+  if (!over) lastCount_ = 0;
   Camera* camera = Camera::Main();
   if (!camera) return;
   ScreenSize ss = Application::Current().GetPlatform().Screen();
   Vec2 screen{static_cast<float>(ss.width), static_cast<float>(ss.height)};
   Rect viewport = Camera::ViewportFor(screen);
+  Rect clip = over ? Rect{0, 0, screen.x, screen.y} : viewport;
 
   std::vector<Entry> entries;
   Scene& scene = Application::Current().GetScene();
-  Collect(scene.Root(), entries);
-  Collect(scene.PersistentRoot(), entries);
+  Collect(scene.Root(), over, entries);
+  Collect(scene.PersistentRoot(), over, entries);
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
     if (a.order != b.order) return a.order < b.order;
     if (a.height != b.height) return a.height < b.height;
@@ -59,8 +62,8 @@ void WorldDrawSystem::Draw(Renderer& renderer, DrawPhase phase) {
   });
   for (auto& e : entries) {
     SpriteDraw draw;
-    if (!e.renderer->MakeDraw(*camera, screen, draw) || OutsideView(draw, viewport)) continue;
-    draw.clip = &viewport;
+    if (!e.renderer->MakeDraw(*camera, screen, draw) || OutsideView(draw, clip)) continue;
+    draw.clip = &clip;
     renderer.DrawSprite(draw);
     ++lastCount_;
   }

@@ -1,0 +1,84 @@
+#include "data/StringTools.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "data/TableLoading.hpp"
+#include "engine/Log.hpp"
+
+std::string FillText(std::string_view pattern, std::initializer_list<std::string> values) {
+  std::string out(pattern);
+  std::size_t i = 0;
+  for (const std::string& value : values) {
+    const std::string mark = "{" + std::to_string(i++) + "}";
+    for (std::size_t at = out.find(mark); at != std::string::npos;
+         at = out.find(mark, at + value.size()))
+      out.replace(at, mark.size(), value);
+  }
+  return out;
+}
+
+void StringTools::Init() {
+  SetLanguage("en");
+}
+
+std::map<std::string, std::string> StringTools::LoadTable(std::string_view language,
+                                                          std::string* file, bool* failed) {
+  std::map<std::string, std::string> texts;
+  TableSource source(std::string(kTablePath) + std::string(language));
+  if (source.HasJson() && !source.Json().is_object())
+    source.Error("", "", "a string table is one JSON object from keys to texts");
+  if (source.HasJson() && source.Json().is_object())
+    for (auto& [key, value] : source.Json().items()) {
+      if (!value.is_string()) {
+        source.Error(key, "", "the text is not a string");
+        continue;
+      }
+      texts[key] = value.get<std::string>();
+    }
+  if (file) *file = source.File();
+  if (failed) *failed = source.Failed();
+  return texts;
+}
+
+void StringTools::SetLanguage(std::string_view language) {
+  bool known =
+      std::find(std::begin(kLanguages), std::end(kLanguages), language) != std::end(kLanguages);
+  language_ = known ? std::string(language) : std::string("en");
+  texts_ = LoadTable(language_, nullptr, nullptr);
+  reported_.clear();
+  ++generation_;
+}
+
+std::string StringTools::PickLanguage(const std::vector<std::string>& preferred) {
+  for (const std::string& locale : preferred) {
+    std::string lang;
+    for (char ch : locale) {
+      if (ch == '-' || ch == '_' || ch == '.' || ch == '@') break;
+      lang += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    }
+    if (std::find(std::begin(kLanguages), std::end(kLanguages), lang) != std::end(kLanguages))
+      return lang;
+  }
+  return "en";
+}
+
+std::string StringTools::Text(std::string_view key, std::string_view fallback) const {
+  if (auto it = texts_.find(std::string(key)); it != texts_.end()) return it->second;
+  std::string k(key);
+  if (std::find(reported_.begin(), reported_.end(), k) == reported_.end()) {
+    reported_.push_back(k);
+    engine::log::Error("string table \"" + language_ + "\": no text for \"" + k + "\"");
+  }
+  return fallback.empty() ? k : std::string(fallback);
+}
+
+std::string StringTools::Format(std::string_view key,
+                                std::initializer_list<std::string> values) const {
+  return FillText(Text(key), values);
+}
+
+std::string StringTools::Row(std::string_view kind, std::int64_t id,
+                             std::string_view fallback) const {
+  return Text(std::string(kind) + "." + std::to_string(id), fallback);
+}

@@ -1,0 +1,92 @@
+// The string tables: every text a player sees, in each language the game
+// speaks. One table a language, "Json/Strings/<language>" (en, zh): a JSON
+// object from a key to its text. Texts may hold "{0}", "{1}" ... for values.
+//
+// Keys:
+// - texts of templates: a LocalText component beside the label names its key;
+// - texts the code writes: the constants of text_key below (the data check
+//   looks for each of them);
+// - rows of the tables: "stage.<id>" (stage names), "forbidden.<id>" (the
+//   rule of a kind of forbidden goods), "chapter.<id>" and "level.<level>"
+//   (the player's title at that level).
+// Adding a text: put its key in both tables (and, for code, in text_key::kAll);
+// `parvelo --validate-data` reports a key missing from any table.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/SingletonBase.hpp"
+
+namespace text_key {
+inline constexpr const char* kStageTarget = "stage_window.target";
+inline constexpr const char* kStageCars = "stage_window.cars";
+inline constexpr const char* kStageParcels = "stage_window.parcels";
+inline constexpr const char* kSaveDamaged = "tips.save_damaged";
+inline constexpr const char* kNoNetwork = "tips.no_network";
+inline constexpr const char* kNotEnoughGold = "tips.not_enough_gold";
+inline constexpr const char* kLockedStage = "tips.locked_stage";
+inline constexpr const char* kHudCar = "hud.car";
+inline constexpr const char* kLoseHearts = "report.lose_hearts";
+inline constexpr const char* kLosePassed = "report.lose_passed";
+inline constexpr const char* kLoseCars = "report.lose_cars";
+inline constexpr const char* kChapterProgress = "map.chapter_progress";
+inline constexpr const char* kRewardWaiting = "map.reward_waiting";
+inline constexpr const char* kRewardFull = "map.reward_full";
+inline constexpr const char* kLanguageName = "settings.language_name";
+inline constexpr const char* kConfirmLastCar = "confirm.last_car";
+inline constexpr const char* kConfirmSend = "confirm.send";
+inline constexpr const char* kConfirmCancel = "confirm.cancel";
+inline constexpr const char* kAll[] = {
+    kStageTarget,   kStageCars,  kStageParcels, kSaveDamaged,    kNoNetwork,   kNotEnoughGold,
+    kLockedStage,   kHudCar,     kLoseHearts,   kLosePassed,     kLoseCars,    kChapterProgress,
+    kRewardWaiting, kRewardFull, kLanguageName, kConfirmLastCar, kConfirmSend, kConfirmCancel,
+};
+}  // namespace text_key
+
+class StringTools : public net::quillfen::SingletonBase<StringTools> {
+ public:
+  static constexpr std::string_view kTablePath = "Json/Strings/";
+  static constexpr std::string_view kLanguages[] = {"en", "zh"};
+
+  // The language of the texts now ("en" until one is chosen).
+  const std::string& Language() const { return language_; }
+  // Counts the changes of language, so labels can tell when to write again.
+  std::uint32_t Generation() const { return generation_; }
+  // Loads that language's table; a language the game does not speak is "en".
+  void SetLanguage(std::string_view language);
+  // The game's language for a list of preferred locales, best first ("zh-CN",
+  // "zh_Hans", "en-US"): the first the game speaks, else English.
+  static std::string PickLanguage(const std::vector<std::string>& preferred);
+
+  // The text of `key` in the language now. A key the table lacks (the data
+  // check reports it) is logged once and shows `fallback`, or the key itself.
+  std::string Text(std::string_view key, std::string_view fallback = {}) const;
+  // The text with "{0}", "{1}" ... replaced by the values in turn.
+  std::string Format(std::string_view key, std::initializer_list<std::string> values) const;
+  // The text of a table row's key ("stage.<id>"), else the row's own text.
+  std::string Row(std::string_view kind, std::int64_t id, std::string_view fallback = {}) const;
+
+  // A language's table as loaded (keys to texts); empty when it cannot be read.
+  static std::map<std::string, std::string> LoadTable(std::string_view language, std::string* file,
+                                                      bool* failed);
+
+ protected:
+  void Init() override;
+
+ private:
+  friend class net::quillfen::SingletonBase<StringTools>;
+  StringTools() = default;
+
+  std::string language_;
+  std::uint32_t generation_ = 0;
+  std::map<std::string, std::string> texts_;
+  mutable std::vector<std::string> reported_;
+};
+
+// Replaces "{0}", "{1}" ... in `pattern` by the values in turn.
+std::string FillText(std::string_view pattern, std::initializer_list<std::string> values);

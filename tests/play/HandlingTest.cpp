@@ -1,0 +1,189 @@
+// The parcel in the player's hand, as a finger moves it: it sits above the
+// finger, stays on the screen, is drawn over the HUD, and reaches every cell
+// of the widest car from either end of the belt.
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "engine/Widgets.hpp"
+#include "play/StageFixture.hpp"
+#include "stage/HeldParcel.hpp"
+
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+using stage_fixture::Game;
+using stage_fixture::StageRow;
+
+// Single cells onto the widest bed: one parcel a second, four seconds on the belt.
+const std::vector<StageRow> kStages = {
+    {1, "10", "2", 200, 18, 1.0, 4.0, ""},
+};
+
+// Where a parcel's cells are drawn, as a screen rectangle (x0, y0, x1, y1).
+struct Drawn {
+  float x0, y0, x1, y1;
+};
+Drawn DrawnCells(ParveloBlockCotroller& c) {
+  Drawn d{1e9f, 1e9f, -1e9f, -1e9f};
+  for (Vec3 cell : c.GetBlockPose())
+    for (Vec3 corner : {Vec3{-1, 0, -1}, Vec3{1, 0, 1}}) {
+      Vec2 p = Game::ScreenOf(cell + corner);
+      d.x0 = std::min(d.x0, p.x), d.x1 = std::max(d.x1, p.x);
+      d.y0 = std::min(d.y0, p.y), d.y1 = std::max(d.y1, p.y);
+    }
+  return d;
+}
+
+class Handling : public ::testing::Test {
+ protected:
+  Game g{kStages};
+  Vec2 screen{1080, 1920};
+
+  // The newest parcel's id once it has come onto the belt.
+  std::int32_t NextParcel() {
+    std::int32_t before = g.Ctl().loadedBlock;
+    g.RunUntil([&] { return g.Ctl().loadedBlock > before; }, 10);
+    return g.Parcels().back();
+  }
+  // Runs until the parcel's icon is drawn on the screen at its first or its
+  // last place of the ride; false when it never is.
+  bool WaitOnBelt(std::int32_t id, bool atEnd) {
+    double spawned = g.t.App().Time().time;
+    auto onScreen = [&] {
+      auto* icon = g.Hud().GetBlockItem(id);
+      if (!icon) return false;
+      float x = Game::Centre(icon->GetNode()).x;
+      return x > 20 && x < screen.x - 20;
+    };
+    if (!g.RunUntil(onScreen, 5)) return false;
+    if (!atEnd) return true;
+    // The end: the last frame the icon is on the screen before its ride ends.
+    double ride = g.Ctl().currentStageData->moveTime;
+    while (g.t.App().Time().time < spawned + ride - 0.1) {
+      g.t.Frames(1);
+      if (!onScreen()) return false;
+      if (g.t.App().Time().time >= spawned + ride - 0.25) break;
+    }
+    return onScreen();
+  }
+};
+
+TEST_F(Handling, AParcelOffTheBeltIsShownAboveTheFingerAndFollowsIt) {
+  g.Start(1);
+  std::int32_t id = NextParcel();
+  ASSERT_TRUE(WaitOnBelt(id, false));
+  ASSERT_TRUE(g.PickFromBelt(id));
+  auto& held = *g.Ctl().currentSelBlock.Get();
+  Drawn d = DrawnCells(held);
+  // Centred across on the finger, its lowest edge clear above the fingertip.
+  EXPECT_NEAR((d.x0 + d.x1) / 2, g.pointer.x, 1.0f);
+  EXPECT_GT(d.y0, g.pointer.y + 60);
+  EXPECT_NEAR(held.GetNode()->Position().y, g.Ctl().blockOffset.y, 1e-4f);
+  // It keeps that place against the finger wherever the finger goes on screen.
+  const float gap = d.y0 - g.pointer.y;
+  for (Vec2 to : {Vec2{300, 700}, Vec2{800, 1100}, Vec2{540, 400}}) {
+    g.Move(to);
+    g.t.Frames(1);
+    Drawn now = DrawnCells(held);
+    EXPECT_NEAR((now.x0 + now.x1) / 2, to.x, 1.0f) << to.x << "," << to.y;
+    EXPECT_NEAR(now.y0 - to.y, gap, 1.0f) << to.x << "," << to.y;
+  }
+}
+
+TEST_F(Handling, TheParcelInTheHandNeverLeavesTheScreen) {
+  g.Start(1);
+  std::int32_t id = NextParcel();
+  ASSERT_TRUE(WaitOnBelt(id, false));
+  ASSERT_TRUE(g.PickFromBelt(id));
+  auto& held = *g.Ctl().currentSelBlock.Get();
+  for (Vec2 to : {Vec2{0, 900}, Vec2{screen.x, 900}, Vec2{540, screen.y}, Vec2{0, screen.y},
+                  Vec2{screen.x, 0}}) {
+    g.Move(to);
+    g.t.Frames(1);
+    Drawn d = DrawnCells(held);
+    EXPECT_GE(d.x0, -0.5f) << to.x << "," << to.y;
+    EXPECT_LE(d.x1, screen.x + 0.5f) << to.x << "," << to.y;
+    EXPECT_GE(d.y0, -0.5f) << to.x << "," << to.y;
+    EXPECT_LE(d.y1, screen.y + 0.5f) << to.x << "," << to.y;
+  }
+  // Back in the middle it is above the finger again: the edges did not move the grip.
+  g.Move({540, 900});
+  g.t.Frames(1);
+  Drawn d = DrawnCells(held);
+  EXPECT_NEAR((d.x0 + d.x1) / 2, 540, 1.0f);
+  EXPECT_GT(d.y0, 960);
+}
+
+TEST_F(Handling, AParcelPickedOnTheCarKeepsItsGripPoint) {
+  g.Start(1);
+  std::int32_t id = NextParcel();
+  ASSERT_TRUE(WaitOnBelt(id, false));
+  ASSERT_TRUE(g.Load(id, g.CarCells()[7]));
+  auto& parcel = *g.SceneMgr().GetParveloBlockCotroller(id);
+  Vec2 press = Game::ScreenOf(parcel.GetBlockPose().front() + Vec3{0.6f, 0, 0.4f});
+  g.Down(press);
+  g.t.Frames(1);
+  ASSERT_EQ(g.Ctl().currentSelBlock.Get(), &parcel);
+  Vec2 before = Game::ScreenOf(parcel.GetBlockPose().front());
+  g.Move(press + Vec2{-150, 90});
+  g.t.Frames(1);
+  Vec2 after = Game::ScreenOf(parcel.GetBlockPose().front());
+  EXPECT_NEAR(after.x - before.x, -150, 1.0f);
+  EXPECT_NEAR(after.y - before.y, 90, 1.0f);
+}
+
+TEST_F(Handling, TheHeldParcelIsDrawnOverTheHud) {
+  g.Start(1);
+  std::int32_t id = NextParcel();
+  ASSERT_TRUE(WaitOnBelt(id, false));
+  ASSERT_TRUE(g.PickFromBelt(id));
+  auto& held = *g.Ctl().currentSelBlock.Get();
+  g.Move({540, screen.y - 60});  // up into the top strip
+  g.t.Frames(2);
+  const std::string picture = held.blockSpriteRenderer->SpritePath();
+  auto& frame = g.t.Platform().Recorder().LastFrame();
+  auto index = [&](const std::string& path) {
+    std::ptrdiff_t at = -1;
+    for (std::size_t i = 0; i < frame.size(); ++i)
+      if (!frame[i].isText && frame[i].spritePath == path) at = static_cast<std::ptrdiff_t>(i);
+    return at;
+  };
+  ASSERT_GE(index("Texture/UI/Stage/TopBar"), 0);
+  EXPECT_GT(index(picture), index("Texture/UI/Stage/TopBar"));
+  // Let go: back on the belt it is drawn with the world again (under the HUD).
+  g.Up(g.pointer);
+  g.RunUntil([&] { return !g.Ctl().currentSelBlock; }, 2);
+  g.t.Frames(1);
+  EXPECT_FALSE(held.blockSpriteRenderer->overCanvases);
+}
+
+// From either end of the belt, every cell of the widest bed can be filled: the
+// finger that puts the parcel there stays on the screen.
+class FromTheBeltEnd : public Handling, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FromTheBeltEnd, EveryCarCellCanBeFilled) {
+  const bool atEnd = GetParam();
+  g.Start(1);
+  std::vector<Vec3> cells = g.CarCells();
+  ASSERT_EQ(cells.size(), 18u);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    std::int32_t id = NextParcel();
+    ASSERT_TRUE(WaitOnBelt(id, atEnd)) << "cell " << i;
+    ASSERT_TRUE(g.PickFromBelt(id)) << "cell " << i;
+    Vec2 finger = g.FingerFor(cells[i]);
+    EXPECT_TRUE(finger.x >= 0 && finger.x <= screen.x && finger.y >= 0 && finger.y <= screen.y)
+        << "cell " << i << " needs the finger at " << finger.x << "," << finger.y;
+    g.DropAt(cells[i]);
+    auto* c = g.SceneMgr().GetParveloBlockCotroller(id);
+    ASSERT_TRUE(c && c->isInCar) << "cell " << i;
+  }
+  EXPECT_EQ(g.Ctl().usedBlockNum, 18);
+  EXPECT_EQ(g.Ctl().currentStep, ParveloGameStpe::Win);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, FromTheBeltEnd, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Last" : "First"; });
+
+}  // namespace
