@@ -2,14 +2,15 @@
 
 #include "data/Constances.hpp"
 #include "data/SpriteTools.hpp"
+#include "data/StringTools.hpp"
 #include "engine/Fields.hpp"
 #include "engine/Log.hpp"
 #include "engine/Node.hpp"
 #include "engine/RectTransform.hpp"
 #include "engine/Tween.hpp"
 #include "engine/Widgets.hpp"
-#include "framework/ResourceLoadTools.hpp"
 #include "framework/IOTools.hpp"
+#include "framework/ResourceLoadTools.hpp"
 #include "ui/TransFormExtension.hpp"
 
 using net::quillfen::ResourceLoadTools;
@@ -34,7 +35,7 @@ void ParveloUICtl::OnUpdate() {
   // The failed saves are tried again with the next change; the tip comes again only
   // after a save has worked and a later one failed.
   if (net::quillfen::IOTools::Instance().TakeFailureNotice())
-    ShowTips("进度无法保存，请检查存储空间");
+    ShowTips(StringTools::Instance().Text(text_key::kCannotSave));
 }
 
 namespace {

@@ -401,7 +401,8 @@ TEST_F(Menu, ASaveTheDiskRefusesIsToldOnceAndTriedAgainUntilOneWorks) {
     return n;
   };
   EXPECT_EQ(tips(), 1u) << "the player is told at once";
-  EXPECT_EQ(TextOf("TipsContainer/TipsWindow/txt_TxtMode"), "进度无法保存，请检查存储空间");
+  EXPECT_EQ(TextOf("TipsContainer/TipsWindow/txt_TxtMode"),
+            "Progress cannot be saved: please check the free storage.");
   for (int i = 0; i < 3; ++i) {
     PlayerDataCtl::Instance().PassStage(1, 3);
     Frames(1);
