@@ -1,5 +1,7 @@
 #include "app/Autoplay.hpp"
 
+#include "app/PackingSolver.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -956,6 +958,67 @@ void Autoplay::Drag() {
   if (!ended && (game->currentSelBlock || game->currentStep == ParveloGameStpe::BlockAutoMove))
     return;
   phase_ = Phase::Play;
+}
+
+namespace {
+
+Piece PieceOfGrid(const CellGrid& grid) {
+  std::vector<Cell> cells;
+  for (std::size_t i = 0; i < grid.size(); ++i)
+    for (std::size_t j = 0; j < grid[i].size(); ++j)
+      if (grid[i][j] == 1) cells.push_back({2 * static_cast<int>(j), 2 * static_cast<int>(i)});
+  return PieceOf(cells);
+}
+
+}  // namespace
+
+std::optional<PackingSpot> BestPackingSpot(const CellGrid& bedGrid, const CellGrid& shape,
+                                           const std::vector<CellGrid>& poolGrids,
+                                           const std::vector<CellGrid>& behindGrids) {
+  Bed bed;
+  bed.rows = std::min(static_cast<int>(bedGrid.size()), kMaxRows);
+  for (int r = 0; r < bed.rows; ++r) {
+    const auto& row = bedGrid[static_cast<std::size_t>(r)];
+    bed.cols = std::max(bed.cols, std::min(static_cast<int>(row.size()), kStride - 1));
+    for (int c = 0; c < static_cast<int>(row.size()) && c < kStride - 1; ++c)
+      if (row[static_cast<std::size_t>(c)] == 1) bed.cells |= At(c, r);
+  }
+  bed.free = bed.cells;
+  Piece piece = PieceOfGrid(shape);
+  if (!piece.mask || !bed.Valid()) return std::nullopt;
+  std::vector<Piece> pool, behind;
+  for (auto& g : poolGrids) pool.push_back(PieceOfGrid(g));
+  for (auto& g : behindGrids) behind.push_back(PieceOfGrid(g));
+  auto place = BestPlacement(piece, bed, pool, behind);
+  if (!place) return std::nullopt;
+  // The node sits at the grid's origin: two units a cell, x for columns, z for rows.
+  return PackingSpot{place->node.second / 2, place->node.first / 2};
+}
+
+std::optional<engine::Vec3> BestPlaceOnCar(const ParveloBlockCotroller& parcel) {
+  auto* game = GameCtl::Instance();
+  auto* hud = StageUI::Instance();
+  auto* scene = ParveloStageSceneMgr::Instance();
+  if (!game || !game->currentStageData || !hud || !scene) return std::nullopt;
+  Bed bed = BedOf(*game);
+  if (!bed.free) return std::nullopt;
+  // The other normal parcels on the belt, the one leaving first first.
+  std::vector<std::pair<float, Piece>> belt;
+  for (auto& weak : hud->uiItems) {
+    ParveloBlockUI* icon = weak.Get();
+    if (!icon || icon->id == parcel.id) continue;
+    ParveloBlockCotroller* other = scene->GetParveloBlockCotroller(icon->id);
+    if (!other || other->isInCar || other->isErrorBlock) continue;
+    belt.push_back({hud->endPos.x - icon->GetNode()->Position().x, PieceOf(*other)});
+  }
+  std::stable_sort(belt.begin(), belt.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Piece> others;
+  for (auto& [x, piece] : belt) others.push_back(piece);
+  auto place = BestPlacement(PieceOf(parcel), bed, StagePool(*game->currentStageData), others);
+  if (!place) return std::nullopt;
+  return engine::Vec3{static_cast<float>(place->node.first), 0,
+                      static_cast<float>(place->node.second)};
 }
 
 }  // namespace app

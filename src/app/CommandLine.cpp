@@ -1,5 +1,7 @@
 #include "app/CommandLine.hpp"
 
+#include "progress/DailyDelivery.hpp"
+
 #include <charconv>
 #include <cstdlib>
 
@@ -35,6 +37,7 @@ std::string Usage() {
          "  --screenshot FILE    write a PNG of the last frame\n"
          "  --window WxH         window size in pixels (default 540x960); headless: the screen\n"
          "  --validate-data      check every table and exit\n"
+         "  --daily YYYY-MM-DD   print that day's daily delivery and the bot's verdict\n"
          "  --help               this text\n";
 }
 
@@ -56,6 +59,9 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
       o.headless = true;
     } else if (a == "--validate-data") {
       o.validateData = true;
+    } else if (a == "--daily") {
+      if (!value(v) || !LocalDay::Parse(v)) return fail("--daily needs a date YYYY-MM-DD");
+      o.daily = v;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--data-dir") {
@@ -69,7 +75,8 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
       if (!value(v) || !ParseNumber(v, seed)) return fail("--seed needs a whole number");
       o.seed = seed;
     } else if (a == "--seconds") {
-      if (!value(v) || !ParseSeconds(v, o.seconds)) return fail("--seconds needs a number of seconds");
+      if (!value(v) || !ParseSeconds(v, o.seconds))
+        return fail("--seconds needs a number of seconds");
     } else if (a == "--frames") {
       if (!value(v) || !ParseNumber(v, o.frames) || o.frames < 0)
         return fail("--frames needs a number of frames");

@@ -14,6 +14,7 @@
 #include "ads/AdsCtl.hpp"
 #include "app/Autoplay.hpp"
 #include "app/InputScript.hpp"
+#include "app/StageModel.hpp"
 #include "data/DataValidator.hpp"
 #include "engine/Application.hpp"
 #include "engine/Camera.hpp"
@@ -21,6 +22,7 @@
 #include "engine/RectTransform.hpp"
 #include "engine/Ui.hpp"
 #include "guide/GuideComponents.hpp"
+#include "progress/DailyDelivery.hpp"
 #include "progress/IOTools.hpp"
 #include "progress/ProgressComponents.hpp"
 #include "stage/StageComponents.hpp"
@@ -117,9 +119,33 @@ std::optional<engine::Vec2> NodeCentre(engine::Application& app, const std::stri
   return engine::CanvasToScreen((c[0] + c[2]) * 0.5f);
 }
 
+// The daily delivery's candidates are proven by the bot, on the stage model.
+void ProveDailyWithBot() {
+  DailyDelivery::Instance().SetProver(
+      [](const StageItem& stage, std::uint64_t seed) { return PlayStageModel(stage, seed).win; });
+}
+
 }  // namespace
 
 int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
+  if (!options.daily.empty()) {
+    engine::AppConfig config = MakeConfig(options);
+    config.dataDir.clear();  // the verdict writes nothing
+    engine::log::SetStderr(false);
+    engine::Application application(std::make_unique<engine::HeadlessPlatform>(), config);
+    DataValidationResult data = DataValidator::Validate();
+    engine::log::SetStderr(true);
+    if (data.HasError()) {
+      err << "parvelo: the game data under " << config.assets.string()
+          << " has errors; run with --validate-data for the full list\n";
+      return 1;
+    }
+    ProveDailyWithBot();
+    out << DailyDelivery::VerdictJson(
+               DailyDelivery::Instance().Prove(*LocalDay::Parse(options.daily)))
+        << "\n";
+    return 0;
+  }
   if (options.validateData) {
     engine::AppConfig config = MakeConfig(options);
     config.dataDir.clear();  // checking the tables writes nothing
@@ -176,6 +202,7 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
   net::quillfen::BackgroundSaves backgroundSaves;
   RegisterComponents();
   engine::InstallUi(application);
+  ProveDailyWithBot();
 
   // The game cannot run without its tables: report what is wrong and stop.
   engine::log::SetStderr(false);

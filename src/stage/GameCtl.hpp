@@ -96,6 +96,8 @@ class GameCtl : public engine::Component {
   // table lacks (the stage screen stays shown), or data that breaks the rules
   // play relies on (reported like the data check does; nothing changes).
   bool StartLoadStage(std::int32_t stageID);
+  // Starts a stage that is not in the stage table (the daily delivery).
+  bool StartLoadStage(const StageItem& stage);
   void RestartStage();
   void ClearStage();
   void PauseGame();
@@ -152,6 +154,7 @@ class GameCtl : public engine::Component {
   void OnUpdate() override;
 
  private:
+  bool StartLoadStage(std::int32_t stageID, const StageItem* stage);
   void LoadBaseBoard(const std::vector<std::int32_t>& baseBoardIDs);
   void ChangeBoard(std::int32_t index);
   void StarStage();

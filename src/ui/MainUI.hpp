@@ -37,6 +37,11 @@ class MainUI : public net::quillfen::UIBase {
   std::string btn_Settings = "btn_Settings";
   std::string txt_ChapterName = "txt_ChapterName";
 
+  // The daily delivery's button, shown once today's stage is proven and not yet played.
+  std::string con_Daily = "con_Daily";
+  std::string btn_Daily = "btn_Daily";
+  std::string txt_Daily = "txt_Daily";
+
   // Level, title and gold texts.
   void ReflashPlayerData();
 
@@ -51,6 +56,7 @@ class MainUI : public net::quillfen::UIBase {
   void OnStart() override;
   void OnDisable() override;
   void OnDestroy() override;
+  void OnUpdate() override;
 
  private:
   void ReflashStageData();
@@ -62,8 +68,12 @@ class MainUI : public net::quillfen::UIBase {
   // The chapter holding the stage to play next (the last passed one when all are).
   std::size_t ChapterOfNextStage() const;
   void TellAboutDamagedSaves();
+  // Shows or hides the daily button as today's stage allows.
+  void ShowDaily(bool offered);
+  void StartDaily();
 
   static inline engine::Weak<MainUI> instance;
   std::vector<engine::Weak<StageGroup>> chapters;
   std::size_t shownChapter = 0;
+  int dailyShown = -1;  // -1 not decided yet, 0 hidden, 1 shown
 };
