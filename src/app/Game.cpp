@@ -14,6 +14,7 @@
 #include "ads/AdsCtl.hpp"
 #include "app/Autoplay.hpp"
 #include "app/InputScript.hpp"
+#include "app/PackingSolver.hpp"
 #include "app/StageModel.hpp"
 #include "data/DataValidator.hpp"
 #include "engine/Application.hpp"
@@ -25,6 +26,7 @@
 #include "progress/DailyDelivery.hpp"
 #include "progress/IOTools.hpp"
 #include "progress/ProgressComponents.hpp"
+#include "stage/HintTools.hpp"
 #include "stage/StageComponents.hpp"
 #include "ui/SettingsWindow.hpp"
 #include "ui/ViewComponents.hpp"
@@ -203,6 +205,7 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
   RegisterComponents();
   engine::InstallUi(application);
   ProveDailyWithBot();
+  HintTools::Instance().SetSolver(BestPlaceOnCar);
 
   // The game cannot run without its tables: report what is wrong and stop.
   engine::log::SetStderr(false);

@@ -24,6 +24,7 @@
 #include "stage/BlockLoader.hpp"
 #include "stage/CarLoader.hpp"
 #include "stage/DropPreview.hpp"
+#include "stage/HintTools.hpp"
 #include "stage/LayerMgr.hpp"
 #include "stage/ParveloStageSceneMgr.hpp"
 #include "ui/ParveloUICtl.hpp"
@@ -86,6 +87,8 @@ void GameCtl::OnStart() {
   // they go last in the world.
   if (!DropPreview::Instance())
     engine::Node::Create("DropPreview", GetNode()->Parent())->AddComponent<DropPreview>();
+  if (!HintMarks::Instance())
+    engine::Node::Create("HintMarks", GetNode()->Parent())->AddComponent<HintMarks>();
 }
 
 void GameCtl::OnEnable() {

@@ -16,6 +16,7 @@
 #include "framework/ResourceLoadTools.hpp"
 #include "stage/CarAnimFollow.hpp"
 #include "stage/GameCtl.hpp"
+#include "stage/HintTools.hpp"
 #include "ui/HeartBreak.hpp"
 #include "ui/TransFormExtension.hpp"
 
@@ -67,6 +68,7 @@ void StageUI::InitUI() {
 
   AddClickListener(btn_ChangeNext, [this] { ChangeNext(); });
   AddClickListener(btn_Pause, [this] { PauseGame(); });
+  AddClickListener(btn_Hint, [this] { AskHint(); });
 
   engine::Node* root = GetNode();
   auto& loader = ResourceLoadTools::Instance();
@@ -89,6 +91,23 @@ void StageUI::InitUI() {
   HideLoading();
 
   InitReport();
+}
+
+void StageUI::AskHint() {
+  HintTools::Instance().Ask();
+  ShowHintCount();
+}
+
+void StageUI::ShowHintCount() {
+  const std::int32_t left = HintTools::Instance().FreeHints();
+  if (left > 0) {
+    ShowUI<engine::Text>(txt_HintCount);
+    SetText(txt_HintCount, std::to_string(left));
+    HideUI<engine::Image>(img_HintVideo);
+  } else {
+    HideUI<engine::Text>(txt_HintCount);
+    ShowUI<engine::Image>(img_HintVideo);
+  }
 }
 
 void StageUI::InitReport() {
@@ -118,6 +137,7 @@ void StageUI::StartLoadStage() {
   SetText(txt_PassCondition, Ratio(usedBlockNum, stage.minNum));
   shownHp_ = 0;  // a new stage's hearts come in whole
   ChangeHP();
+  ShowHintCount();
   ShowLoading();
   if (auto* anim = carAnimator.Get()) anim->GetNode()->SetActive(false);
 }
