@@ -43,8 +43,9 @@ void HintTools::Save() {
 ParveloBlockCotroller* HintTools::HintedParcel() {
   auto* game = GameCtl::Instance();
   if (!game || game->currentStep != ParveloGameStpe::Puzzle) return nullptr;
+  // A forbidden parcel in the hand has no place on the car: no hint for it.
   if (auto* held = game->currentSelBlock.Get(); held && !held->GetNode()->IsDestroyPending())
-    return held;
+    return held->isErrorBlock ? nullptr : held;
   auto* hud = StageUI::Instance();
   auto* scene = ParveloStageSceneMgr::Instance();
   if (!hud || !scene) return nullptr;

@@ -39,7 +39,7 @@ class HintTools : public net::quillfen::SingletonBase<HintTools> {
   void SetSolver(Solver solver) { solver_ = std::move(solver); }
 
   // The parcel a hint is about now: the one held, else the normal parcel on the belt
-  // that leaves first. Null when there is none.
+  // that leaves first. Null when there is none, or the parcel held is forbidden.
   static ParveloBlockCotroller* HintedParcel();
   // The car cells the solver picks for `parcel` (one per parcel cell, in cell order);
   // empty when it fits nowhere or no stage is played.
