@@ -8,7 +8,7 @@
 #include "framework/AudioSettings.hpp"
 #include "progress/DailyDelivery.hpp"
 #include "progress/IOTools.hpp"
-#include "stage/HintTools.hpp"
+#include "ui/HintTools.hpp"
 
 namespace save_check {
 

@@ -12,6 +12,7 @@
 
 #include "HeadlessPlatform.hpp"
 #include "ads/AdsCtl.hpp"
+#include "ads/AdsSdkProvider.hpp"
 #include "app/Autoplay.hpp"
 #include "app/InputScript.hpp"
 #include "app/PackingSolver.hpp"
@@ -26,8 +27,8 @@
 #include "progress/DailyDelivery.hpp"
 #include "progress/IOTools.hpp"
 #include "progress/ProgressComponents.hpp"
-#include "stage/HintTools.hpp"
 #include "stage/StageComponents.hpp"
+#include "ui/HintTools.hpp"
 #include "ui/SettingsWindow.hpp"
 #include "ui/ViewComponents.hpp"
 #ifdef PARVELO_HAVE_SDL
@@ -46,6 +47,7 @@ void RegisterComponents() {
   RegisterViewComponents();
   RegisterAdsComponents();
   RegisterStageComponents();
+  RegisterScreenComponents();
   RegisterSettingsComponents();
   RegisterProgressComponents();
   RegisterGuideComponents();
@@ -204,6 +206,8 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
   net::quillfen::BackgroundSaves backgroundSaves;
   RegisterComponents();
   engine::InstallUi(application);
+  // The services with more than one kind are chosen here, beside the platform.
+  AdsSdkProvider::Instance().Sdk(AdsSdkProvider::MakeDefaultSdk(headless));
   ProveDailyWithBot();
   HintTools::Instance().SetSolver(BestPlaceOnCar);
 

@@ -24,11 +24,9 @@
 #include "stage/BlockLoader.hpp"
 #include "stage/CarLoader.hpp"
 #include "stage/DropPreview.hpp"
-#include "stage/HintTools.hpp"
 #include "stage/LayerMgr.hpp"
 #include "stage/ParveloStageSceneMgr.hpp"
-#include "ui/ParveloUICtl.hpp"
-#include "ui/StageUI.hpp"
+#include "stage/StageHud.hpp"
 
 using net::quillfen::EventCenter;
 using net::quillfen::EventKey;
@@ -55,10 +53,10 @@ std::string NumberText(float value) {
 }
 
 void ShowControlMask() {
-  if (auto* ui = ParveloUICtl::Instance()) ui->ShowControlMask();
+  if (auto* ui = StageScreens::Current()) ui->ShowControlMask();
 }
 void HideControlMask() {
-  if (auto* ui = ParveloUICtl::Instance()) ui->HideControlMask();
+  if (auto* ui = StageScreens::Current()) ui->HideControlMask();
 }
 
 }  // namespace
@@ -82,13 +80,11 @@ void GameCtl::OnWake() {
 }
 
 void GameCtl::OnStart() {
-  if (auto* ui = ParveloUICtl::Instance()) ui->ShowMainUI();
+  if (auto* ui = StageScreens::Current()) ui->ShowMainUI();
   // The drop marks update after touch input has moved the parcel (scene order):
   // they go last in the world.
   if (!DropPreview::Instance())
     engine::Node::Create("DropPreview", GetNode()->Parent())->AddComponent<DropPreview>();
-  if (!HintMarks::Instance())
-    engine::Node::Create("HintMarks", GetNode()->Parent())->AddComponent<HintMarks>();
 }
 
 void GameCtl::OnEnable() {
@@ -186,7 +182,7 @@ bool GameCtl::StartLoadStage(std::int32_t stageID, const StageItem* stage) {
     }
   }
 
-  if (auto* ui = ParveloUICtl::Instance()) ui->ShowStageUI();
+  if (auto* ui = StageScreens::Current()) ui->ShowStageUI();
   startLoadTime = Now();
   if (!stage) {
     currentStageData.reset();
@@ -217,7 +213,7 @@ bool GameCtl::StartLoadStage(std::int32_t stageID, const StageItem* stage) {
   for (std::int32_t i = 1; i <= total; ++i) errBlockMap[step * i] = false;
 
   currentHp = stage->playerHP;
-  if (auto* hud = StageUI::Instance()) hud->StartLoadStage();
+  if (auto* hud = StageHud::Current()) hud->StartLoadStage();
   return true;
 }
 
@@ -259,7 +255,7 @@ void GameCtl::StartPlay() {
   removedNum = 0;
   currentStep = ParveloGameStpe::Puzzle;
   usedBlockNum = 0;
-  if (auto* hud = StageUI::Instance()) hud->StartStage();
+  if (auto* hud = StageHud::Current()) hud->StartStage();
   EventCenter::Instance().EventTrigger(EventKey::StartStage);
 }
 
@@ -269,7 +265,7 @@ void GameCtl::RestartStage() {
   ClearStage();
   // The daily delivery is played once a day: restarting it leaves for the map.
   if (id == DailyDelivery::kStageID) {
-    if (auto* ui = ParveloUICtl::Instance()) ui->ShowMainUI();
+    if (auto* ui = StageScreens::Current()) ui->ShowMainUI();
     return;
   }
   StartLoadStage(id);
@@ -283,7 +279,7 @@ void GameCtl::ClearStage() {
     if (auto* c = car.Get()) c->GetNode()->Destroy();
   currentStageBoards.clear();
   ++loadGeneration_;  // a load still under way is abandoned
-  if (auto* hud = StageUI::Instance()) hud->ClearStage();
+  if (auto* hud = StageHud::Current()) hud->ClearStage();
 }
 
 void GameCtl::PauseGame() {
@@ -360,7 +356,7 @@ void GameCtl::LoadBlock() {
   if (auto* scene = ParveloStageSceneMgr::Instance())
     scene->AddParveloBlockCotroller(parcel->blockController.Get());
   engine::Weak<GameCtl> self(this);
-  if (auto* hud = StageUI::Instance())
+  if (auto* hud = StageHud::Current())
     hud->CreateBlock(*parcel, moveTime, [self](std::int32_t id) {
       if (auto* ctl = self.Get()) ctl->BlockMoveEnd(id);
     });
@@ -428,7 +424,7 @@ void GameCtl::CheckResult() {
 void GameCtl::StageWin() {
   currentStep = ParveloGameStpe::Win;
   ShowControlMask();
-  if (auto* hud = StageUI::Instance()) hud->ChangeNext();
+  if (auto* hud = StageHud::Current()) hud->ChangeNext();
   isStartLoadBlock = false;
   // The daily delivery keeps its own record; the map's progress is left as it was.
   if (currentStageData->id == DailyDelivery::kStageID)
@@ -440,7 +436,7 @@ void GameCtl::StageWin() {
 void GameCtl::StageLose() {
   if (currentStageData && currentStageData->id == DailyDelivery::kStageID)
     DailyDelivery::Instance().Finish(0);
-  if (auto* hud = StageUI::Instance()) hud->ShowReportWindow(ReportType::Lose);
+  if (auto* hud = StageHud::Current()) hud->ShowReportWindow(ReportType::Lose);
   currentStep = ParveloGameStpe::Lose;
   isStartLoadBlock = false;
 }
@@ -448,7 +444,7 @@ void GameCtl::StageLose() {
 void GameCtl::Event_CarLeaveFinished() {
   if (currentStep != ParveloGameStpe::Win) return;
   HideControlMask();
-  if (auto* hud = StageUI::Instance()) hud->ShowReportWindow(ReportType::Win);
+  if (auto* hud = StageHud::Current()) hud->ShowReportWindow(ReportType::Win);
 }
 
 // ---- the parcel in the player's hand ----
@@ -467,7 +463,7 @@ void GameCtl::Event_SelBlock(std::int32_t blockID) {
   // that completes at another moment (a second finger, a return flight, the end of
   // the stage) leaves the hand as it is and gives the icon its picture back.
   if (currentStep != ParveloGameStpe::Puzzle || (held && held != c)) {
-    if (auto* hud = StageUI::Instance()) hud->UnSelBlock(blockID);
+    if (auto* hud = StageHud::Current()) hud->UnSelBlock(blockID);
     return;
   }
   // A parcel already in the hand stays where the finger has taken it (a drag that
@@ -631,11 +627,11 @@ void GameCtl::AddNewBlock() {
   if (c->isErrorBlock) {
     currentHp -= 1;
     c->PlayHit();
-    if (auto* hud = StageUI::Instance()) hud->ChangeHP();
+    if (auto* hud = StageHud::Current()) hud->ChangeHP();
     sound = "baopiHit03";
   }
   net::quillfen::AudioMgr::Instance().PlaySE(sound);
-  if (auto* hud = StageUI::Instance()) hud->AddBlock();
+  if (auto* hud = StageHud::Current()) hud->AddBlock();
   usedBlockNum += 1;
   EventCenter::Instance().EventTrigger(EventKey::ParveloAddNewBlock,
                                        currentStageData ? currentStageData->id : 0);
@@ -663,7 +659,7 @@ void GameCtl::MoveBlockToInitPos() {
       else
         parcel->GetNode()->LocalPosition({0, 0, 0});
       if (!parcel->isOut && !parcel->isInCar) {
-        if (auto* hud = StageUI::Instance()) hud->UnSelBlock(parcel->id);
+        if (auto* hud = StageHud::Current()) hud->UnSelBlock(parcel->id);
       } else if (parcel->isOut && !parcel->isInCar) {
         if (auto* scene = ParveloStageSceneMgr::Instance())
           scene->RemoveParveloBlockCotroller(parcel);

@@ -16,8 +16,8 @@
 #include "framework/ResourceLoadTools.hpp"
 #include "stage/CarAnimFollow.hpp"
 #include "stage/GameCtl.hpp"
-#include "stage/HintTools.hpp"
 #include "ui/HeartBreak.hpp"
+#include "ui/HintTools.hpp"
 #include "ui/TransFormExtension.hpp"
 
 using net::quillfen::EventCenter;
@@ -47,6 +47,7 @@ engine::Node* Descendant(engine::Node* root, std::string_view name) {
 void StageUI::OnWake() {
   UIBase::OnWake();
   instance = this;
+  Declare(this, this);
   InitUI();
 }
 

@@ -10,8 +10,8 @@
 #include "engine/Node.hpp"
 #include "progress/KnapsackCtl.hpp"
 #include "stage/GameCtl.hpp"
-#include "stage/HintTools.hpp"
 #include "stage/ParveloBlockItem.hpp"
+#include "ui/HintTools.hpp"
 
 namespace {
 
@@ -55,7 +55,11 @@ class Hint : public menu_test::Screens {
       EXPECT_NEAR(lit[k].z, solver[k].z, 1e-3) << k;
     }
   }
-  const std::vector<engine::Vec3>& Lit() { return HintMarks::Instance()->Cells(); }
+  // The lit cells; none before the first hint has made the marks.
+  std::vector<engine::Vec3> Lit() {
+    auto* marks = HintMarks::Instance();
+    return marks ? marks->Cells() : std::vector<engine::Vec3>{};
+  }
 };
 
 TEST_F(Hint, ANewPlayersFreeHintLightsTheSolversCellsAndIsSaved) {

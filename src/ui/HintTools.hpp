@@ -64,8 +64,8 @@ class HintTools : public net::quillfen::SingletonBase<HintTools> {
   Solver solver_;
 };
 
-// The lit cells of the hint, on the car. Made by the stage controller beside the drop
-// marks.
+// The lit cells of the hint, on the car, drawn like the drop marks. Made beside the
+// stage controller at the first hint.
 class HintMarks : public engine::Component {
  public:
   static constexpr float kLift = 0.04f;  // just under the drop marks

@@ -1,4 +1,4 @@
-#include "stage/HintTools.hpp"
+#include "ui/HintTools.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -89,8 +89,12 @@ std::vector<engine::Vec3> HintTools::CellsFor(const ParveloBlockCotroller& parce
 
 bool HintTools::Show() {
   ParveloBlockCotroller* parcel = HintedParcel();
+  auto* game = GameCtl::Instance();
+  if (!parcel || !game) return false;
+  // The marks live in the world beside the stage controller, made at the first hint.
   HintMarks* marks = HintMarks::Instance();
-  if (!parcel || !marks) return false;
+  if (!marks)
+    marks = engine::Node::Create("HintMarks", game->GetNode()->Parent())->AddComponent<HintMarks>();
   std::vector<engine::Vec3> cells = CellsFor(*parcel);
   if (cells.empty()) return false;
   marks->Light(*parcel, std::move(cells));
