@@ -32,7 +32,6 @@ namespace app {
 namespace {
 
 using bot::Cell;
-using bot::ScreenCentre;
 using engine::Vec2;
 using engine::Vec3;
 
@@ -436,7 +435,7 @@ std::vector<Autoplay::Waiting> Autoplay::Belt() {
     w.id = icon->id;
     w.left = speed > 0 ? (hud->endPos.x - icon->GetNode()->Position().x) / speed : 0;
     w.piece = PieceOf(*parcel);
-    if (auto at = ScreenCentre(icon->GetNode())) w.screen = *at;
+    if (auto at = engine::ScreenCenterOf(icon->GetNode())) w.screen = *at;
     belt.push_back(w);
   }
   std::stable_sort(belt.begin(), belt.end(),
@@ -597,7 +596,7 @@ void Autoplay::Play() {
 
   // A tutorial step that waits for its button: press it.
   if (engine::Node* button = GuideButton()) {
-    if (auto at = ScreenCentre(button)) {
+    if (auto at = engine::ScreenCenterOf(button)) {
       finger_.Tap(*at);
     }
     return;
@@ -622,7 +621,7 @@ void Autoplay::Play() {
   if (!send) return;
   auto* button = hud->GetSavedComponent<engine::Button>(hud->btn_ChangeNext);
   if (!button) return;
-  if (auto at = ScreenCentre(button->GetNode())) {
+  if (auto at = engine::ScreenCenterOf(button->GetNode())) {
     finger_.Tap(*at);
     waitFrames_ = 3;  // the car starts to leave; play resumes once the next one is at rest
   }

@@ -105,22 +105,7 @@ std::unique_ptr<engine::Platform> MakePlatform(const Options& o, std::ostream& e
 
 // Screen point of the centre of the first active UI node at a path "A/B/C".
 std::optional<engine::Vec2> NodeCentre(engine::Application& app, const std::string& path) {
-  engine::Node* node = nullptr;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t slash = path.find('/', start);
-    std::string part =
-        path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    start = slash == std::string::npos ? path.size() + 1 : slash + 1;
-    if (part.empty()) continue;
-    node = node ? node->FindDeep(part, true) : app.GetScene().FindActive(part);
-    if (!node) return std::nullopt;
-  }
-  if (!node) return std::nullopt;
-  auto* rect = node->GetComponent<engine::RectTransform>();
-  if (!rect) return std::nullopt;
-  auto c = rect->WorldCorners();
-  return engine::CanvasToScreen((c[0] + c[2]) * 0.5f);
+  return engine::ScreenCenterOf(app.GetScene().FindActivePath(path));
 }
 
 // The daily delivery's candidates are proven by the bot, on the stage model.

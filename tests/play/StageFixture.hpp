@@ -233,10 +233,7 @@ class Game {
   }
 
   // Screen point of the centre of a UI node.
-  static engine::Vec2 Centre(engine::Node* node) {
-    auto c = node->GetComponent<engine::RectTransform>()->WorldCorners();
-    return engine::CanvasToScreen((c[0] + c[2]) * 0.5f);
-  }
+  static engine::Vec2 Centre(engine::Node* node) { return engine::ScreenCenterOf(node).value(); }
   // Where a world point is drawn.
   static engine::Vec2 ScreenOf(engine::Vec3 world) {
     auto s = engine::Camera::Main()->WorldToScreenPoint(world);

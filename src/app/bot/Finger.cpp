@@ -2,19 +2,11 @@
 
 #include "engine/Canvas.hpp"
 #include "engine/Node.hpp"
-#include "engine/RectTransform.hpp"
 
 namespace bot {
 
 namespace {
 constexpr int kPointer = 0;
-}
-
-std::optional<engine::Vec2> ScreenCentre(engine::Node* node) {
-  auto* rect = node ? node->GetComponent<engine::RectTransform>() : nullptr;
-  if (!rect) return std::nullopt;
-  auto c = rect->WorldCorners();
-  return engine::CanvasToScreen((c[0] + c[2]) * 0.5f);
 }
 
 void Finger::Emit(engine::PlatformEvent::Type type, engine::Vec2 screen) {
@@ -47,7 +39,7 @@ void Finger::Tap(engine::Vec2 screen) {
 bool Finger::Tap(engine::Node* root, const std::string& name) {
   engine::Node* node = root ? root->FindDeep(name, true) : nullptr;
   if (!node || !node->ActiveInHierarchy()) return false;
-  auto at = ScreenCentre(node);
+  auto at = engine::ScreenCenterOf(node);
   if (!at) return false;
   Tap(*at);
   return true;

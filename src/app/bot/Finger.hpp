@@ -15,9 +15,6 @@ class Node;
 
 namespace bot {
 
-// The screen point of the centre of a UI node; none without a rect.
-std::optional<engine::Vec2> ScreenCentre(engine::Node* node);
-
 class Finger {
  public:
   explicit Finger(engine::Application& app) : app_(app) {}
