@@ -37,6 +37,7 @@ std::string Usage() {
          "  --screenshot FILE    write a PNG of the last frame\n"
          "  --window WxH         window size in pixels (default 540x960); headless: the screen\n"
          "  --validate-data      check every table and exit\n"
+         "  --verbose            info lines on standard error too (the log file has them always)\n"
          "  --daily YYYY-MM-DD   print that day's daily delivery and the bot's verdict\n"
          "  --help               this text\n";
 }
@@ -59,6 +60,8 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
       o.headless = true;
     } else if (a == "--validate-data") {
       o.validateData = true;
+    } else if (a == "--verbose") {
+      o.verbose = true;
     } else if (a == "--daily") {
       if (!value(v) || !LocalDay::Parse(v)) return fail("--daily needs a date YYYY-MM-DD");
       o.daily = v;

@@ -24,7 +24,8 @@ struct Options {
   int windowWidth = 0;  // 0: the default size (540 x 960 windowed, 1080 x 1920 headless)
   int windowHeight = 0;
   bool validateData = false;
-  std::string daily;  // "YYYY-MM-DD": print that day's daily delivery and exit
+  bool verbose = false;  // info lines on standard error too
+  std::string daily;     // "YYYY-MM-DD": print that day's daily delivery and exit
   bool help = false;
 };
 

@@ -75,5 +75,6 @@ class MainUI : public net::quillfen::UIBase {
   static inline engine::Weak<MainUI> instance;
   std::vector<engine::Weak<StageGroup>> chapters;
   std::size_t shownChapter = 0;
-  int dailyShown = -1;  // -1 not decided yet, 0 hidden, 1 shown
+  float coinFontSize = 0;  // the gold label's size in its template; 0 until first shown
+  int dailyShown = -1;     // -1 not decided yet, 0 hidden, 1 shown
 };
