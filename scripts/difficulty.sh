@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 play() {  # seed, output file, extra arguments
   local data
   data="$(mktemp -d -p "$work")"
-  "$game" --headless --autoplay 1-30 --seed "$1" --data-dir "$data" --assets "$here/assets" \
+  "$game" --headless --autoplay 1-60 --seed "$1" --data-dir "$data" --assets "$here/assets" \
     "${@:3}" > "$2" 2> /dev/null
 }
 

@@ -7,6 +7,8 @@
 #include "engine/Json.hpp"
 #include "framework/AudioSettings.hpp"
 #include "framework/IOTools.hpp"
+#include "progress/DailyDelivery.hpp"
+#include "ui/HintTools.hpp"
 
 namespace save_check {
 
@@ -107,8 +109,13 @@ Saves Read(const fs::path& dataDir) {
       saves.bag = ReadWhole<std::vector<KnapsackItem>>(file, IsArray, "an array", saves.problems);
     } else if (name == settings) {
       ReadWhole<net::quillfen::AudioSettings::Record>(file, IsObject, "an object", saves.problems);
+    } else if (name == "Daily.json") {
+      ReadWhole<DailyData>(file, IsObject, "an object", saves.problems);
+    } else if (name == "Hints.json") {
+      ReadWhole<HintData>(file, IsObject, "an object", saves.problems);
     } else if (name == "PlayerData.json" + temp || name == "Knapsack.json" + temp ||
-               name == settings + temp) {
+               name == settings + temp || name == "Daily.json" + temp ||
+               name == "Hints.json" + temp) {
       saves.tempFiles.push_back(name);
     } else {
       saves.problems.push_back(file.string() + ": is no file the game writes");

@@ -1,5 +1,7 @@
 #include "app/CommandLine.hpp"
 
+#include "progress/DailyDelivery.hpp"
+
 #include <charconv>
 #include <cstdlib>
 
@@ -36,6 +38,7 @@ std::string Usage() {
          "  --lang en|zh         the language of the texts for this run\n"
          "  --validate-data      check every table and exit\n"
          "  --verbose            info lines on standard error too (the log file has them always)\n"
+         "  --daily YYYY-MM-DD   print that day's daily delivery and the bot's verdict\n"
          "  --help               this text\n";
 }
 
@@ -59,6 +62,9 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
       o.validateData = true;
     } else if (a == "--verbose") {
       o.verbose = true;
+    } else if (a == "--daily") {
+      if (!value(v) || !LocalDay::Parse(v)) return fail("--daily needs a date YYYY-MM-DD");
+      o.daily = v;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--data-dir") {

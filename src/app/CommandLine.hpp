@@ -26,6 +26,7 @@ struct Options {
   bool validateData = false;
   std::string language;  // "en" or "zh" for this run; empty: the saved or the system's
   bool verbose = false;  // info lines on standard error too
+  std::string daily;     // "YYYY-MM-DD": print that day's daily delivery and exit
   bool help = false;
 };
 

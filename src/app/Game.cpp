@@ -18,6 +18,8 @@
 #include "app/Autoplay.hpp"
 #include "app/InputScript.hpp"
 #include "data/Constances.hpp"
+#include "app/PackingSolver.hpp"
+#include "app/StageModel.hpp"
 #include "data/DataValidator.hpp"
 #include "data/DebugTools.hpp"
 #include "data/StringTools.hpp"
@@ -31,8 +33,10 @@
 #include "framework/IOTools.hpp"
 #include "framework/AudioSettings.hpp"
 #include "guide/GuideComponents.hpp"
+#include "progress/DailyDelivery.hpp"
 #include "progress/ProgressComponents.hpp"
 #include "stage/StageComponents.hpp"
+#include "ui/HintTools.hpp"
 #include "ui/SettingsWindow.hpp"
 #include "ui/ViewComponents.hpp"
 #ifdef PARVELO_HAVE_SDL
@@ -156,10 +160,34 @@ std::optional<engine::Vec2> NodeCentre(engine::Application& app, const std::stri
   return engine::ScreenCenterOf(FindActiveNode(app, path));
 }
 
+// The daily delivery's candidates are proven by the bot, on the stage model.
+void ProveDailyWithBot() {
+  DailyDelivery::Instance().SetProver(
+      [](const StageItem& stage, std::uint64_t seed) { return PlayStageModel(stage, seed).win; });
+}
+
 }  // namespace
 
 int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
   engine::log::SetVerbose(options.verbose);
+  if (!options.daily.empty()) {
+    engine::AppConfig config = MakeConfig(options);
+    config.dataDir.clear();  // the verdict writes nothing
+    engine::log::SetStderr(false);
+    engine::Application application(std::make_unique<engine::HeadlessPlatform>(), config);
+    DataValidationResult data = DataValidator::Validate();
+    engine::log::SetStderr(true);
+    if (data.HasError()) {
+      err << "parvelo: the game data under " << config.assets.string()
+          << " has errors; run with --validate-data for the full list\n";
+      return 1;
+    }
+    ProveDailyWithBot();
+    out << DailyDelivery::VerdictJson(
+               DailyDelivery::Instance().Prove(*LocalDay::Parse(options.daily)))
+        << "\n";
+    return 0;
+  }
   if (options.validateData) {
     engine::AppConfig config = MakeConfig(options);
     config.dataDir.clear();  // checking the tables writes nothing
@@ -235,6 +263,8 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
   engine::InstallUi(application);
   // The services with more than one kind are chosen here, beside the platform.
   AdsSdkProvider::Instance().Sdk(AdsSdkProvider::MakeDefaultSdk(headless));
+  ProveDailyWithBot();
+  HintTools::Instance().SetSolver(BestPlaceOnCar);
 
   // The game cannot run without its tables: report what is wrong and stop.
   engine::log::SetStderr(false);

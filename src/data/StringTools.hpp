@@ -29,6 +29,8 @@ inline constexpr const char* kStageParcels = "stage_window.parcels";
 inline constexpr const char* kSaveDamaged = "tips.save_damaged";
 inline constexpr const char* kNoNetwork = "tips.no_network";
 inline constexpr const char* kCannotSave = "tips.cannot_save";
+inline constexpr const char* kDaily = "map.daily";
+inline constexpr const char* kDailyStreak = "map.daily_streak";
 inline constexpr const char* kNotEnoughGold = "tips.not_enough_gold";
 inline constexpr const char* kLockedStage = "tips.locked_stage";
 inline constexpr const char* kHudCar = "hud.car";
@@ -43,10 +45,10 @@ inline constexpr const char* kConfirmLastCar = "confirm.last_car";
 inline constexpr const char* kConfirmSend = "confirm.send";
 inline constexpr const char* kConfirmCancel = "confirm.cancel";
 inline constexpr const char* kAll[] = {
-    kStageTarget,    kStageCars,       kStageParcels,  kSaveDamaged, kNoNetwork,
-    kNotEnoughGold,  kLockedStage,     kHudCar,        kLoseHearts,  kLosePassed,
-    kLoseCars,       kChapterProgress, kRewardWaiting, kRewardFull,  kLanguageName,
-    kConfirmLastCar, kConfirmSend,     kConfirmCancel, kCannotSave,
+    kStageTarget,   kStageCars,  kStageParcels, kSaveDamaged,    kNoNetwork,   kNotEnoughGold,
+    kLockedStage,   kHudCar,     kLoseHearts,   kLosePassed,     kLoseCars,    kChapterProgress,
+    kRewardWaiting, kRewardFull, kLanguageName, kConfirmLastCar, kConfirmSend, kConfirmCancel,
+    kCannotSave,    kDaily,      kDailyStreak,
 };
 }  // namespace text_key
 

@@ -19,6 +19,7 @@
 #include "framework/EventCenter.hpp"
 #include "framework/EventKey.hpp"
 #include "framework/TimerTools.hpp"
+#include "progress/DailyDelivery.hpp"
 #include "progress/KnapsackCtl.hpp"
 #include "progress/PlayerDataCtl.hpp"
 #include "stage/BlockLoader.hpp"
@@ -172,7 +173,14 @@ std::vector<std::string> GameCtl::CheckStagePlayable(const StageItem& stage) {
 }
 
 bool GameCtl::StartLoadStage(std::int32_t stageID) {
-  const StageItem* stage = StageTools::Instance().GetStageItem(stageID);
+  return StartLoadStage(stageID, StageTools::Instance().GetStageItem(stageID));
+}
+
+bool GameCtl::StartLoadStage(const StageItem& stage) {
+  return StartLoadStage(stage.id, &stage);
+}
+
+bool GameCtl::StartLoadStage(std::int32_t stageID, const StageItem* stage) {
   if (stage) {
     auto problems = CheckStagePlayable(*stage);
     if (!problems.empty()) {
@@ -190,7 +198,8 @@ bool GameCtl::StartLoadStage(std::int32_t stageID) {
     engine::log::Error("Stage ID:" + std::to_string(stageID) + " Error");
     return false;
   }
-  currentStageData = *stage;
+  // A copy: the daily delivery's stage lives outside the stage table.
+  currentStageData = StageItem(*stage);
   ++loadGeneration_;
 
   currentTime = 2000;  // held until the stage starts
@@ -264,6 +273,11 @@ void GameCtl::RestartStage() {
   if (!currentStageData) return;
   std::int32_t id = currentStageData->id;
   ClearStage();
+  // The daily delivery is played once a day: restarting it leaves for the map.
+  if (id == DailyDelivery::kStageID) {
+    if (auto* ui = StageScreens::Current()) ui->ShowMainUI();
+    return;
+  }
   StartLoadStage(id);
 }
 
@@ -432,10 +446,16 @@ void GameCtl::StageWin() {
   ShowControlMask();
   if (auto* hud = StageHud::Current()) hud->ChangeNext();
   isStartLoadBlock = false;
-  PlayerDataCtl::Instance().PassStage(currentStageData->id, currentHp);
+  // The daily delivery keeps its own record; the map's progress is left as it was.
+  if (currentStageData->id == DailyDelivery::kStageID)
+    DailyDelivery::Instance().Finish(currentHp);
+  else
+    PlayerDataCtl::Instance().PassStage(currentStageData->id, currentHp);
 }
 
 void GameCtl::StageLose() {
+  if (currentStageData && currentStageData->id == DailyDelivery::kStageID)
+    DailyDelivery::Instance().Finish(0);
   if (auto* hud = StageHud::Current()) hud->ShowReportWindow(ReportType::Lose);
   currentStep = ParveloGameStpe::Lose;
   isStartLoadBlock = false;

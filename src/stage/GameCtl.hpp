@@ -105,6 +105,8 @@ class GameCtl : public engine::Component, public StageResult {
   // table lacks (the stage screen stays shown), or data that breaks the rules
   // play relies on (reported like the data check does; nothing changes).
   bool StartLoadStage(std::int32_t stageID);
+  // Starts a stage that is not in the stage table (the daily delivery).
+  bool StartLoadStage(const StageItem& stage);
   void RestartStage();
   void ClearStage();
   void PauseGame();
@@ -171,6 +173,7 @@ class GameCtl : public engine::Component, public StageResult {
   void OnUpdate() override;
 
  private:
+  bool StartLoadStage(std::int32_t stageID, const StageItem* stage);
   void LoadBaseBoard(const std::vector<std::int32_t>& baseBoardIDs);
   void ChangeBoard(std::int32_t index);
   void StarStage();

@@ -11,11 +11,13 @@
 #include "framework/EventKey.hpp"
 #include "framework/GoldFormatTools.hpp"
 #include "framework/ResourceLoadTools.hpp"
+#include "progress/DailyDelivery.hpp"
 #include "progress/KnapsackCtl.hpp"
 #include "progress/PlayerDataCtl.hpp"
 #include "progress/PlayerDataTools.hpp"
 #include "progress/TimeRewardWindow.hpp"
 #include "progress/TimeRewordCtl.hpp"
+#include "stage/GameCtl.hpp"
 #include "ui/ParveloUICtl.hpp"
 #include "ui/StageGroup.hpp"
 #include "ui/StageSlot.hpp"
@@ -61,6 +63,8 @@ void MainUI::OnStart() {
   });
   AddClickListener(btn_NextChapter, [this] { ShowChapter(shownChapter + 1); });
   AddClickListener(btn_Settings, [] { SettingsWindow::Open(); });
+  AddClickListener(btn_Daily, [this] { StartDaily(); });
+  ShowDaily(false);
   ShowChapter(ChapterOfNextStage());
   TellAboutDamagedSaves();
 }
@@ -70,6 +74,33 @@ void MainUI::RefreshTexts() {
   ReflashStageData();
   CheckTimeReword();
   if (!chapters.empty()) ShowChapter(shownChapter);
+}
+
+void MainUI::OnUpdate() {
+  // The bot proves today's candidates one run a frame while the map is open.
+  ShowDaily(DailyDelivery::Instance().Update());
+}
+
+void MainUI::ShowDaily(bool offered) {
+  if (dailyShown == (offered ? 1 : 0)) return;
+  dailyShown = offered ? 1 : 0;
+  if (!offered) {
+    HideUI<engine::Node>(con_Daily);
+    return;
+  }
+  ShowUI<engine::Node>(con_Daily);
+  const std::int32_t streak = DailyDelivery::Instance().LiveStreak();
+  const StringTools& strings = StringTools::Instance();
+  SetText(txt_Daily, streak > 0 ? strings.Format(text_key::kDailyStreak, {std::to_string(streak)})
+                                : strings.Text(text_key::kDaily));
+}
+
+void MainUI::StartDaily() {
+  auto* game = GameCtl::Instance();
+  if (!game) return;
+  std::optional<StageItem> stage = DailyDelivery::Instance().Begin();
+  ShowDaily(false);
+  if (stage) game->StartLoadStage(*stage);
 }
 
 void MainUI::ReflashPlayerData() {

@@ -40,6 +40,11 @@ class MainUI : public net::quillfen::UIBase, public PlayerDataView {
   std::string txt_ChapterProgress = "txt_ChapterProgress";
   std::string txt_ChapterName = "txt_ChapterName";
 
+  // The daily delivery's button, shown once today's stage is proven and not yet played.
+  std::string con_Daily = "con_Daily";
+  std::string btn_Daily = "btn_Daily";
+  std::string txt_Daily = "txt_Daily";
+
   // Level, title and gold texts.
   void ReflashPlayerData() override;
 
@@ -56,6 +61,7 @@ class MainUI : public net::quillfen::UIBase, public PlayerDataView {
   void OnStart() override;
   void OnDisable() override;
   void OnDestroy() override;
+  void OnUpdate() override;
 
  private:
   GoldCounter goldCounter_;
@@ -68,9 +74,13 @@ class MainUI : public net::quillfen::UIBase, public PlayerDataView {
   // The chapter holding the stage to play next (the last passed one when all are).
   std::size_t ChapterOfNextStage() const;
   void TellAboutDamagedSaves();
+  // Shows or hides the daily button as today's stage allows.
+  void ShowDaily(bool offered);
+  void StartDaily();
 
   static inline engine::Weak<MainUI> instance;
   std::vector<engine::Weak<StageGroup>> chapters;
   std::size_t shownChapter = 0;
   float coinFontSize = 0;  // the gold label's size in its template; 0 until first shown
+  int dailyShown = -1;     // -1 not decided yet, 0 hidden, 1 shown
 };

@@ -21,6 +21,7 @@
 #include "stage/CarAnimFollow.hpp"
 #include "stage/GameCtl.hpp"
 #include "ui/HeartBreak.hpp"
+#include "ui/HintTools.hpp"
 #include "ui/TransFormExtension.hpp"
 
 using net::quillfen::EventCenter;
@@ -72,6 +73,7 @@ void StageUI::InitUI() {
 
   AddClickListener(btn_ChangeNext, [this] { SendCarPressed(); });
   AddClickListener(btn_Pause, [this] { PauseGame(); });
+  AddClickListener(btn_Hint, [this] { AskHint(); });
 
   engine::Node* root = GetNode();
   auto& loader = ResourceLoadTools::Instance();
@@ -94,6 +96,23 @@ void StageUI::InitUI() {
   HideLoading();
 
   InitReport();
+}
+
+void StageUI::AskHint() {
+  HintTools::Instance().Ask();
+  ShowHintCount();
+}
+
+void StageUI::ShowHintCount() {
+  const std::int32_t left = HintTools::Instance().FreeHints();
+  if (left > 0) {
+    ShowUI<engine::Text>(txt_HintCount);
+    SetText(txt_HintCount, std::to_string(left));
+    HideUI<engine::Image>(img_HintVideo);
+  } else {
+    HideUI<engine::Text>(txt_HintCount);
+    ShowUI<engine::Image>(img_HintVideo);
+  }
 }
 
 void StageUI::InitReport() {
@@ -123,6 +142,7 @@ void StageUI::StartLoadStage() {
   SetText(txt_PassCondition, Ratio(usedBlockNum, stage.minNum));
   shownHp_ = 0;  // a new stage's hearts come in whole
   ChangeHP();
+  ShowHintCount();
   ShowLoading();
   if (auto* anim = carAnimator.Get()) anim->GetNode()->SetActive(false);
 }

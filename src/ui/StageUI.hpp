@@ -39,6 +39,10 @@ class StageUI : public net::quillfen::UIBase, public StageHud {
   std::string txt_Hp = "txt_Hp";
   std::string btn_Pause = "btn_Pause";
   std::string btn_ChangeNext = "btn_ChangeNext";
+  // The hint button, with the free hints left or, once they are spent, a video sign.
+  std::string btn_Hint = "btn_Hint";
+  std::string txt_HintCount = "txt_HintCount";
+  std::string img_HintVideo = "img_HintVideo";
   std::string txt_CarNum = "txt_CarNum";
   std::string img_Forbidden = "img_Forbidden";
   std::string txt_Rule = "txt_Rule";  // the stage's rule, next to the forbidden-goods icon
@@ -95,6 +99,8 @@ class StageUI : public net::quillfen::UIBase, public StageHud {
   void PauseGame();
   void Event_CarLeaveFinished();
   void InitReport();
+  void AskHint();
+  void ShowHintCount();
 
   std::int32_t shownHp_ = 0;  // the hearts the HUD shows now
 

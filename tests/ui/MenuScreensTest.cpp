@@ -349,9 +349,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, NextStage,
                          ::testing::Values(NextCase{4, false}, NextCase{5, true}));
 
 TEST_F(Menu, TheNextStageButtonAfterTheLastStageGoesHomeWithoutAnAdvertisement) {
-  ReturningPlayer(SaveFolder(), 5000, AllPassed(29));
+  ReturningPlayer(SaveFolder(), 5000, AllPassed(59));
   Start();
-  EXPECT_EQ(TextOf("MainUI/txt_ChapterName"), "Holiday Peak") << "the map opens at stage 30";
+  EXPECT_EQ(TextOf("MainUI/txt_ChapterName"), "Night Market") << "the map opens at stage 60";
   StartFromMap("con_Point10");
   Seconds(2.5);
   Win(1, 0);

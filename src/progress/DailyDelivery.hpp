@@ -1,0 +1,132 @@
+// The daily delivery: one extra stage a day, drawn from the tables with a seed made
+// from the player's local date, so that every player gets the same stage that day.
+// A candidate is offered only once the bot has won it on every proof seed; otherwise
+// the next candidate of the date is tried. The day played, its result and the streak
+// of days played in a row are saved in Datas/Daily.json; a day is played (and pays)
+// once, and a clock set back to a day already played offers nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "data/StageTools.hpp"
+#include "framework/SingletonBase.hpp"
+
+// A calendar day.
+struct LocalDay {
+  int year = 1;
+  int month = 1;
+  int day = 1;
+
+  // "YYYY-MM-DD".
+  std::string Text() const;
+  // Reads "YYYY-MM-DD" (a real calendar day, years 1 to 9999); nothing otherwise.
+  static std::optional<LocalDay> Parse(std::string_view text);
+  // The day the device's local clock shows now.
+  static LocalDay Today();
+  LocalDay Next() const;
+  friend auto operator<=>(const LocalDay&, const LocalDay&) = default;
+};
+
+// A small random source of our own (splitmix64): the same numbers on every platform
+// and compiler, unlike the standard distributions.
+class DailyRandom {
+ public:
+  explicit DailyRandom(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t Next();
+  // Uniform in 0 .. n - 1; 0 when n is 0.
+  std::uint64_t Below(std::uint64_t n);
+
+ private:
+  std::uint64_t state_;
+};
+
+// The saved state of the daily delivery, Datas/Daily.json.
+struct DailyData {
+  std::string lastDay;      // "YYYY-MM-DD" of the last day played, "" before the first
+  std::int32_t streak = 0;  // days played in a row, up to lastDay
+  std::int32_t bestStreak = 0;
+  std::int32_t lastHearts = -1;  // hearts left on lastDay: 0 lost, -1 not finished
+  std::int32_t daysPlayed = 0;
+  std::int32_t daysWon = 0;
+
+  template <class V>
+  void Fields(V& v) {
+    v("lastDay", lastDay);
+    v("streak", streak);
+    v("bestStreak", bestStreak);
+    v("lastHearts", lastHearts);
+    v("daysPlayed", daysPlayed);
+    v("daysWon", daysWon);
+  }
+};
+
+class DailyDelivery : public net::quillfen::SingletonBase<DailyDelivery> {
+ public:
+  // The daily stage's id: outside the stage table, so it never counts as a map stage.
+  static constexpr std::int32_t kStageID = 1000;
+  static constexpr int kCandidates = 8;  // candidates of a date tried at most
+  static constexpr int kProofSeeds = 5;  // the bot plays each candidate on this many seeds
+
+  // Plays a stage once with the bot on `seed`; true when it wins. The app sets it; while
+  // none is set, no candidate is proven and nothing is offered.
+  using Prover = std::function<bool(const StageItem&, std::uint64_t seed)>;
+  void SetProver(Prover prover);
+
+  // The `candidate`-th stage of `day`, drawn from the loaded tables; nothing when the
+  // tables hold no car or shape to draw from.
+  static std::optional<StageItem> MakeStage(const LocalDay& day, int candidate);
+
+  // What the bot made of one day: the first candidate it won on every seed.
+  struct Verdict {
+    LocalDay day;
+    int candidate = -1;  // -1: no candidate of the day was won
+    std::optional<StageItem> stage;
+    int played = 0;  // the bot's runs of the offered candidate (of the last tried without one)
+    int won = 0;
+  };
+  // Proves the candidates of `day` at once (for the command line and tests).
+  Verdict Prove(const LocalDay& day) const;
+  // `--daily`'s line: the day, the candidate, the stage's fields, "played" and "won".
+  static std::string VerdictJson(const Verdict& verdict);
+
+  // Works on today's proof for a moment (one bot run) and says whether today's stage
+  // is ready to be offered: proven and the day not played yet. Called every frame by
+  // the main menu; the day is re-read each time, so midnight brings the next one.
+  bool Update();
+  // Today's stage, once proven and while today is not played.
+  const StageItem* Offered() const;
+  // Whether `day` may still be played: it comes after the last day played.
+  bool CanPlay(const LocalDay& day) const;
+  // Marks today as played (the streak grows when yesterday was played too) and gives
+  // the stage to start; nothing when today is not offered.
+  std::optional<StageItem> Begin();
+  // The result of the stage begun today: hearts left, 0 for a loss.
+  void Finish(std::int32_t hearts);
+
+  const DailyData& Data() const { return data_; }
+  // The days played in a row that today's play would continue: the saved streak when
+  // the last day played is yesterday or today, else 0.
+  std::int32_t LiveStreak() const;
+
+ protected:
+  void Init() override;
+
+ private:
+  friend class net::quillfen::SingletonBase<DailyDelivery>;
+  DailyDelivery() = default;
+  void Save();
+  void StartProof(const LocalDay& day);
+
+  DailyData data_;
+  Prover prover_;
+  // Today's proof under way.
+  std::optional<LocalDay> proofDay_;
+  int candidate_ = 0;
+  int seed_ = 0;
+  bool proven_ = false;
+  std::optional<StageItem> stage_;
+};
