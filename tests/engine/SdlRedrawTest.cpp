@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "DrawTestKit.hpp"
 #include "SdlImage.hpp"
 #include "SdlTestWindow.hpp"
 #include "engine/Application.hpp"
@@ -22,22 +23,14 @@ using engine::TextDraw;
 using engine::Vec2;
 using testing_support::TempDir;
 
+using draw_testing::Quad;
+
 namespace {
 
 constexpr int kW = 180, kH = 320;
 const Color kPaper{0.95f, 0.93f, 0.88f, 1};
 const Color kBlue{0, 0, 1, 1};
 const Color kRed{1, 0, 0, 1};
-
-SpriteDraw Quad(float x, float y, float w, float h, Color tint) {
-  SpriteDraw d;
-  d.corners[0] = {x, y};
-  d.corners[1] = {x, y + h};
-  d.corners[2] = {x + w, y + h};
-  d.corners[3] = {x + w, y};
-  d.tint = tint;
-  return d;
-}
 
 bool Near(const std::uint8_t* p, Color c, int tolerance = 3) {
   auto ch = [](float v) { return static_cast<int>(std::lround(v * 255)); };
@@ -60,8 +53,8 @@ struct Scene {
     countdown.style.color = Color::Black();
     countdown.box = {0, 100, kW, 40};
     hole.shader = "hole";
-    hole.vectors["_Center"] = {0.5f, 0.5f, 0, 0};
-    hole.floats["_Silder"] = 0.1f;
+    hole.vectors["centre"] = {0.5f, 0.5f, 0, 0};
+    hole.floats["radius"] = 0.1f;
     dim.material = &hole;
     quad.clip = &clip;
   }
@@ -129,7 +122,7 @@ TEST_F(SdlRedraw, AnyChangeDrawsTheFrameAgain) {
        }},
       {"clip", [](Scene& s) { s.clip.w = 60; }},
       {"clear colour", [](Scene& s) { s.clear = Color::Black(); }},
-      {"the hole's material changed in place", [](Scene& s) { s.hole.floats["_Silder"] = 0.2f; }},
+      {"the hole's material changed in place", [](Scene& s) { s.hole.floats["radius"] = 0.2f; }},
       {"one more draw call", [](Scene& s) { s.extra = true; }},
   };
   Scene s;
@@ -244,8 +237,8 @@ TEST_F(SdlRedraw, FramesDrawnInPartMatchFramesDrawnWhole) {
   p.title.style.outlineWidth = 2;
   p.title.box = {60, 20, 120, 40};
   p.hole.shader = "hole";
-  p.hole.vectors["_Center"] = {0.3f, 0.5f, 0, 0};
-  p.hole.floats["_Silder"] = 0.1f;
+  p.hole.vectors["centre"] = {0.3f, 0.5f, 0, 0};
+  p.hole.floats["radius"] = 0.1f;
   p.dim.material = &p.hole;
   auto turn = [&](float degrees, Vec2 centre) {
     float a = degrees * 3.14159265f / 180, c = std::cos(a), n = std::sin(a);
@@ -284,7 +277,7 @@ TEST_F(SdlRedraw, FramesDrawnInPartMatchFramesDrawnWhole) {
          for (auto& c : p.strip.corners) c.x += 7;
        }, true},
       {"the title gets wavy", [&] { p.title.charOffsets = {0, 1.5f, -2, 3}; }, false},
-      {"the hole moves", [&] { p.hole.vectors["_Center"] = {0.32f, 0.5f, 0, 0}; }, true},
+      {"the hole moves", [&] { p.hole.vectors["centre"] = {0.32f, 0.5f, 0, 0}; }, true},
       {"the ball fades", [&] { p.ball.tint.a = 0.4f; }, true},
   };
   frame();

@@ -139,4 +139,9 @@ class SdlRenderer::Text {
 
 void DestroyCached(CachedTexture& t);
 
+// The mask the "hole" effect samples: white, opaque outside a circle filling
+// the square, clear inside, with a soft edge.
+inline constexpr int kHoleMaskSize = 128;
+SDL_Texture* MakeHoleMask(SDL_Renderer* renderer);
+
 }  // namespace engine
