@@ -88,20 +88,31 @@ SDL_Texture* MakeHoleMask(SDL_Renderer* r) {
   return t;
 }
 
+const CachedTexture* SdlRenderer::TextureOf(const DrawCommand& d) {
+  float drawnW = Distance(d.corners[0], d.corners[3]),
+        drawnH = Distance(d.corners[0], d.corners[1]);
+  std::string error;
+  const CachedTexture* tex = textures_->Get(*d.sprite, drawnW, drawnH, d.grey, &error);
+  if (!tex && !error.empty()) ErrorOnce("sprite:" + d.sprite->File().string(), error);
+  return tex;
+}
+
+bool SdlRenderer::Opaque(const DrawCommand& d) {
+  if (d.kind != DrawCommand::Kind::Sprite || ByteOf(d.tint.a) != 255 ||
+      d.fill == FillMethod::Radial360 || !AxisAligned(d.corners))
+    return false;
+  if (!d.sprite) return true;
+  const CachedTexture* tex = TextureOf(d);
+  return tex && tex->opaque;
+}
+
 void SdlRenderer::DrawQuad(const DrawCommand& d) {
   const float amount = d.amount;
   float drawnW = Distance(d.corners[0], d.corners[3]),
         drawnH = Distance(d.corners[0], d.corners[1]);
   if (drawnW < 0.01f || drawnH < 0.01f) return;  // nothing to see, nothing to rasterise
   const CachedTexture* tex = nullptr;
-  if (d.sprite) {
-    std::string error;
-    tex = textures_->Get(*d.sprite, drawnW, drawnH, d.grey, &error);
-    if (!tex) {
-      if (!error.empty()) ErrorOnce("sprite:" + d.sprite->File().string(), error);
-      return;
-    }
-  }
+  if (d.sprite && !(tex = TextureOf(d))) return;
   SDL_Color color{ByteOf(d.tint.r), ByteOf(d.tint.g), ByteOf(d.tint.b), ByteOf(d.tint.a)};
   float areaH = static_cast<float>(area_.h);
   ++drawCalls_;
@@ -120,17 +131,23 @@ void SdlRenderer::DrawQuad(const DrawCommand& d) {
       src.y = src.h - shown;
       src.h = shown;
     }
+    // What is opaque through and through covers what is under it: blending
+    // it gives the same pixels at many times the cost.
+    const bool opaque = color.a == 255 && (!tex || tex->opaque);
+    const SDL_BlendMode blend = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
     if (!tex) {
-      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawBlendMode(renderer_, blend);
       SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
       SDL_RenderFillRectF(renderer_, &dst);
       return;
     }
+    SDL_SetTextureBlendMode(tex->texture, blend);
     SDL_SetTextureColorMod(tex->texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(tex->texture, color.a);
     SDL_RenderCopyF(renderer_, tex->texture, &src, &dst);
     return;
   }
+  if (tex) SDL_SetTextureBlendMode(tex->texture, SDL_BLENDMODE_BLEND);
 
   std::vector<Uv> uv;
   FillTriangles(d.fill, amount, uv);

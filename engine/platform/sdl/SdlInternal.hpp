@@ -6,12 +6,14 @@
 
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "SdlRenderer.hpp"
+#include "engine/RasterCache.hpp"
 
 namespace engine {
 
@@ -69,6 +71,7 @@ class LruCache {
 struct CachedTexture {
   SDL_Texture* texture = nullptr;
   int w = 0, h = 0;
+  bool opaque = false;  // no pixel with any transparency: copied without blending
 };
 
 // Rasters of sprites: SVG at the size drawn (stepped), PNG at their own size,
@@ -84,9 +87,17 @@ class SdlRenderer::Textures {
   void Clear();
   std::size_t Count() const { return cache_.Size(); }
   std::size_t Bytes() const { return cache_.Bytes(); }
+  // Where rasters of vector pictures are kept between runs (null: nowhere).
+  void SetRasterCache(std::shared_ptr<RasterCache> rasters) { rasters_ = std::move(rasters); }
+  static std::uint32_t RasteriserVersion();
 
  private:
+  // The SVG file rasterised at w x h (or taken from the raster cache); null
+  // with SDL's error set when it cannot be.
+  SDL_Surface* Rasterise(const std::string& file, int w, int h);
+
   SDL_Renderer* renderer_;
+  std::shared_ptr<RasterCache> rasters_;
   LruCache<CachedTexture> cache_;
   std::map<std::string, std::string> failed_;  // file -> reason
 };

@@ -81,6 +81,10 @@ void SdlRenderer::DeviceReset() {
   MakeTargets();
 }
 
+void SdlRenderer::SetRasterCache(std::shared_ptr<RasterCache> rasters) {
+  textures_->SetRasterCache(std::move(rasters));
+}
+
 bool SdlRenderer::FontReady() const {
   return text_->Ready();
 }
@@ -128,6 +132,7 @@ struct SdlRenderer::Facts final : DrawFacts {
            (c.kind == DrawCommand::Kind::Sprite && !c.sprite && AxisAligned(c.corners) &&
             c.fill != FillMethod::Radial360);
   }
+  bool Opaque(const DrawCommand& c) override { return owner.Opaque(c); }
   SdlRenderer& owner;
 };
 

@@ -30,6 +30,9 @@ struct SDL_Texture;
 
 namespace engine {
 
+struct CachedTexture;
+class RasterCache;
+
 struct SdlTextConfig {
   std::filesystem::path font;      // regular face (TrueType or collection)
   std::filesystem::path boldFont;  // empty: the regular face made bold by the font engine
@@ -61,6 +64,9 @@ class SdlRenderer final : public Renderer {
   void EndFrame() override;
   // The whole window of the last presented frame, bars included.
   bool SaveScreenshot(const std::filesystem::path& file) override;
+
+  // Where rasters of vector pictures are kept between runs (null: nowhere).
+  void SetRasterCache(std::shared_ptr<RasterCache> rasters);
 
   // The window's pixel size changed.
   void WindowResized(int windowW, int windowH);
@@ -111,6 +117,10 @@ class SdlRenderer final : public Renderer {
   // The whole frame, or only inside `part`, leaving out the calls `hidden` marks.
   void Rasterise(const DrawList& frame, const PixelBox* part, const std::vector<bool>& hidden);
   void DrawQuad(const DrawCommand& c);
+  // The raster `c` draws (null when it cannot be had; the reason is logged once).
+  const CachedTexture* TextureOf(const DrawCommand& c);
+  // Whether `c` writes every pixel of its rectangle opaquely (see DrawFacts).
+  bool Opaque(const DrawCommand& c);
   void DrawHole(const DrawCommand& c);
   void Report(const DrawList::Problem& problem);
   void ErrorOnce(const std::string& key, const std::string& message);

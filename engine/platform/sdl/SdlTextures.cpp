@@ -1,6 +1,10 @@
 // Rasters of sprites for the desktop renderer.
 #include <SDL_image.h>
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
 #include "SdlInternal.hpp"
 
 namespace engine {
@@ -18,6 +22,16 @@ void Desaturate(SDL_Surface* s) {
     }
   }
   SDL_UnlockSurface(s);
+}
+
+// Whether every pixel is fully opaque (RGBA32 bytes).
+bool AllOpaque(SDL_Surface* s) {
+  for (int y = 0; y < s->h; ++y) {
+    auto* p = reinterpret_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
+    for (int x = 0; x < s->w; ++x)
+      if (p[x * 4 + 3] != 255) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -38,6 +52,54 @@ void SdlRenderer::Textures::Clear() {
   cache_.Clear(DestroyCached);
 }
 
+std::uint32_t SdlRenderer::Textures::RasteriserVersion() {
+  // Ours (raise it when rasters come out differently) with SDL_image's.
+  constexpr std::uint32_t kOwn = 1;
+  const SDL_version* v = IMG_Linked_Version();
+  return kOwn << 24 | static_cast<std::uint32_t>(v->major) << 16 |
+         static_cast<std::uint32_t>(v->minor) << 8 | v->patch;
+}
+
+SDL_Surface* SdlRenderer::Textures::Rasterise(const std::string& file, int w, int h) {
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      SDL_SetError("cannot be read");
+      return nullptr;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const RasterKey key{ContentHash(bytes), w, h, RasteriserVersion()};
+  Raster kept;
+  if (rasters_ && rasters_->Load(key, &kept)) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kept.w, kept.h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    for (int y = 0; y < kept.h; ++y)
+      std::memcpy(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch,
+                  kept.rgba.data() + static_cast<std::size_t>(y) * kept.w * 4,
+                  static_cast<std::size_t>(kept.w) * 4);
+    return s;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!rw) return nullptr;
+  SDL_Surface* loaded = IMG_LoadSizedSVG_RW(rw, w, h);
+  SDL_RWclose(rw);
+  if (!loaded || !rasters_) return loaded;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (!rgba) return nullptr;
+  kept.w = rgba->w;
+  kept.h = rgba->h;
+  kept.rgba.resize(static_cast<std::size_t>(kept.w) * kept.h * 4);
+  for (int y = 0; y < kept.h; ++y)
+    std::memcpy(kept.rgba.data() + static_cast<std::size_t>(y) * kept.w * 4,
+                static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch,
+                static_cast<std::size_t>(kept.w) * 4);
+  rasters_->Store(key, kept);
+  return rgba;
+}
+
 const CachedTexture* SdlRenderer::Textures::Get(const Sprite& sprite, float drawnW, float drawnH,
                                                 bool grey, std::string* error) {
   std::string file = sprite.File().string();
@@ -55,10 +117,7 @@ const CachedTexture* SdlRenderer::Textures::Get(const Sprite& sprite, float draw
 
   SDL_Surface* loaded = nullptr;
   if (sprite.IsVector()) {
-    if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
-      loaded = IMG_LoadSizedSVG_RW(rw, size.w, size.h);
-      SDL_RWclose(rw);
-    }
+    loaded = Rasterise(file, size.w, size.h);
   } else {
     loaded = IMG_Load(file.c_str());
   }
@@ -78,6 +137,7 @@ const CachedTexture* SdlRenderer::Textures::Get(const Sprite& sprite, float draw
   }
   if (grey) Desaturate(rgba);
   CachedTexture t;
+  t.opaque = AllOpaque(rgba);
   t.texture = SDL_CreateTextureFromSurface(renderer_, rgba);
   t.w = rgba->w;
   t.h = rgba->h;
