@@ -113,10 +113,14 @@ TEST_F(SdlRedraw, AnyChangeDrawsTheFrameAgain) {
       {"the countdown ticks", [](Scene& s) { s.countdown.text = "00:09"; }},
       {"text colour", [](Scene& s) { s.countdown.style.color = kRed; }},
       {"text box", [](Scene& s) { s.countdown.box.y += 1; }},
-      {"character offsets", [](Scene& s) { s.countdown.charOffsets = {0, 2}; }},
+      {"character offsets",
+       [](Scene& s) {
+         s.countdown.charOffsets = {0, 2};
+       }},
       {"quad moves", [](Scene& s) { s.quad.corners[2].x += 0.5f; }},
       {"tint", [](Scene& s) { s.quad.tint.a = 0.9f; }},
-      {"fill", [](Scene& s) {
+      {"fill",
+       [](Scene& s) {
          s.quad.fill = engine::FillMethod::Horizontal;
          s.quad.fillAmount = 0.5f;
        }},
@@ -269,15 +273,31 @@ TEST_F(SdlRedraw, FramesDrawnInPartMatchFramesDrawnWhole) {
   } steps[] = {
       {"the timer ticks", [&] { p.timer.text = "0:28:43"; }, false},
       {"and again", [&] { p.timer.text = "0:28:44"; }, true},
-      {"the ball moves by a fraction", [&] {
+      {"the ball moves by a fraction",
+       [&] {
          for (auto& c : p.ball.corners) c = c + Vec2{3.4f, -2.2f};
-       }, true},
-      {"the turned picture turns", [&] { turn(27, {62, 201}); }, true},
-      {"the clipped strip slides under its clip", [&] {
+       },
+       true},
+      {"the turned picture turns",
+       [&] {
+         turn(27, {62, 201});
+       },
+       true},
+      {"the clipped strip slides under its clip",
+       [&] {
          for (auto& c : p.strip.corners) c.x += 7;
-       }, true},
-      {"the title gets wavy", [&] { p.title.charOffsets = {0, 1.5f, -2, 3}; }, false},
-      {"the hole moves", [&] { p.hole.vectors["centre"] = {0.32f, 0.5f, 0, 0}; }, true},
+       },
+       true},
+      {"the title gets wavy",
+       [&] {
+         p.title.charOffsets = {0, 1.5f, -2, 3};
+       },
+       false},
+      {"the hole moves",
+       [&] {
+         p.hole.vectors["centre"] = {0.32f, 0.5f, 0, 0};
+       },
+       true},
       {"the ball fades", [&] { p.ball.tint.a = 0.4f; }, true},
   };
   frame();
@@ -294,8 +314,8 @@ TEST_F(SdlRedraw, FramesDrawnInPartMatchFramesDrawnWhole) {
       worst = std::max(worst, d);
       if (d > 2 && off++ == 0) first = i / 4;
     }
-    EXPECT_EQ(off, 0u) << what << ": worst difference " << worst << " first at x "
-                       << first % kW << ", row " << first / kW;
+    EXPECT_EQ(off, 0u) << what << ": worst difference " << worst << " first at x " << first % kW
+                       << ", row " << first / kW;
   };
   for (auto& step : steps) {
     step.change();
@@ -373,4 +393,80 @@ TEST(SdlRedrawLoop, AnIdleFrameLoopDrawsOnlyWhenTheCountdownTicks) {
 
 }  // namespace
 
+#endif
+
+#if PARVELO_HAVE_SDL
+TEST(SdlRedrawLayer, FramesStartedFromTheStillLayerMatchFramesDrawnWhole) {
+  engine::ResourceStore store{testing_support::Fixtures() / "sdl"};
+  auto rounded = store.Load<engine::Sprite>("rounded");
+  auto circle = store.Load<engine::Sprite>("circle");
+  ASSERT_TRUE(rounded && circle);
+  // Still calls first (as the ground and the car come first on a stage), then
+  // a moving picture, then an optional full-window cover.
+  struct State {
+    Color badgeTint = Color::White();
+    float ballX = 10;
+    bool cover = false;
+  };
+  auto draw = [&](engine::SdlRenderer& r, const State& s) {
+    engine::Rect clip{30, 80, 100, 40};
+    r.BeginFrame(kPaper);
+    r.DrawSprite(Quad(0, 0, kW, kH, {0.9f, 0.85f, 0.7f, 1}));
+    auto badge = Quad(13.3f, 250.7f, 71.5f, 47.2f, s.badgeTint);
+    badge.sprite = rounded.get();
+    r.DrawSprite(badge);
+    auto strip = Quad(0, 90, kW, 24, {0.2f, 0.5f, 0.2f, 1});
+    strip.clip = &clip;
+    r.DrawSprite(strip);
+    TextDraw title;
+    title.text = "第1关";
+    title.style.size = 26;
+    title.style.color = Color::Black();
+    title.box = {40, 160, 100, 40};
+    r.DrawText(title);
+    r.DrawSprite(Quad(120, 20, 40, 40, {0.1f, 0.1f, 0.6f, 0.7f}));
+    // Large enough that each frame is drawn whole, not in part.
+    auto ball = Quad(s.ballX, 60, 130, 200, {1, 1, 1, 0.8f});
+    ball.sprite = circle.get();
+    r.DrawSprite(ball);
+    if (s.cover) r.DrawSprite(Quad(0, 0, kW, kH, {0.3f, 0.3f, 0.3f, 1}));
+    r.EndFrame();
+  };
+  std::vector<State> states;
+  State s;
+  for (int i = 0; i < 5; ++i, s.ballX += 7) states.push_back(s);
+  s.badgeTint = {1, 0.7f, 0.7f, 1};  // a still call changes: the layer is made again
+  for (int i = 0; i < 5; ++i, s.ballX += 7) states.push_back(s);
+  s.cover = true;
+  states.push_back(s);
+  s.cover = false;
+  for (int i = 0; i < 3; ++i, s.ballX += 7) states.push_back(s);
+
+  TempDir dir;
+  auto shot = [&](engine::SdlPlatform& w, const std::string& name) {
+    fs::path file = dir.Path() / name;
+    EXPECT_TRUE(w.Sdl().SaveScreenshot(file));
+    auto img = engine::sdl::ReadImage(file);
+    return img ? img->rgba : std::vector<std::uint8_t>{};
+  };
+  std::vector<std::vector<std::uint8_t>> run;
+  {
+    auto window = sdl_testing::OpenWindow(sdl_testing::OffscreenConfig(kW, kH));
+    ASSERT_TRUE(window);
+    for (const State& st : states) {
+      draw(window->Sdl(), st);
+      window->Present();
+      run.push_back(shot(*window, "run.png"));
+    }
+    EXPECT_GE(window->Sdl().FramesFromLayer(), 6u);
+    EXPECT_EQ(window->Sdl().LayersMade(), 2u);
+  }
+  for (std::size_t i = 0; i < states.size(); ++i) {
+    auto window = sdl_testing::OpenWindow(sdl_testing::OffscreenConfig(kW, kH));
+    ASSERT_TRUE(window);
+    draw(window->Sdl(), states[i]);  // a first frame: drawn whole, call by call
+    window->Present();
+    EXPECT_TRUE(shot(*window, "whole.png") == run[i]) << "frame " << i;
+  }
+}
 #endif

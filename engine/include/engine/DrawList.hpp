@@ -66,6 +66,11 @@ class DrawList {
   void AddSprite(const SpriteDraw& draw, Problem* problem);
   void AddText(const TextDraw& draw, Problem* problem);
 
+  // Keeps only the first `n` calls.
+  void Truncate(std::size_t n) {
+    if (n < commands_.size()) commands_.resize(n);
+  }
+
   Color Clear() const { return clear_; }
   int Width() const { return width_; }
   int Height() const { return height_; }

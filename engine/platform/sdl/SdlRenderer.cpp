@@ -30,6 +30,7 @@ SdlRenderer::~SdlRenderer() {
   text_.reset();
   textures_.reset();
   if (circle_) SDL_DestroyTexture(circle_);
+  if (layer_) SDL_DestroyTexture(layer_);
   for (auto*& t : targets_)
     if (t) SDL_DestroyTexture(t);
 }
@@ -46,6 +47,11 @@ void SdlRenderer::WindowResized(int windowW, int windowH) {
 }
 
 void SdlRenderer::MakeTargets() {
+  if (layer_) SDL_DestroyTexture(layer_);
+  layer_ = nullptr;
+  layerValid_ = false;
+  layerList_ = DrawList();
+  lastShared_ = 0;
   for (auto*& t : targets_) {
     if (t) SDL_DestroyTexture(t);
     t = nullptr;
@@ -184,10 +190,60 @@ void SdlRenderer::Rasterise(const DrawList& frame, const PixelBox* part,
     SDL_RenderSetClipRect(renderer_, &r);
     SDL_RenderFillRect(renderer_, &r);
   }
+  std::size_t first = part ? 0 : UseLayer(frame);
+  if (first > 0) {
+    SDL_Rect to{0, 0, area_.w, area_.h};
+    SDL_RenderCopy(renderer_, layer_, nullptr, &to);
+    ++framesFromLayer_;
+  }
+  DrawCalls(frame, first, frame.Commands().size(), part, &hidden);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+std::size_t SdlRenderer::UseLayer(const DrawList& frame) {
+  // Fewer calls than this are not worth a full-area copy.
+  constexpr std::size_t kLeast = 4;
+  const DrawList* previous = frames_.Previous();
+  const std::size_t shared = previous ? DrawList::SharedStart(frame, *previous) : 0;
+  const std::size_t still = std::min(shared, lastShared_);  // the same for three frames
+  lastShared_ = shared;
+  const std::size_t held = layerList_.Commands().size();
+  layerValid_ = layerValid_ && held > 0 && DrawList::SharedStart(frame, layerList_) >= held;
+  if (still >= kLeast && (!layerValid_ || still >= held + kLeast)) {
+    if (!layer_) {
+      layer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                 area_.w, area_.h);
+      if (!layer_) return 0;
+      SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+    }
+    // Drawn as into the frame: the same clear, the same calls, none left out
+    // (what hides them now may be gone in a later frame).
+    SDL_SetRenderTarget(renderer_, layer_);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    const Color clear = frame.Clear();
+    SDL_SetRenderDrawColor(renderer_, ByteOf(clear.r), ByteOf(clear.g), ByteOf(clear.b),
+                           ByteOf(clear.a));
+    SDL_RenderClear(renderer_);
+    DrawCalls(frame, 0, still, nullptr, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderTarget(renderer_, targets_[frames_.Target()]);
+    ApplyFrameState();
+    layerList_ = frame;
+    layerList_.Truncate(still);
+    layerValid_ = true;
+    ++layersMade_;
+  }
+  return layerValid_ ? layerList_.Commands().size() : 0;
+}
+
+void SdlRenderer::DrawCalls(const DrawList& frame, std::size_t first, std::size_t end,
+                            const PixelBox* part, const std::vector<bool>* hidden) {
   const auto& commands = frame.Commands();
-  for (std::size_t i = 0; i < commands.size(); ++i) {
+  for (std::size_t i = first; i < end; ++i) {
     const DrawCommand& c = commands[i];
-    if (i < hidden.size() && hidden[i]) continue;
+    if (hidden && i < hidden->size() && (*hidden)[i]) continue;
     PixelBox clip{0, 0, area_.w, area_.h, !c.clipped};
     if (c.clipped) clip = {c.clip[0], c.clip[1], c.clip[0] + c.clip[2], c.clip[1] + c.clip[3]};
     if (part) {

@@ -102,6 +102,9 @@ class SdlRenderer final : public Renderer {
   // Of those rasterised, the frames drawn again only where they changed.
   std::size_t FramesRasterisedInPart() const { return framesInPart_; }
   std::size_t FramesPresented() const { return framesPresented_; }
+  // Frames drawn whole that started from the still layer, and layers made.
+  std::size_t FramesFromLayer() const { return framesFromLayer_; }
+  std::size_t LayersMade() const { return layersMade_; }
 
  private:
   class Textures;
@@ -113,6 +116,12 @@ class SdlRenderer final : public Renderer {
   friend struct Facts;
 
   void MakeTargets();
+  // Draws `frame`'s calls from `first` on (those not hidden) into the current target.
+  void DrawCalls(const DrawList& frame, std::size_t first, std::size_t end, const PixelBox* part,
+                 const std::vector<bool>* hidden);
+  // For a frame drawn whole: how many calls from the start the layer supplies
+  // (making it anew when a longer start has stood still), 0 for none.
+  std::size_t UseLayer(const DrawList& frame);
   void ApplyFrameState();
   // The whole frame, or only inside `part`, leaving out the calls `hidden` marks.
   void Rasterise(const DrawList& frame, const PixelBox* part, const std::vector<bool>& hidden);
@@ -142,6 +151,13 @@ class SdlRenderer final : public Renderer {
   bool pending_ = false;  // a frame was rasterised into the tracker's target and not yet shown
   bool repaint_ = false, forceDraw_ = false;
   bool softwareClips_ = false;  // the renderer is SDL's software one (see Facts::ExactWhenCut)
+  // The calls at the start of the frame that stand still (the ground, the
+  // car, panels under moving things) drawn once into a texture of their own.
+  SDL_Texture* layer_ = nullptr;
+  DrawList layerList_;  // what the layer holds
+  bool layerValid_ = false;
+  std::size_t lastShared_ = 0;  // calls the last two frames drawn whole had in common
+  std::size_t layersMade_ = 0, framesFromLayer_ = 0;
   std::size_t framesFinished_ = 0, framesRasterised_ = 0, framesPresented_ = 0, framesInPart_ = 0;
   double drawingCpuMs_ = 0;
 };
