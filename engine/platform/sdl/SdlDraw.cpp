@@ -92,7 +92,10 @@ const CachedTexture* SdlRenderer::TextureOf(const DrawCommand& d) {
   float drawnW = Distance(d.corners[0], d.corners[3]),
         drawnH = Distance(d.corners[0], d.corners[1]);
   std::string error;
-  const CachedTexture* tex = textures_->Get(*d.sprite, drawnW, drawnH, d.grey, &error);
+  const auto& calls = frames_.Current().Commands();
+  const std::size_t i = static_cast<std::size_t>(&d - calls.data());
+  const bool settled = i >= settled_.size() || settled_[i];
+  const CachedTexture* tex = textures_->Get(*d.sprite, drawnW, drawnH, d.grey, settled, &error);
   if (!tex && !error.empty()) ErrorOnce("sprite:" + d.sprite->File().string(), error);
   return tex;
 }
@@ -121,13 +124,25 @@ void SdlRenderer::DrawQuad(const DrawCommand& d) {
     // An upright rectangle: a plain (filtered) copy.
     SDL_FRect dst{d.corners[0].x, areaH - d.corners[1].y, drawnW, drawnH};
     SDL_Rect src{0, 0, tex ? tex->w : 0, tex ? tex->h : 0};
+    // A raster of the size drawn is copied pixel for pixel, on whole pixels.
+    const bool unscaled = tex && sdl::CopiedUnscaled(tex->w, tex->h, drawnW, drawnH);
+    if (unscaled) {
+      dst = {std::round(dst.x), std::round(dst.y), static_cast<float>(tex->w),
+             static_cast<float>(tex->h)};
+    }
     if (d.fill == FillMethod::Horizontal) {
       dst.w *= amount;
       src.w = std::max(1, static_cast<int>(std::lround(src.w * amount)));
+      if (unscaled) dst.w = static_cast<float>(src.w);
     } else if (d.fill == FillMethod::Vertical) {
-      dst.y += dst.h * (1 - amount);
-      dst.h *= amount;
       int shown = std::max(1, static_cast<int>(std::lround(src.h * amount)));
+      if (unscaled) {
+        dst.y += dst.h - static_cast<float>(shown);
+        dst.h = static_cast<float>(shown);
+      } else {
+        dst.y += dst.h * (1 - amount);
+        dst.h *= amount;
+      }
       src.y = src.h - shown;
       src.h = shown;
     }

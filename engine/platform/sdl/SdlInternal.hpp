@@ -82,8 +82,9 @@ class SdlRenderer::Textures {
   ~Textures();
   // The texture for `sprite` drawn drawnW x drawnH pixels; null when the
   // picture cannot be read (`error` says why, once per file).
+  // `settled`: the picture is not being resized (see sdl::SettledRasterSize).
   const CachedTexture* Get(const Sprite& sprite, float drawnW, float drawnH, bool grey,
-                           std::string* error);
+                           bool settled, std::string* error);
   void Clear();
   std::size_t Count() const { return cache_.Size(); }
   std::size_t Bytes() const { return cache_.Bytes(); }

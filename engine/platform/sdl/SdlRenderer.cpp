@@ -130,13 +130,20 @@ struct SdlRenderer::Facts final : DrawFacts {
     return owner.text_->Extent(draw, out);
   }
   // SDL's software renderer samples a scaled or turned picture differently when
-  // a clip cuts through it. Text lines are copied at their own size and plain
-  // upright quads filled, so those may be cut anywhere.
+  // a clip cuts through it. Text lines and pictures of the size drawn are
+  // copied as they are and plain upright quads filled, so those may be cut
+  // anywhere.
   bool ExactWhenCut(const DrawCommand& c) override {
     if (!owner.softwareClips_) return true;  // clipping leaves the sampling alone
-    return c.kind == DrawCommand::Kind::Text ||
-           (c.kind == DrawCommand::Kind::Sprite && !c.sprite && AxisAligned(c.corners) &&
-            c.fill != FillMethod::Radial360);
+    if (c.kind == DrawCommand::Kind::Text) return true;
+    if (c.kind != DrawCommand::Kind::Sprite || !AxisAligned(c.corners) ||
+        c.fill == FillMethod::Radial360)
+      return false;
+    if (!c.sprite) return true;
+    // A picture copied at its raster's own size is copied pixel for pixel.
+    const CachedTexture* tex = owner.TextureOf(c);
+    return tex && sdl::CopiedUnscaled(tex->w, tex->h, (c.corners[3] - c.corners[0]).Length(),
+                                      (c.corners[1] - c.corners[0]).Length());
   }
   bool Opaque(const DrawCommand& c) override { return owner.Opaque(c); }
   SdlRenderer& owner;
@@ -154,6 +161,7 @@ void SdlRenderer::EndFrame() {
   if (!inFrame_) return;
   inFrame_ = false;
   ++framesFinished_;
+  if (NoteSizes(frames_.Recording())) forceDraw_ = true;
   const RedrawPlan& plan = frames_.Finish(forceDraw_, *facts_);
   if (plan.kind == RedrawPlan::Kind::Skip) return;
   const bool whole = plan.kind == RedrawPlan::Kind::Whole;
@@ -198,6 +206,34 @@ void SdlRenderer::Rasterise(const DrawList& frame, const PixelBox* part,
   }
   DrawCalls(frame, first, frame.Commands().size(), part, &hidden);
   SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+bool SdlRenderer::NoteSizes(const DrawList& frame) {
+  const auto& calls = frame.Commands();
+  settled_.assign(calls.size(), true);
+  decltype(sizes_) now;
+  decltype(resizing_) resizing;
+  std::map<std::pair<const Sprite*, std::size_t>, std::size_t> seen;  // the n-th use of a picture
+  bool stopped = false;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const DrawCommand& c = calls[i];
+    if (c.kind != DrawCommand::Kind::Sprite || !c.sprite) continue;
+    const auto key = std::make_tuple(c.sprite, c.spriteName, seen[{c.sprite, c.spriteName}]++);
+    const std::pair<float, float> size{(c.corners[3] - c.corners[0]).Length(),
+                                       (c.corners[1] - c.corners[0]).Length()};
+    if (auto it = sizes_.find(key); it != sizes_.end()) {
+      settled_[i] = std::fabs(it->second.first - size.first) < 0.01f &&
+                    std::fabs(it->second.second - size.second) < 0.01f;
+      if (!settled_[i]) resizing.insert(key);
+      // Drawn from a stepped raster while it was resized: once still, its
+      // raster changes, which a frame drawn in part would show as a seam.
+      stopped = stopped || (settled_[i] && resizing_.count(key));
+    }
+    now.emplace(key, size);
+  }
+  sizes_ = std::move(now);
+  resizing_ = std::move(resizing);
+  return stopped;
 }
 
 std::size_t SdlRenderer::UseLayer(const DrawList& frame) {

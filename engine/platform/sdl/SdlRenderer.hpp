@@ -16,9 +16,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "SdlGeometry.hpp"
@@ -151,6 +154,15 @@ class SdlRenderer final : public Renderer {
   bool pending_ = false;  // a frame was rasterised into the tracker's target and not yet shown
   bool repaint_ = false, forceDraw_ = false;
   bool softwareClips_ = false;  // the renderer is SDL's software one (see Facts::ExactWhenCut)
+  // Per call of the frame being drawn: whether its picture has the size it
+  // had in the frame before (or is new), and so is rasterised at that size.
+  std::vector<bool> settled_;
+  using SizeKey = std::tuple<const Sprite*, std::size_t, std::size_t>;  // picture, n-th use
+  std::map<SizeKey, std::pair<float, float>> sizes_;
+  std::set<SizeKey> resizing_;
+  // Notes each picture's drawn size; true when one stopped being resized
+  // (its raster changes, so the frame is drawn whole).
+  bool NoteSizes(const DrawList& frame);
   // The calls at the start of the frame that stand still (the ground, the
   // car, panels under moving things) drawn once into a texture of their own.
   SDL_Texture* layer_ = nullptr;

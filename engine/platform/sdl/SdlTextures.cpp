@@ -101,7 +101,7 @@ SDL_Surface* SdlRenderer::Textures::Rasterise(const std::string& file, int w, in
 }
 
 const CachedTexture* SdlRenderer::Textures::Get(const Sprite& sprite, float drawnW, float drawnH,
-                                                bool grey, std::string* error) {
+                                                bool grey, bool settled, std::string* error) {
   std::string file = sprite.File().string();
   if (file.empty()) {
     *error = "sprite " + sprite.Path() + " has no file to draw from";
@@ -110,7 +110,8 @@ const CachedTexture* SdlRenderer::Textures::Get(const Sprite& sprite, float draw
   if (auto f = failed_.find(file); f != failed_.end()) return nullptr;  // told once already
   sdl::RasterSize size{0, 0};
   if (sprite.IsVector())
-    size = sdl::VectorRasterSize(sprite.Width(), sprite.Height(), drawnW, drawnH);
+    size = settled ? sdl::SettledRasterSize(sprite.Width(), sprite.Height(), drawnW, drawnH)
+                   : sdl::VectorRasterSize(sprite.Width(), sprite.Height(), drawnW, drawnH);
   std::string key =
       file + '|' + std::to_string(size.w) + 'x' + std::to_string(size.h) + (grey ? "|grey" : "");
   if (auto* hit = cache_.Find(key)) return hit;
