@@ -103,8 +103,8 @@ int main(int argc, char** argv) {
   double cpuUs = static_cast<double>(std::clock() - cpu0) * 1e6 / CLOCKS_PER_SEC / frames;
   std::printf("driver %s, renderer %s\n", SDL_GetCurrentVideoDriver(), info.name);
   std::printf("start-up (init, window, renderer, first frame): %.2f ms\n", ms(ready - start));
-  std::printf(picture ? "clear + copy + present: %.1f us"
-                      : "clear + present: %.1f us per frame (%.1f us CPU) over %d frames\n",
+  std::printf("%s: %.1f us per frame (%.1f us CPU) over %d frames\n",
+              picture ? "clear + copy + present" : "clear + present",
               ms(done - ready) * 1000.0 / frames, cpuUs, frames);
   if (picture) SDL_DestroyTexture(picture);
   SDL_DestroyRenderer(r);
