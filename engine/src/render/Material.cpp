@@ -22,7 +22,7 @@ std::span<const Input> InputsOf(MaterialEffect effect) {
 }
 
 // The property that feeds `input`.
-const std::string& Source(const Material& m, const std::string& input) {
+std::string Source(const Material& m, const std::string& input) {
   auto it = m.inputs.find(input);
   return it != m.inputs.end() ? it->second : input;
 }
@@ -70,7 +70,7 @@ std::vector<std::string> MaterialProblems(const Material& m) {
       out.push_back("inputs." + input + ": the " + m.shader + " effect has no such input");
   }
   for (const Input& i : inputs) {
-    const std::string& property = Source(m, i.name);
+    const std::string property = Source(m, i.name);
     bool held = i.isVector ? m.vectors.count(property) > 0 : m.floats.count(property) > 0;
     if (!held && m.inputs.count(i.name))
       out.push_back("inputs." + std::string(i.name) + ": no " + (i.isVector ? "vector" : "float") +
