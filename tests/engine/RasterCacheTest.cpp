@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/RasterCache.hpp"
-#include "support/TestApp.hpp"
+#include "support/HeadlessApp.hpp"
 
 namespace fs = std::filesystem;
 using engine::DiskRasterCache;

@@ -14,7 +14,7 @@
 #include "SdlTestWindow.hpp"
 #include "engine/Application.hpp"
 #include "engine/Resources.hpp"
-#include "support/TestApp.hpp"
+#include "support/HeadlessApp.hpp"
 
 namespace fs = std::filesystem;
 using engine::Color;
