@@ -21,6 +21,7 @@
 #include "engine/Log.hpp"
 #include "engine/RectTransform.hpp"
 #include "engine/Ui.hpp"
+#include "engine/Widgets.hpp"
 #include "guide/GuideComponents.hpp"
 #include "progress/IOTools.hpp"
 #include "progress/ProgressComponents.hpp"
@@ -102,14 +103,20 @@ std::unique_ptr<engine::Platform> MakePlatform(const Options& o, std::ostream& e
 #endif
 }
 
+// The first active node at a path "A/B/C", each name found breadth-first below the last.
+engine::Node* FindActiveNode(engine::Application& app, const std::string& path) {
+  return app.GetScene().FindActivePath(path);
+}
+
 // Screen point of the centre of the first active UI node at a path "A/B/C".
 std::optional<engine::Vec2> NodeCentre(engine::Application& app, const std::string& path) {
-  return engine::ScreenCenterOf(app.GetScene().FindActivePath(path));
+  return engine::ScreenCenterOf(FindActiveNode(app, path));
 }
 
 }  // namespace
 
 int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
+  engine::log::SetVerbose(options.verbose);
   if (options.validateData) {
     engine::AppConfig config = MakeConfig(options);
     config.dataDir.clear();  // checking the tables writes nothing
@@ -225,6 +232,14 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
       return true;
     };
     world.botPlaying = [&] { return bot && !botDone; };
+    world.nodeText = [&](const std::string& path) -> std::optional<std::string> {
+      engine::Node* node = FindActiveNode(application, path);
+      if (!node) return std::nullopt;
+      auto* label = node->GetComponent<engine::Text>();
+      if (!label || !label->IsActiveAndEnabled())
+        label = node->GetComponentInChildren<engine::Text>();
+      return label ? label->GetText() : std::string();
+    };
     runner = std::make_unique<ScriptRunner>(std::move(*script), std::move(world));
   }
 
