@@ -48,6 +48,7 @@ class SteadyWindow final : public engine::Platform {
   void SetBusy(bool busy) override { w_->SetBusy(busy); }
   engine::UtcTime UtcNow() const override { return w_->UtcNow(); }
   std::chrono::minutes LocalOffset() const override { return w_->LocalOffset(); }
+  engine::SteadyTime SteadyNow() const override { return w_->SteadyNow(); }
   engine::SdlRenderer& Sdl() { return w_->Sdl(); }
 
  private:
@@ -57,7 +58,8 @@ class SteadyWindow final : public engine::Platform {
 struct Samples {
   std::vector<double> ms;
   double Mean() const {
-    return ms.empty() ? 0 : std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
+    return ms.empty() ? 0
+                      : std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
   }
   double Median() {
     if (ms.empty()) return 0;

@@ -115,7 +115,7 @@ BENCHMARK(BM_EventTriggerNested);
 // One pass over 100 repeating time tasks; range(0) = 1: all due, 0: none due.
 void BM_TimerPass(benchmark::State& state) {
   const bool allDue = state.range(0) != 0;
-  engine::UtcTime now = engine::UtcTime{} + std::chrono::hours(24 * 365 * 56);
+  engine::SteadyTime now = engine::SteadyTime{} + std::chrono::hours(24 * 365 * 56);
   Timer timer([&now] { return now; });
   std::int64_t runs = 0;
   for (int i = 0; i < 100; ++i)

@@ -15,19 +15,21 @@ double Clock::UtcMilliseconds() const {
   return static_cast<double>(UtcNow().time_since_epoch().count()) / 10'000.0;
 }
 
-Application::Application(std::unique_ptr<Platform> platform, AppConfig config)
-    : platform_(std::move(platform)), config_(std::move(config)), random_(config_.seed) {
+Application::Application(std::unique_ptr<Platform> platform, AppConfig config,
+                         std::unique_ptr<Storage> storage)
+    : platform_(std::move(platform)),
+      storage_(storage ? std::move(storage) : MakePosixStorage()),
+      config_(std::move(config)),
+      random_(config_.seed) {
   id_ = ++g_made;
   previous_ = g_current;
   g_current = this;
   scene_ = std::make_unique<Scene>();
   resources_ = std::make_unique<ResourceStore>(config_.assets);
   if (!config_.dataDir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(config_.dataDir, ec);
-    if (ec)
-      log::Error("Cannot create the data directory " + config_.dataDir.string() + ": " +
-                 ec.message());
+    std::string error;
+    if (!storage_->MakeFolder(config_.dataDir.string(), &error))
+      log::Error("Cannot create the data directory " + config_.dataDir.string() + ": " + error);
     else
       log::OpenFile(config_.dataDir / "parvelo.log");
   }

@@ -122,15 +122,25 @@ float SvgAttribute(const std::string& svg, const char* name) {
   return std::strtof(head.c_str() + pos, nullptr);
 }
 
-std::shared_ptr<Sprite> SpriteFromBytes(const std::string& bytes, const std::string& ext) {
+// The sprite, or null and `why` says what is wrong.
+std::shared_ptr<Sprite> SpriteFromBytes(const std::string& bytes, const std::string& ext, std::string* why) {
+  *why = "not a picture this game can draw";
   if (ext == ".png") {
     if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return nullptr;
     auto be32 = [&](std::size_t at) {
-      return (static_cast<unsigned char>(bytes[at]) << 24) |
-             (static_cast<unsigned char>(bytes[at + 1]) << 16) |
-             (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+      return (std::uint32_t{static_cast<unsigned char>(bytes[at])} << 24) |
+             (std::uint32_t{static_cast<unsigned char>(bytes[at + 1])} << 16) |
+             (std::uint32_t{static_cast<unsigned char>(bytes[at + 2])} << 8) |
+             std::uint32_t{static_cast<unsigned char>(bytes[at + 3])};
     };
-    return std::make_shared<Sprite>(static_cast<int>(be32(16)), static_cast<int>(be32(20)), false);
+    std::uint32_t w = be32(16), h = be32(20);
+    if (w == 0 || h == 0) return nullptr;
+    if (w > Sprite::kMaxPixelSide || h > Sprite::kMaxPixelSide) {
+      *why = "the picture is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " +
+             std::to_string(Sprite::kMaxPixelSide) + " on a side; it is not drawn";
+      return nullptr;
+    }
+    return std::make_shared<Sprite>(static_cast<int>(w), static_cast<int>(h), false);
   }
   if (bytes.find("<svg") == std::string::npos) return nullptr;
   float w = SvgAttribute(bytes, "width"), h = SvgAttribute(bytes, "height");
@@ -178,6 +188,19 @@ double SoundSeconds(const std::string& b, const std::string& ext) {
   return static_cast<double>(granule) / rate;
 }
 }  // namespace
+
+std::string MediaProblem(const std::string& bytes, const std::string& extension) {
+  if (extension == ".wav")
+    return bytes.size() >= 12 && bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(8, 4, "WAVE") == 0
+               ? ""
+               : "not a WAV sound";
+  if (extension == ".ogg")
+    return bytes.compare(0, 4, "OggS") == 0 && bytes.find("\x01vorbis") != std::string::npos
+               ? ""
+               : "not an Ogg Vorbis sound";
+  std::string why;
+  return SpriteFromBytes(bytes, extension, &why) ? "" : why;
+}
 
 std::optional<fs::path> ResourceStore::Locate(std::string_view path, ResourceKind kind) const {
   if (!CheckPath(path).empty()) return std::nullopt;
@@ -249,12 +272,15 @@ std::shared_ptr<Resource> ResourceStore::LoadUncached(std::string_view path, Res
       break;
     }
     case ResourceKind::Sprite:
-      res = SpriteFromBytes(*bytes, ext);
+    {
+      std::string why;
+      res = SpriteFromBytes(*bytes, ext, &why);
       if (!res) {
-        log::Error(shown + ": not a picture this game can draw");
+        log::Error(shown + ": " + why);
         return nullptr;
       }
       break;
+    }
     case ResourceKind::Sound: {
       double seconds = SoundSeconds(*bytes, ext);
       res = std::make_shared<SoundClip>(seconds,

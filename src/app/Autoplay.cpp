@@ -182,7 +182,7 @@ std::string AutoplayResult::Json() const {
          ",\"loaded\":" + std::to_string(loaded) + ",\"target\":" + std::to_string(target) +
          ",\"spawned\":" + std::to_string(spawned) + ",\"cars\":" + std::to_string(cars) +
          ",\"seconds\":" + Number(seconds) + ",\"gold\":" + std::to_string(gold) +
-         ",\"xp\":" + std::to_string(xp) + "}";
+         ",\"xp\":" + std::to_string(xp) + ",\"saved\":" + (saved ? "true" : "false") + "}";
 }
 
 Autoplay::Autoplay(engine::Application& app, std::vector<std::int32_t> stages, std::ostream& out,
@@ -201,7 +201,7 @@ Autoplay::Autoplay(engine::Application& app, std::vector<std::int32_t> stages, s
 int Autoplay::ExitStatus() const {
   if (results_.size() != stages_.size()) return 1;
   for (auto& r : results_)
-    if (!r.started || r.reason == "timeout") return 1;
+    if (!r.started || r.reason == "timeout" || !r.saved) return 1;
   return 0;
 }
 
@@ -358,6 +358,7 @@ void Autoplay::Finish() {
   net::quillfen::IOTools::Instance().Flush();
   current_.gold = KnapsackCtl::Instance().GetGold();
   current_.xp = PlayerDataCtl::Instance().GetPlayerXP();
+  current_.saved = !net::quillfen::IOTools::Instance().SavesFailing();
   results_.push_back(current_);
   out_ << current_.Json() << std::endl;
   phase_ = Phase::GoHome;

@@ -47,9 +47,11 @@ struct AutoplayResult {
   std::int32_t spawned = 0;
   std::int32_t cars = 0;
   double seconds = 0;
-  // The player's gold and experience once the stage is paid out, as the saves hold them.
+  // The player's gold and experience once the stage is paid out, and whether the saves
+  // reached the disk (false: they hold older values, the disk is full or read-only).
   std::int64_t gold = 0;
   std::int64_t xp = 0;
+  bool saved = true;
   // The JSON line of DESIGN's command-line section.
   std::string Json() const;
 };
@@ -63,7 +65,7 @@ class Autoplay {
   // Runs before every frame: reads the screen and injects the next input. False
   // once every stage has been played (the summary line is then written).
   bool BeforeFrame();
-  // 0 when every stage ran to a result.
+  // 0 when every stage ran to a result and its saves reached the disk.
   int ExitStatus() const;
   const std::vector<AutoplayResult>& Results() const { return results_; }
 

@@ -13,10 +13,9 @@ bool ParseNumber(const std::string& text, T& out) {
   return ec == std::errc() && ptr == end;
 }
 
+// Plain decimal only, as the whole numbers are: no hexadecimal, no spaces, no "inf".
 bool ParseSeconds(const std::string& text, double& out) {
-  char* end = nullptr;
-  out = std::strtod(text.c_str(), &end);
-  return !text.empty() && end == text.c_str() + text.size() && out >= 0 && out < 1e9;
+  return ParseNumber(text, out) && out >= 0 && out < 1e9;
 }
 }  // namespace
 

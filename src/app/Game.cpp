@@ -15,6 +15,7 @@
 #include "ads/AdsSdkProvider.hpp"
 #include "app/Autoplay.hpp"
 #include "app/InputScript.hpp"
+#include "data/Constances.hpp"
 #include "data/DataValidator.hpp"
 #include "engine/Application.hpp"
 #include "engine/Camera.hpp"
@@ -35,8 +36,23 @@
 namespace app {
 
 namespace {
-constexpr const char* kScenePath = "Scene/Main";
+constexpr std::string_view kScenePath = Constances::MainScenePath;
+
+// The templates the game cannot run without: the main scene (with every template it
+// nests) and the windows and stage pieces made while playing.
+std::vector<std::string> RequiredTemplates() {
+  std::vector<std::string> paths;
+  for (std::string_view path :
+       {kScenePath, Constances::StageWindowPrefabPath, Constances::AdsWindowPrefabPath,
+        Constances::WindowBase_TipsWindowPrefabPath, Constances::StageSlotPrefabPath,
+        Constances::TimeRewardWindowPrefabPath, Constances::ReportWindowPrefabPath,
+        Constances::PauseWindowPrefabPath, Constances::ParveloIsland_ParveloSceneBlockPrefabPath,
+        Constances::ParveloIsland_ParveloBlockItemPrefabPath,
+        Constances::ParveloIsland_ParveloCarItemPrefabPath})
+    paths.emplace_back(path);
+  return paths;
 }
+}  // namespace
 
 void RegisterComponents() {
   engine::RegisterUiComponents();
@@ -66,12 +82,8 @@ std::unique_ptr<engine::Platform> MakePlatform(const Options& o, std::ostream& e
     // Nobody sees a headless run's frames: simulate without drawing them.
     // The virtual clock starts at the real time, so saves written by a headless
     // run carry sensible dates.
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    auto headless = std::make_unique<engine::HeadlessPlatform>(
-        std::chrono::time_point_cast<engine::Ticks>(std::chrono::system_clock::now()),
-        std::chrono::minutes(local.tm_gmtoff / 60));
+    engine::SystemClock clock;
+    auto headless = std::make_unique<engine::HeadlessPlatform>(clock.UtcNow(), clock.LocalOffset());
     headless->Recorder().SetRecording(false);
     if (o.windowWidth > 0) headless->SetScreen({o.windowWidth, o.windowHeight});
     return headless;
@@ -122,25 +134,41 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
     config.dataDir.clear();  // checking the tables writes nothing
     engine::log::SetStderr(false);
     engine::Application application(std::make_unique<engine::HeadlessPlatform>(), config);
+    RegisterComponents();  // so that the templates' components can be told from typos
     int status = RunDataValidation(out);
     engine::log::SetStderr(true);
     return status;
   }
 
+  // The files of the data folder, the script and the screenshot go through the storage.
+  std::unique_ptr<engine::Storage> storage = engine::MakePosixStorage();
+
+  // A screenshot replaces only a regular file or makes a new one: never a device, a
+  // pipe, a folder or what a link points to.
+  if (!options.screenshot.empty()) {
+    std::error_code ec;
+    auto status = std::filesystem::symlink_status(options.screenshot, ec);
+    if (!ec && status.type() != std::filesystem::file_type::not_found &&
+        status.type() != std::filesystem::file_type::regular) {
+      err << "parvelo: refusing to write the screenshot " << options.screenshot.string()
+          << ": it is not a regular file\n";
+      return 2;
+    }
+  }
+
   // Read the script first: a broken one stops the run before anything opens.
   std::optional<std::vector<ScriptCommand>> script;
   if (!options.script.empty()) {
-    std::ifstream in(options.script, std::ios::binary);
-    std::error_code folder;
-    if (!in || std::filesystem::is_directory(options.script, folder)) {
-      err << "parvelo: cannot read the script " << options.script.string()
-          << (in ? ": it is a folder" : "") << "\n";
+    std::string why;
+    auto text =
+        storage->ReadFile(options.script.string(), engine::Storage::kDefaultReadLimit, &why);
+    if (!text) {
+      err << "parvelo: cannot read the script " << options.script.string() << ": "
+          << (why.empty() ? "no such file" : why) << "\n";
       return 2;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     ScriptError error;
-    script = ParseScript(text.str(), &error);
+    script = ParseScript(*text, &error);
     if (!script) {
       err << "parvelo: " << error.Describe(options.script.string()) << "\n";
       return 2;
@@ -167,7 +195,7 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
   auto platform = MakePlatform(options, err);
   if (!platform) return 1;
   bool headless = platform->IsHeadless();
-  engine::Application application(std::move(platform), config);
+  engine::Application application(std::move(platform), config, std::move(storage));
   // Saves wait for the disk on a thread of their own, not in the middle of a frame;
   // the last ones are on the disk before the application closes.
   net::quillfen::BackgroundSaves backgroundSaves;
@@ -178,7 +206,7 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
 
   // The game cannot run without its tables: report what is wrong and stop.
   engine::log::SetStderr(false);
-  DataValidationResult data = DataValidator::Validate();
+  DataValidationResult data = DataValidator::Validate(false, RequiredTemplates());
   engine::log::SetStderr(true);
   if (data.HasError()) {
     for (auto& line : data.lines)

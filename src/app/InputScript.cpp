@@ -29,6 +29,16 @@ bool ReadCoordinate(const std::string& word, double& out) {
 
 }  // namespace
 
+std::string QuoteShort(std::string_view text) {
+  constexpr std::size_t kMax = 60;
+  if (text.size() <= kMax) return "\"" + std::string(text) + "\"";
+  std::size_t cut = kMax;
+  // Not in the middle of a UTF-8 character.
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return "\"" + std::string(text.substr(0, cut)) + "...\" (" + std::to_string(text.size()) +
+         " bytes)";
+}
+
 std::string ScriptError::Describe(const std::string& file) const {
   return file + ":" + std::to_string(line) + ": " + message;
 }
@@ -36,7 +46,10 @@ std::string ScriptError::Describe(const std::string& file) const {
 std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, ScriptError* error) {
   using K = ScriptCommand::Kind;
   std::vector<ScriptCommand> out;
-  std::istringstream in(text);
+  // A byte-order mark, as some editors write, is no part of the first line.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  std::istringstream in(text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size())
+                                                         : text);
   std::string raw;
   int lineNo = 0;
   auto fail = [&](std::string why) -> std::optional<std::vector<ScriptCommand>> {
@@ -142,7 +155,7 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, S
       if (w.size() != 1) return fail("quit takes nothing");
       c.kind = K::Quit;
     } else {
-      return fail("unknown command \"" + cmd + "\"");
+      return fail("unknown command " + QuoteShort(cmd));
     }
     out.push_back(std::move(c));
   }
@@ -153,7 +166,7 @@ ScriptRunner::ScriptRunner(std::vector<ScriptCommand> commands, ScriptWorld worl
     : commands_(std::move(commands)), world_(std::move(world)) {}
 
 void ScriptRunner::Fail(const ScriptCommand& c, std::string message) {
-  error_ = ScriptError{c.line, std::move(message) + " (\"" + c.text + "\")"};
+  error_ = ScriptError{c.line, std::move(message) + " (" + QuoteShort(c.text) + ")"};
 }
 
 void ScriptRunner::Emit(engine::PlatformEvent::Type type, engine::Vec2 at) {

@@ -23,6 +23,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Math.hpp"
@@ -63,7 +64,12 @@ struct ScriptError {
   std::string Describe(const std::string& file) const;
 };
 
-// Parses a whole script; on failure returns nothing and fills `error`.
+// The text in double quotes for a message, cut short after 60 bytes (a whole line of
+// a broken file can be megabytes long).
+std::string QuoteShort(std::string_view text);
+
+// Parses a whole script; on failure returns nothing and fills `error`. A byte-order
+// mark at the start is skipped.
 std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, ScriptError* error);
 
 // What the runner needs from the running game.

@@ -31,6 +31,7 @@ class Constances {
   static constexpr std::string_view ParveloIsland_UnSelBlockSpritePath = "Texture/UI/BlockBGUnSel";
 
   // Panels
+  static constexpr std::string_view MainScenePath = "Scene/Main";
   static constexpr std::string_view WindowBase_TipsWindowPrefabPath = "Prefab/UI/Tips/TipsWindow";
   static constexpr std::string_view StageWindowPrefabPath = "Prefab/UI/StageWindow";
   static constexpr std::string_view AdsWindowPrefabPath = "Prefab/UI/AdsWindow";

@@ -1,14 +1,19 @@
 #include "data/DataValidator.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "data/BaseBlockDataTools.hpp"
 #include "data/CarDataTools.hpp"
 #include "data/ChapterTools.hpp"
+#include "data/Constances.hpp"
 #include "data/DataReport.hpp"
 #include "data/ForbiddenTools.hpp"
 #include "data/GameItemTools.hpp"
@@ -16,6 +21,7 @@
 #include "data/StageTools.hpp"
 #include "data/UserLevelTools.hpp"
 #include "engine/Application.hpp"
+#include "engine/ComponentRegistry.hpp"
 
 namespace {
 
@@ -25,6 +31,58 @@ constexpr std::int32_t kNoHazardShape = -1;
 constexpr std::int32_t kTutorialShape = 1;
 constexpr std::int32_t kTutorialStage = 1;
 constexpr int kMaxTemplateDepth = 16;
+// The largest car bed and parcel the stage screen can show (cells on a side); a larger
+// grid would be drawn off the screen and take minutes to build.
+constexpr std::size_t kMaxCarSide = 12;
+constexpr std::size_t kMaxShapeSide = 6;
+
+// The cells of value 1 of a grid, as (row, column).
+std::vector<std::pair<int, int>> Cells(const CellGrid& grid) {
+  std::vector<std::pair<int, int>> cells;
+  for (std::size_t r = 0; r < grid.size(); ++r)
+    for (std::size_t c = 0; c < grid[r].size(); ++c)
+      if (grid[r][c] == 1) cells.emplace_back(static_cast<int>(r), static_cast<int>(c));
+  return cells;
+}
+
+// Whether the cells form one piece (side by side, not corner to corner).
+bool Connected(const std::vector<std::pair<int, int>>& cells) {
+  if (cells.empty()) return true;
+  std::set<std::pair<int, int>> left(cells.begin(), cells.end());
+  std::vector<std::pair<int, int>> todo{cells.front()};
+  left.erase(cells.front());
+  while (!todo.empty()) {
+    auto [r, c] = todo.back();
+    todo.pop_back();
+    for (auto next :
+         {std::pair{r + 1, c}, std::pair{r - 1, c}, std::pair{r, c + 1}, std::pair{r, c - 1}})
+      if (left.erase(next)) todo.push_back(next);
+  }
+  return left.empty();
+}
+
+// Whether the shape fits on the car's cells somewhere, as it is or (when it may be
+// turned) in any of its four turns.
+bool Fits(const std::vector<std::pair<int, int>>& shape, bool turns, const CellGrid& car) {
+  std::set<std::pair<int, int>> bed;
+  for (auto cell : Cells(car)) bed.insert(cell);
+  std::vector<std::pair<int, int>> turned = shape;
+  for (int turn = 0; turn < (turns ? 4 : 1); ++turn) {
+    if (turn > 0)
+      for (auto& [r, c] : turned) std::tie(r, c) = std::pair{c, -r};
+    for (auto [br, bc] : bed)
+      for (auto [ar, ac] : turned) {  // put shape cell (ar, ac) on bed cell (br, bc)
+        bool all = true;
+        for (auto [r, c] : turned)
+          if (!bed.count({br + r - ar, bc + c - ac})) {
+            all = false;
+            break;
+          }
+        if (all) return true;
+      }
+  }
+  return false;
+}
 
 std::string Id(std::int32_t id) {
   return std::to_string(id);
@@ -72,18 +130,114 @@ class Checker {
       }
     }
     std::sort(paths.begin(), paths.end());
-    for (auto& path : paths) {
-      auto tmpl = engine::Resources().Load<engine::Template>(path);
-      std::string file = path + ".prefab.json";
-      if (!tmpl) {
-        DataReport::Instance().Add(
-            {file, "", "", "the template cannot be read (see the log)", DataSeverity::Error});
+    for (auto& path : paths) CheckTemplateTree(path);
+    for (auto& path : paths) CheckTemplateFields(path);
+    CheckMedia();
+  }
+
+  // Builds the template, without adding it to the scene, and reports what building it
+  // found: fields of the wrong type, node references that lead nowhere, malformed nodes.
+  // The findings of the checks above (missing or self-including templates, unknown
+  // components) are not repeated.
+  void CheckTemplateFields(const std::string& path) {
+    auto tmpl = engine::Resources().Load<engine::Template>(path);
+    if (!tmpl) return;
+    std::vector<engine::json::Issue> issues;
+    (void)engine::Resources().BuildDetached(*tmpl, &issues);
+    for (auto& issue : issues) {
+      if (issue.what.starts_with("unknown component type") ||
+          issue.what.starts_with("no template") || issue.what.ends_with("includes itself"))
         continue;
+      // "File.prefab.json > node.components[0] (Type).field": the file, then the place.
+      std::string file = path + ".prefab.json";
+      std::string place = issue.where;
+      if (auto cut = place.find(" > "); cut != std::string::npos) {
+        file = place.substr(0, cut);
+        place = place.substr(cut + 3);
       }
-      CheckTemplateNode(file, tmpl->Tree(), "", 0);
+      if (!reportedFields_.insert(file + "\n" + place + "\n" + issue.what).second) continue;
+      DataReport::Instance().Add({file, "", place, issue.what, DataSeverity::Error});
     }
   }
 
+  // Every picture and sound file under the resource root can be drawn or played.
+  void CheckMedia() {
+    const std::filesystem::path& root = engine::Resources().Root();
+    std::vector<std::pair<std::string, std::string>> problems;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      std::string ext = it->path().extension().string();
+      std::transform(ext.begin(), ext.end(), ext.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      if (ext != ".png" && ext != ".svg" && ext != ".ogg" && ext != ".wav") continue;
+      if (!it->is_regular_file(ec)) continue;
+      std::ifstream in(it->path(), std::ios::binary);
+      std::string head(64 * 1024, '\0');
+      in.read(head.data(), static_cast<std::streamsize>(head.size()));
+      head.resize(static_cast<std::size_t>(in.gcount()));
+      std::string problem = engine::MediaProblem(head, ext);
+      if (!problem.empty())
+        problems.emplace_back(it->path().lexically_relative(root).generic_string(), problem);
+    }
+    std::sort(problems.begin(), problems.end());
+    for (auto& [file, problem] : problems)
+      DataReport::Instance().Add({file, "", "", problem, DataSeverity::Error});
+  }
+
+  // Checks the template at `path` and, once each, every template it nests. Templates
+  // that nest themselves, directly or through others, are an error.
+  void CheckTemplateTree(const std::string& path) {
+    std::vector<std::string> stack;
+    CheckTemplateTree(path, stack);
+  }
+
+ private:
+  void CheckTemplateTree(const std::string& path, std::vector<std::string>& stack) {
+    const std::string file = path + ".prefab.json";
+    if (std::find(stack.begin(), stack.end(), path) != stack.end()) {
+      std::string chain;
+      for (auto& p : stack) chain += p + " > ";
+      DataReport::Instance().Add({stack.back() + ".prefab.json", "", "",
+                                  "the templates include one another: " + chain + path,
+                                  DataSeverity::Error});
+      return;
+    }
+    if (!checkedTemplates_.insert(path).second) return;
+    if (!ResourceExists(path, engine::ResourceKind::Template)) {
+      DataReport::Instance().Add({file, "", "", "the template is missing", DataSeverity::Error});
+      return;
+    }
+    auto tmpl = engine::Resources().Load<engine::Template>(path);
+    if (!tmpl) {
+      DataReport::Instance().Add(
+          {file, "", "", "the template cannot be read (see the log)", DataSeverity::Error});
+      return;
+    }
+    CheckTemplateNode(file, tmpl->Tree(), "", 0);
+    std::vector<std::string> nested;
+    CollectNested(tmpl->Tree(), nested, 0);
+    stack.push_back(path);
+    for (auto& n : nested)
+      if (ResourceExists(n, engine::ResourceKind::Template)) CheckTemplateTree(n, stack);
+    stack.pop_back();
+  }
+
+  static void CollectNested(const engine::json::Value& node, std::vector<std::string>& out,
+                            int depth) {
+    if (!node.is_object() || depth > kMaxTemplateDepth) return;
+    if (const auto* nested = engine::json::FindMember(node, "template");
+        nested && nested->is_string() && !nested->get<std::string>().empty())
+      out.push_back(nested->get<std::string>());
+    if (const auto* children = engine::json::FindMember(node, "children");
+        children && children->is_array())
+      for (auto& child : *children) CollectNested(child, out, depth + 1);
+  }
+
+  std::set<std::string> checkedTemplates_;
+  std::set<std::string> reportedFields_;
+
+ public:
  private:
   void Error(const TableState& table, std::string rowId, std::string field, std::string message) {
     DataReport::Instance().Add({table.SourceFile(), std::move(rowId), std::move(field),
@@ -117,9 +271,26 @@ class Checker {
   }
 
   void CheckGrid(const TableState& table, std::int32_t id, const CellGrid& grid,
-                 std::string_view what) {
-    if (grid.empty() || grid.front().empty())
+                 std::string_view what, std::size_t maxSide) {
+    if (grid.empty() || grid.front().empty()) {
       Error(table, Id(id), "BlockDataList", "the grid is empty");
+      return;
+    }
+    std::size_t columns = 0;
+    bool badCode = false;
+    for (auto& row : grid) {
+      columns = std::max(columns, row.size());
+      for (auto cell : row)
+        if (cell != 0 && cell != 1 && !badCode) {
+          Error(table, Id(id), "BlockDataList",
+                "cell code " + Id(cell) + " is neither 0 (no cell) nor 1 (a cell)");
+          badCode = true;
+        }
+    }
+    if (grid.size() > maxSide || columns > maxSide)
+      Error(table, Id(id), "BlockDataList",
+            "the grid is " + std::to_string(grid.size()) + " rows by " + std::to_string(columns) +
+                " columns; the screen shows at most " + std::to_string(maxSide) + " on a side");
     else if (!HasCell(grid))
       Error(table, Id(id), "BlockDataList",
             "the grid has no cell of value 1: " + std::string(what));
@@ -181,7 +352,12 @@ class Checker {
     if (!CheckNotEmpty(shapes_, shapes_.baseBlockDataItems)) return;
     CheckDuplicateIds(shapes_, shapes_.baseBlockDataItems);
     for (auto& row : shapes_.baseBlockDataItems) {
-      CheckGrid(shapes_, row.id, row.BlockDataList, "the parcel would have no cell");
+      CheckGrid(shapes_, row.id, row.BlockDataList, "the parcel would have no cell", kMaxShapeSide);
+      if (!Connected(Cells(row.BlockDataList)))
+        Error(shapes_, Id(row.id), "BlockDataList",
+              "the cells are not in one piece: the parcel cannot be drawn or loaded as one");
+      if (row.Rotate != 0 && row.Rotate != 1)
+        Error(shapes_, Id(row.id), "Rotate", "must be 0 (never turned) or 1 (may be turned)");
       for (std::size_t j = 0; j < row.picIDs.size(); ++j) {
         if (row.picIDs[j] == 0 && row.picPaths[j].empty()) {
           Warning(
@@ -205,7 +381,7 @@ class Checker {
     if (!CheckNotEmpty(cars_, cars_.carDataItems)) return;
     CheckDuplicateIds(cars_, cars_.carDataItems);
     for (auto& row : cars_.carDataItems) {
-      CheckGrid(cars_, row.id, row.BlockDataList, "the car never finishes loading");
+      CheckGrid(cars_, row.id, row.BlockDataList, "the car never finishes loading", kMaxCarSide);
       for (std::size_t g = 0; g < row.carBlocks.size(); ++g) {
         if (row.carBlocks[g].empty())
           Warning(cars_, Id(row.id), "GroupBaseID",
@@ -241,6 +417,28 @@ class Checker {
     }
   }
 
+  // Every shape a stage deals must fit on at least one of its cars.
+  void CheckShapesFit(const StageItem& row) {
+    std::set<std::int32_t> checked;
+    for (auto id : row.blockIDArr) {
+      const auto* shape = shapes_.GetBaseBlockDataItem(id);
+      if (!shape || !checked.insert(id).second) continue;
+      auto cells = Cells(shape->BlockDataList);
+      if (cells.empty()) continue;
+      bool fits = false;
+      for (auto carId : row.baseIDArr)
+        if (const auto* car = cars_.GetCarDataItem(carId);
+            car && Fits(cells, shape->Rotate != 0, car->BlockDataList)) {
+          fits = true;
+          break;
+        }
+      if (!fits)
+        Error(stages_, Id(row.id), "blockIDs",
+              "shape " + Id(id) +
+                  " fits on none of the stage's cars: its parcels can never be loaded");
+    }
+  }
+
   void CheckStages() {
     if (stages_.LoadFailed()) return;
     if (!CheckNotEmpty(stages_, stages_.stageItems)) return;
@@ -265,6 +463,7 @@ class Checker {
           if (!shapes_.GetBaseBlockDataItem(shape))
             Error(stages_, id, "blockIDs",
                   "shape " + Id(shape) + " is not in " + shapes_.SourceFile());
+      if (!shapes_.LoadFailed() && !cars_.LoadFailed()) CheckShapesFit(row);
 
       std::int64_t hazards = 0, forbiddenParcels = 0;
       CheckStageHazards(row, hazards, forbiddenParcels);
@@ -348,6 +547,12 @@ class Checker {
     if (const auto* comps = engine::json::FindMember(node, "components");
         comps && comps->is_array())
       for (auto& c : *comps) {
+        if (const auto* type = engine::json::FindMember(c, "type");
+            type && type->is_string() &&
+            !engine::ComponentRegistry::Global().Has(type->get<std::string>()))
+          DataReport::Instance().Add({file, "", "node " + at + ": components",
+                                      "unknown component \"" + type->get<std::string>() + "\"",
+                                      DataSeverity::Error});
         need(engine::json::FindMember(c, "sprite"), "sprite", K::Sprite, DataSeverity::Warning);
         need(engine::json::FindMember(c, "material"), "material", K::Material,
              DataSeverity::Warning);
@@ -442,9 +647,11 @@ class Checker {
 
 }  // namespace
 
-DataValidationResult DataValidator::Validate(bool withTemplates) {
+DataValidationResult DataValidator::Validate(bool withTemplates,
+                                             const std::vector<std::string>& requiredTemplates) {
   Checker checker;
   checker.Run();
+  for (auto& path : requiredTemplates) checker.CheckTemplateTree(path);
   if (withTemplates) checker.CheckTemplates();
   DataValidationResult result;
   const auto& report = DataReport::Instance();
@@ -455,7 +662,8 @@ DataValidationResult DataValidator::Validate(bool withTemplates) {
 }
 
 int RunDataValidation(std::ostream& out) {
-  auto result = DataValidator::Validate(/*withTemplates=*/true);
+  auto result =
+      DataValidator::Validate(/*withTemplates=*/true, {std::string(Constances::MainScenePath)});
   for (auto& line : result.lines) out << line << '\n';
   out << "data check: " << result.errors << (result.errors == 1 ? " error, " : " errors, ")
       << result.warnings << (result.warnings == 1 ? " warning" : " warnings") << '\n';

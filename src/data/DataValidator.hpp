@@ -21,7 +21,11 @@ class DataValidator {
   // every finding of the process: those of the loaders and those of the checks.
   // Needs a running application (the resource store).
   // `withTemplates` also checks every template's references (as --validate-data does).
-  static DataValidationResult Validate(bool withTemplates = false);
+  // Each of `requiredTemplates`, and every template it nests, must be there and
+  // readable, and the templates and clip sets they name must exist: the game cannot
+  // run without them (the start checks the main scene and the windows it opens).
+  static DataValidationResult Validate(bool withTemplates = false,
+                                       const std::vector<std::string>& requiredTemplates = {});
 };
 
 // Prints the findings and a summary line; 0 when there is no error, 1 otherwise.

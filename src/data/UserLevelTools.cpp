@@ -62,10 +62,14 @@ float UserLevelTools::GetPlayerLevelUpProgress(std::int64_t totalXP) const {
   return progress > 0 ? progress : 0;  // also turns NaN into 0
 }
 
-bool UserLevelTools::IsPlayerUpdate(std::int64_t baseXP, std::int64_t addXP) const {
+std::int64_t UserLevelTools::AddXP(std::int64_t baseXP, std::int64_t addXP) {
   std::int64_t total;
   if (__builtin_add_overflow(baseXP, addXP, &total))
     total = addXP > 0 ? std::numeric_limits<std::int64_t>::max()
                       : std::numeric_limits<std::int64_t>::min();
-  return GetCurrentLevel(total) > GetCurrentLevel(baseXP);
+  return total;
+}
+
+bool UserLevelTools::IsPlayerUpdate(std::int64_t baseXP, std::int64_t addXP) const {
+  return GetCurrentLevel(AddXP(baseXP, addXP)) > GetCurrentLevel(baseXP);
 }

@@ -46,6 +46,8 @@ class UserLevelTools : public net::quillfen::SingletonBase<UserLevelTools>, publ
   std::int64_t GetUpdateRequireXP(std::int64_t totalXP) const;
   // Fraction of the current level done, 0 or more; 0 beyond the table.
   float GetPlayerLevelUpProgress(std::int64_t totalXP) const;
+  // baseXP + addXP, held at the ends of the 64-bit range instead of wrapping.
+  static std::int64_t AddXP(std::int64_t baseXP, std::int64_t addXP);
   // Whether adding `addXP` to `baseXP` raises the level.
   bool IsPlayerUpdate(std::int64_t baseXP, std::int64_t addXP) const;
 

@@ -22,6 +22,9 @@ void AudioSettings::Init() {
   if (!error.empty()) {
     engine::log::Error(file_ + ": cannot read the sound settings (" + error +
                        "); music and effects stay on");
+    // Out of the way, so that the next change can be saved under the name.
+    if (auto moved = io.MoveAside(file_))
+      engine::log::Error("The sound settings were kept aside as " + *moved);
     return;
   }
   if (text.empty()) return;  // first run

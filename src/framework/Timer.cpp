@@ -26,8 +26,8 @@ double ToMilliseconds(double time, TimeUnit unit) {
   return time;
 }
 
-engine::UtcTime Timer::EngineClock() {
-  return engine::Application::Current().GetPlatform().UtcNow();
+engine::SteadyTime Timer::EngineClock() {
+  return engine::Application::Current().GetPlatform().SteadyNow();
 }
 
 Timer::Timer(Clock clock) : clock(std::move(clock)) {}
@@ -36,7 +36,7 @@ double Timer::GetUTCMilliSeconds() const {
   // Counted from the first reading: milliseconds since 1970 are too large for a double
   // to keep every clock tick, and due moments then fell on one frame or the next
   // depending on the date.
-  engine::UtcTime now = clock();
+  engine::SteadyTime now = clock();
   if (!origin) origin = now;
   return std::chrono::duration<double, std::milli>(now - *origin).count();
 }

@@ -1,8 +1,8 @@
-// The task timer: callbacks run later, once or repeatedly, after a delay in wall-clock
+// The task timer: callbacks run later, once or repeatedly, after a delay in
 // milliseconds or in frames. Every task has a pid, by which it can be removed or changed.
 //
 // A Timer stands alone: it reads its clock through a function (by default the engine's
-// UTC wall clock) and does its work in Update, which someone calls once per frame
+// steady clock) and does its work in Update, which someone calls once per frame
 // (TimerTools does for the game).
 #pragma once
 
@@ -56,10 +56,11 @@ struct FrameTask {
 
 class Timer {
  public:
-  // The UTC wall clock the timer reads.
-  using Clock = std::function<engine::UtcTime()>;
-  // The engine's wall clock (the platform's: virtual on the headless platform).
-  static engine::UtcTime EngineClock();
+  // The steady clock the timer reads: delays are durations, which a device clock set
+  // back or forward must not stretch or cut.
+  using Clock = std::function<engine::SteadyTime()>;
+  // The engine's steady clock (the platform's: virtual on the headless platform).
+  static engine::SteadyTime EngineClock();
 
   explicit Timer(Clock clock = &Timer::EngineClock);
   Timer(const Timer&) = delete;
@@ -122,7 +123,7 @@ class Timer {
   Clock clock;
   std::function<void(std::string_view)> taskLog;
   std::int32_t pid = 0;
-  mutable std::optional<engine::UtcTime> origin;  // the first reading of the clock
+  mutable std::optional<engine::SteadyTime> origin;  // the first reading of the clock
   std::vector<TimeTask> taskTimerList;
   std::vector<TimeTask> tmpTimerList;
   std::vector<FrameTask> taskFrameList;

@@ -1,156 +1,116 @@
 #include "progress/IOTools.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <exception>
-#include <filesystem>
-#include <system_error>
 
+#include "engine/Application.hpp"
 #include "engine/Log.hpp"
 
 namespace net::quillfen {
 
-namespace {
-
-std::string Reason(int error) {
-  return std::strerror(error);
+engine::Storage& IOTools::CurrentStorage() {
+  if (engine::Application::HasCurrent()) return engine::Application::Current().GetStorage();
+  static std::unique_ptr<engine::Storage> posix = engine::MakePosixStorage();
+  return *posix;
 }
 
-// Flushes a folder's entries (a rename) to the disk. Folders that cannot be flushed
-// (some file systems refuse) are not an error: the rename itself has happened.
-void SyncFolder(const std::string& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  while (::fsync(fd) != 0 && errno == EINTR) {
-  }
-  ::close(fd);
-}
-
-bool WriteAll(int fd, std::string_view text) {
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
-
-std::string IOTools::ReadFile(std::string_view filePath, std::string* error) {
+std::string IOTools::ReadFile(std::string_view filePath, std::string* error, std::size_t maxBytes) {
   Flush();
-  if (error) error->clear();
-  std::string path(filePath);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno != ENOENT && errno != ENOTDIR && error) *error = Reason(errno);
-    return {};
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    if (error) *error = "it is a folder, not a file";
-    return {};
-  }
-  std::string text;
-  char buffer[16384];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (error) *error = Reason(errno);
-      ::close(fd);
-      return {};
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return text;
+  std::string why;
+  auto text = CurrentStorage().ReadFile(std::string(filePath), maxBytes, &why);
+  if (error) *error = why;
+  return text ? std::move(*text) : std::string();
 }
 
-namespace {
-
-// Writes the file the safe way; the reason for a failure, or nothing.
-std::optional<std::string> WriteNow(const std::string& dir, const std::string& fileName,
-                                    std::string_view text) {
-  std::string target = dir + "/" + fileName;
-  std::string temp = target + std::string(IOTools::kTempSuffix);
-  auto fail = [&](std::string_view step, int err) -> std::optional<std::string> {
-    return "IOTools: cannot save " + target + ": " + std::string(step) + ": " + Reason(err) +
-           "; the previous file is kept";
-  };
-
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return fail("cannot create the folder " + dir, ec.value());
-
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("cannot open " + temp, errno);
-  if (!WriteAll(fd, text)) {
-    int err = errno;
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return fail("cannot write " + temp, err);
+std::optional<std::string> IOTools::Run(const Job& job) {
+  std::string target = job.dir + "/" + job.name;
+  std::string why;
+  bool written = false;
+  try {
+    written = job.storage->WriteFile(job.dir, job.name, job.text, &why);
+  } catch (const std::exception& e) {
+    why = e.what();
   }
-  int syncResult;
-  while ((syncResult = ::fsync(fd)) != 0 && errno == EINTR) {
+  std::lock_guard lock(mutex_);
+  auto same = [&](const Job& j) { return j.dir == job.dir && j.name == job.name; };
+  const bool failingBefore = !failed_.empty();
+  std::erase_if(failed_, same);
+  if (written) {
+    loggedReasons_.erase(target);
+    return std::nullopt;
   }
-  if (syncResult != 0) {
-    int err = errno;
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return fail("cannot flush " + temp, err);
+  // A newer text handed over meanwhile replaces this one; otherwise it waits for a retry.
+  bool newer = std::any_of(queue_.begin(), queue_.end(), same);
+  if (!newer) {
+    if (!failingBefore) noticeDue_ = true;  // saving has just started to fail
+    failed_.push_back(job);
   }
-  if (::close(fd) != 0) {
-    int err = errno;
-    ::unlink(temp.c_str());
-    return fail("cannot close " + temp, err);
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    int err = errno;
-    ::unlink(temp.c_str());
-    return fail("cannot replace it with " + temp, err);
-  }
-  SyncFolder(dir);
-  return std::nullopt;
+  std::string& logged = loggedReasons_[target];
+  if (logged == why) return std::nullopt;  // said already; the player has been told
+  logged = why;
+  return "IOTools: cannot save " + target + ": " + why + "; the previous file is kept";
 }
 
-}  // namespace
+std::vector<IOTools::Job> IOTools::TakeRetries() {
+  std::vector<Job> retries;
+  for (auto& job : failed_) {
+    bool newer = std::any_of(queue_.begin(), queue_.end(),
+                             [&](const Job& j) { return j.dir == job.dir && j.name == job.name; });
+    if (!newer) retries.push_back(job);
+  }
+  return retries;
+}
 
 bool IOTools::WriteFile(std::string_view dirPath, std::string_view fileName,
                         std::string_view text) {
+  Job job{&CurrentStorage(), std::string(dirPath), std::string(fileName), std::string(text)};
   if (!background_) {
-    auto failure = WriteNow(std::string(dirPath), std::string(fileName), text);
-    if (failure) engine::log::Error(*failure);
-    return !failure;
+    std::vector<Job> retries;
+    {
+      std::lock_guard lock(mutex_);
+      retries = TakeRetries();
+    }
+    std::vector<std::string> failures;
+    auto failure = Run(job);
+    for (auto& retry : retries)
+      if (retry.dir != job.dir || retry.name != job.name)
+        if (auto again = Run(retry)) failures.push_back(std::move(*again));
+    if (failure) failures.insert(failures.begin(), *failure);
+    LogFailures(std::move(failures));
+    std::lock_guard lock(mutex_);
+    return std::none_of(failed_.begin(), failed_.end(),
+                        [&](const Job& j) { return j.dir == job.dir && j.name == job.name; });
   }
   std::vector<std::string> failures;
   {
     std::lock_guard lock(mutex_);
     failures.swap(failures_);
-    bool queued = false;
-    for (auto& job : queue_)
-      if (job.dir == dirPath && job.name == fileName) {
-        job.text.assign(text);  // not written yet: only the newest text is
-        queued = true;
-        break;
-      }
-    if (!queued) queue_.push_back({std::string(dirPath), std::string(fileName), std::string(text)});
+    auto queue = [&](Job&& next) {
+      for (auto& queued : queue_)
+        if (queued.dir == next.dir && queued.name == next.name) {
+          queued.text = std::move(next.text);  // not written yet: only the newest text is
+          return;
+        }
+      queue_.push_back(std::move(next));
+    };
+    std::vector<Job> retries = TakeRetries();
+    queue(std::move(job));
+    for (auto& retry : retries) queue(std::move(retry));
   }
   wake_.notify_one();
   LogFailures(std::move(failures));
   return true;
+}
+
+bool IOTools::SavesFailing() const {
+  std::lock_guard lock(mutex_);
+  return !failed_.empty();
+}
+
+bool IOTools::TakeFailureNotice() {
+  std::lock_guard lock(mutex_);
+  bool due = noticeDue_ && !failed_.empty();
+  noticeDue_ = false;
+  return due;
 }
 
 void IOTools::SaveInBackground(bool on) {
@@ -191,12 +151,7 @@ void IOTools::WriterLoop() {
     queue_.pop_front();
     writing_ = true;
     lock.unlock();
-    std::optional<std::string> failure;
-    try {
-      failure = WriteNow(job.dir, job.name, job.text);
-    } catch (const std::exception& e) {
-      failure = "IOTools: cannot save " + job.dir + "/" + job.name + ": " + e.what();
-    }
+    std::optional<std::string> failure = Run(job);
     lock.lock();
     writing_ = false;
     if (failure) failures_.push_back(std::move(*failure));
@@ -208,92 +163,24 @@ void IOTools::LogFailures(std::vector<std::string> failures) {
   for (auto& failure : failures) engine::log::Error(failure);
 }
 
-IOTools::~IOTools() { SaveInBackground(false); }
+IOTools::~IOTools() {
+  SaveInBackground(false);
+}
 
 std::optional<std::string> IOTools::MoveAside(std::string_view filePath, std::string* error) {
   Flush();
-  std::string path(filePath);
-  std::string dir = std::filesystem::path(path).parent_path().string();
-  for (int n = 1; n <= 9999; ++n) {
-    std::string aside = path + ".damaged-" + std::to_string(n);
-    // A hard link fails when the name is taken, so nothing is ever overwritten.
-    if (::link(path.c_str(), aside.c_str()) == 0) {
-      if (::unlink(path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(aside.c_str());
-        if (error) *error = Reason(err);
-        return std::nullopt;
-      }
-      SyncFolder(dir.empty() ? "." : dir);
-      return aside;
-    }
-    if (errno == EEXIST) continue;
-    if (errno == EPERM || errno == ENOTSUP || errno == EXDEV || errno == EMLINK) {
-      // A file system without hard links: rename, after making sure the name is free.
-      struct stat st {};
-      if (::lstat(aside.c_str(), &st) == 0) continue;
-      if (::rename(path.c_str(), aside.c_str()) == 0) {
-        SyncFolder(dir.empty() ? "." : dir);
-        return aside;
-      }
-    }
-    if (error) *error = Reason(errno);
-    return std::nullopt;
-  }
-  if (error) *error = "every name up to .damaged-9999 is taken";
-  return std::nullopt;
+  std::string why;
+  auto moved = CurrentStorage().MoveAside(std::string(filePath), &why);
+  if (!moved && error) *error = why;
+  return moved;
 }
 
 std::optional<std::string> IOTools::CopyAside(std::string_view filePath, std::string* error) {
   Flush();
-  std::string path(filePath);
-  std::string dir = std::filesystem::path(path).parent_path().string();
-  if (dir.empty()) dir = ".";
-  std::optional<std::string> text;  // read once, if a real copy has to be written
-  for (int n = 1; n <= 9999; ++n) {
-    std::string aside = path + ".damaged-" + std::to_string(n);
-    // A second name for the same bytes: saves replace the file by a rename, so the
-    // name kept aside goes on holding the old bytes. It fails when the name is taken.
-    if (::link(path.c_str(), aside.c_str()) == 0) {
-      SyncFolder(dir);
-      return aside;
-    }
-    if (errno == EEXIST) continue;
-    if (errno != EPERM && errno != ENOTSUP && errno != EXDEV && errno != EMLINK) {
-      if (error) *error = Reason(errno);
-      return std::nullopt;
-    }
-    // A file system without hard links: write a copy under a free name.
-    if (!text) {
-      std::string readError;
-      text = ReadFile(path, &readError);
-      if (!readError.empty()) {
-        if (error) *error = readError;
-        return std::nullopt;
-      }
-    }
-    int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      if (error) *error = Reason(errno);
-      return std::nullopt;
-    }
-    bool ok = WriteAll(fd, *text) && ::fsync(fd) == 0;
-    int err = errno;
-    if (::close(fd) != 0 && ok) {
-      ok = false;
-      err = errno;
-    }
-    if (!ok) {
-      ::unlink(aside.c_str());
-      if (error) *error = Reason(err);
-      return std::nullopt;
-    }
-    SyncFolder(dir);
-    return aside;
-  }
-  if (error) *error = "every name up to .damaged-9999 is taken";
-  return std::nullopt;
+  std::string why;
+  auto copied = CurrentStorage().CopyAside(std::string(filePath), &why);
+  if (!copied && error) *error = why;
+  return copied;
 }
 
 }  // namespace net::quillfen

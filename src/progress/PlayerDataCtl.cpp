@@ -2,6 +2,7 @@
 
 #include "data/Constances.hpp"
 #include "data/StageTools.hpp"
+#include "data/UserLevelTools.hpp"
 #include "engine/Log.hpp"
 #include "framework/EventCenter.hpp"
 #include "framework/EventKey.hpp"
@@ -77,8 +78,11 @@ std::vector<std::int32_t> PlayerDataCtl::GetAllStages() const {
 std::int32_t PlayerDataCtl::GetCurrentStage() const {
   std::int32_t current = -1;
   bool any = false;
+  // A stage the table does not hold (a save from a longer table, or edited) is passed
+  // but leads nowhere: the next real stage stays open.
+  const auto& stages = StageTools::Instance();
   for (const auto& [id, hearts] : *playerData.stageData)
-    if (hearts > 0 && (!any || id > current)) {
+    if (hearts > 0 && (!any || id > current) && stages.GetStageItem(id)) {
       current = id;
       any = true;
     }
@@ -103,7 +107,7 @@ bool PlayerDataCtl::IsPassGuide(std::int32_t guideID) const {
 }
 
 void PlayerDataCtl::ChangePlayerXP(std::int64_t changeValue) {
-  playerData.totalXP += changeValue;
+  playerData.totalXP = UserLevelTools::AddXP(playerData.totalXP, changeValue);
   SavePlayerData();
 }
 

@@ -27,7 +27,7 @@ class PlayerDataCtl : public net::quillfen::SingletonBase<PlayerDataCtl> {
   std::int32_t GetStageStar(std::int32_t stageID) const;
   // Passed stage ids, in the order they were first won.
   std::vector<std::int32_t> GetAllStages() const;
-  // The largest passed stage id; -1 when none.
+  // The largest passed stage id that the stage table holds; -1 when none.
   std::int32_t GetCurrentStage() const;
   // The stage after the largest passed one; 1 for a new player; -1 when that stage is
   // not in the stage table (every stage passed).

@@ -154,7 +154,7 @@ void ReportWindow::GetXP() {
         .OnComplete([this, playerXP, upgradeRequire] { LevelUp(playerXP, upgradeRequire.get()); });
     return;
   }
-  float to = levels.GetPlayerLevelUpProgress(playerXP + currentXp);
+  float to = levels.GetPlayerLevelUpProgress(UserLevelTools::AddXP(playerXP, currentXp));
   xpTween = engine::Tweens::Float(from, to, getXpTime, step, engine::Ease::Linear);
   xpTween.SetOwner(engine::Weak<engine::Object>(this)).OnComplete([this] {
     std::int64_t gained = currentXp;

@@ -43,8 +43,10 @@ LocalDateTime::LocalDateTime()
     : instant_(time_point_cast<Ticks>(sys_days{year{1} / January / 1})) {}
 
 LocalDateTime LocalDateTime::Now() {
-  if (!engine::Application::HasCurrent())
-    return {time_point_cast<Ticks>(system_clock::now()), std::chrono::minutes(0)};
+  if (!engine::Application::HasCurrent()) {
+    engine::SystemClock clock;
+    return {clock.UtcNow(), clock.LocalOffset()};
+  }
   auto& platform = engine::Application::Current().GetPlatform();
   return {platform.UtcNow(), platform.LocalOffset()};
 }

@@ -32,11 +32,14 @@ void TimeRewordCtl::OnDestroy() {
 }
 
 double TimeRewordCtl::ElapsedSeconds() const {
-  // A clock set back before the last collection counts as no time at all, so that
-  // the reward can never turn negative.
-  double elapsed =
-      TimeTools::Instance().SecondsSince(PlayerDataCtl::Instance().GetLastGetTimeRewordTime());
-  return std::max(0.0, elapsed);
+  // A collection in the future (made while the device clock was ahead, or the clock
+  // set back since) counts as made now: the reward never turns negative, and the
+  // button is not locked for as long as the clock was wrong.
+  auto& player = PlayerDataCtl::Instance();
+  double elapsed = TimeTools::Instance().SecondsSince(player.GetLastGetTimeRewordTime());
+  if (elapsed >= 0) return elapsed;
+  player.GetLastGetTimeReword();
+  return 0;
 }
 
 bool TimeRewordCtl::GetTime(std::string& timeStr) const {

@@ -40,8 +40,10 @@ constexpr float kNoOffset = 10000;
 constexpr float kRayLength = 100;
 constexpr float kLimitDistance = 0.5f;
 
-engine::UtcTime Now() {
-  return engine::Application::Current().GetPlatform().UtcNow();
+// Durations are measured on the steady clock: a device clock set back must not hold
+// the loading screen up.
+engine::SteadyTime Now() {
+  return engine::Application::Current().GetPlatform().SteadyNow();
 }
 
 // A float the way the log shows numbers: the shortest text that reads back the same.

@@ -81,7 +81,7 @@ class GameCtl : public engine::Component {
   std::int32_t usedBlockNum = 0;
   std::int32_t removedNum = 0;
   std::int32_t currentHp = 0;
-  engine::UtcTime startLoadTime{};
+  engine::SteadyTime startLoadTime{};
   InsertionMap<bool> errBlockMap;
   InsertionMap<std::int32_t> errBlockNumMap;
   std::int32_t step = 0;

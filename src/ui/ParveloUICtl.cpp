@@ -9,6 +9,7 @@
 #include "engine/Tween.hpp"
 #include "engine/Widgets.hpp"
 #include "framework/ResourceLoadTools.hpp"
+#include "progress/IOTools.hpp"
 #include "ui/TransFormExtension.hpp"
 
 using net::quillfen::ResourceLoadTools;
@@ -26,6 +27,13 @@ void ParveloUICtl::OnWake() {
   instance = this;
   Declare(this, this);
   InitUI();
+}
+
+void ParveloUICtl::OnUpdate() {
+  // The failed saves are tried again with the next change; the tip comes again only
+  // after a save has worked and a later one failed.
+  if (net::quillfen::IOTools::Instance().TakeFailureNotice())
+    ShowTips("进度无法保存，请检查存储空间");
 }
 
 namespace {

@@ -50,6 +50,8 @@ class ParveloUICtl : public engine::Component, public StageScreens {
 
  protected:
   void OnWake() override;
+  // Tells the player once when saving starts to fail (a full or read-only disk).
+  void OnUpdate() override;
 
  private:
   void InitUI();

@@ -42,9 +42,9 @@ TEST(CommandLine, ReadsEveryOption) {
 }
 
 TEST(CommandLine, RefusesBadOptionsWithAReason) {
-  for (const char* line : {"--seed", "--seed x", "--seconds -1", "--frames 1.5", "--bogus",
-                           "--data-dir", "--window 1080", "--window 0x0", "--window 1080x-5",
-                           "--window axb", "--window 99999x99999"}) {
+  for (const char* line : {"--seed", "--seed x", "--seconds -1", "--seconds 0x10", "--seconds inf",
+                           "--frames 1.5", "--bogus", "--data-dir", "--window 1080", "--window 0x0",
+                           "--window 1080x-5", "--window axb", "--window 99999x99999"}) {
     std::string error;
     EXPECT_FALSE(app::ParseCommandLine(Split(line), &error)) << line;
     EXPECT_FALSE(error.empty()) << line;

@@ -191,4 +191,27 @@ TEST_F(Templates, SpritesKnowTheirPixelSize) {
   EXPECT_TRUE(log.Contains("Texture/c.svg"));
 }
 
+TEST_F(Templates, PixelPicturesLongerThanTheLimitAreRefusedBeforeDecoding) {
+  // Only the header: a picture this size would take gigabytes to decode.
+  auto png = [](std::uint32_t w, std::uint32_t h) {
+    std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (std::uint32_t v : {w, h})
+      for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((v >> shift) & 0xff);
+    return bytes + std::string("\x08\x06\0\0\0", 5);
+  };
+  WriteFile(assets.Path(), "Texture/edge.png", png(engine::Sprite::kMaxPixelSide, 16));
+  WriteFile(assets.Path(), "Texture/huge.png", png(30000, 30000));
+  WriteFile(assets.Path(), "Texture/tall.png", png(16, engine::Sprite::kMaxPixelSide + 1));
+  HeadlessApp t(assets.Path());
+  engine::log::Capture log;
+  auto edge = t.App().Resources().Load<engine::Sprite>("Texture/edge");
+  ASSERT_TRUE(edge);
+  EXPECT_EQ(edge->Width(), engine::Sprite::kMaxPixelSide);
+  EXPECT_FALSE(t.App().Resources().Load<engine::Sprite>("Texture/huge"));
+  EXPECT_FALSE(t.App().Resources().Load<engine::Sprite>("Texture/tall"));
+  EXPECT_TRUE(
+      log.Contains("Texture/huge.png: the picture is 30000 x 30000 pixels, more than 4096"));
+  EXPECT_TRUE(log.Contains("Texture/tall.png: the picture is 16 x 4097 pixels"));
+}
+
 }  // namespace

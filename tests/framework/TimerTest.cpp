@@ -23,7 +23,7 @@ constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 // A timer on a clock the test moves by hand.
 class TimerTest : public ::testing::Test {
  protected:
-  engine::UtcTime now = engine::UtcTime{} + 1'000'000ms;
+  engine::SteadyTime now = engine::SteadyTime{} + 1'000'000ms;
   Timer timer{[this] { return now; }};
   void Advance(std::chrono::milliseconds by) { now += by; }
 };
@@ -85,7 +85,7 @@ TEST_F(TimerTest, ATaskWithDelayZeroRunsOnceInTheNextPassAndFreesItsPid) {
 
 TEST_F(TimerTest, ACountOfThreeRunsThreeTimesFiveHundredMillisecondsApart) {
   std::vector<double> at;
-  const engine::UtcTime start = now;
+  const engine::SteadyTime start = now;
   timer.AddTimeTask(
       [&] { at.push_back(std::chrono::duration<double, std::milli>(now - start).count()); }, 500,
       TimeUnit::MilliSecond, 3);
@@ -353,26 +353,22 @@ TEST_F(TimerToolsTest, RunsItsTimerEveryFrameOnTheEngineClock) {
   EXPECT_EQ(runs, 1);
 }
 
-TEST_F(TimerToolsTest, DeviceClockJumpsMoveTimeTasksButNotFrameTasks) {
-  int timeRuns = 0;
-  int frameRuns = 0;
-  Tools().AddTimeTask([&] { ++timeRuns; }, 10, TimeUnit::Minute);
-  Tools().AddFrameTask([&] { ++frameRuns; }, 5);
+TEST_F(TimerToolsTest, DeviceClockJumpsNeitherCutNorStretchTimeTasks) {
+  int longRuns = 0;
+  int shortRuns = 0;
+  Tools().AddTimeTask([&] { ++longRuns; }, 10, TimeUnit::Minute);
   app.Frames(1);
   app.Platform().AdvanceClock(std::chrono::minutes(10));  // set forward
   app.Frames(1);
-  EXPECT_EQ(timeRuns, 1);
-  EXPECT_EQ(frameRuns, 0);
+  EXPECT_EQ(longRuns, 0) << "ten minutes on the device clock are not ten minutes waited";
 
-  Tools().AddTimeTask([&] { ++timeRuns; }, 1, TimeUnit::Second);
+  Tools().AddTimeTask([&] { ++shortRuns; }, 1, TimeUnit::Second);
   app.Frames(1);
-  app.Platform().AdvanceClock(-std::chrono::hours(1));  // set back
-  app.Frames(120);
-  EXPECT_EQ(timeRuns, 1);
-  EXPECT_EQ(frameRuns, 1);
-  app.Platform().AdvanceClock(std::chrono::hours(1));
-  app.Frames(1);
-  EXPECT_EQ(timeRuns, 2);
+  app.Platform().AdvanceClock(-std::chrono::hours(1));  // set back, as during a stage's loading
+  app.Frames(58);
+  EXPECT_EQ(shortRuns, 0);
+  app.Frames(3);
+  EXPECT_EQ(shortRuns, 1) << "one second of frames later, not an hour";
 }
 
 TEST_F(TimerToolsTest, FailingCallbacksAreDroppedWithoutALogLine) {

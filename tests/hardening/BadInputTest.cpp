@@ -7,6 +7,7 @@
 // the whole game, or not covered before.
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,6 +82,9 @@ Outcome RunGame(const std::vector<std::string>& args, const fs::path& work) {
 }
 
 enum class Into { Table, Save, Script, Nothing };
+// What is put at the file's place: its text, a pipe nobody writes into, or a link to a
+// device that never ends.
+enum class Shape { Text, Pipe, EndlessDevice };
 
 struct Case {
   const char* name;
@@ -91,10 +95,12 @@ struct Case {
   int status;                     // the exit status due
   std::vector<std::string> said;  // each must appear in the output
   bool keptAside = false;         // the save must be found whole as <file>.damaged-1
+  Shape shape = Shape::Text;
 };
 
 const std::string kDeep = std::string(300, '[') + std::string(300, ']');
 const std::vector<std::string> kPlay = {"--frames", "60"};
+const std::string kOverCap = std::string(5 << 20, ' ') + "{}";  // more than the 4 MB read cap
 
 // clang-format off
 std::vector<Case> Cases() {
@@ -133,6 +139,63 @@ std::vector<Case> Cases() {
        {"--validate-data"}, 0,
        {"Json/Base/basedata.json: id 1: PicID: warning: item 10001 (parcel picture) has "
         "prefabPath \"/etc/passwd\""}},
+      // Sizes and codes that would break play, found by the data check.
+      {"car taller than the screen", Into::Table, "Json/Base/cardata.json",
+       Shipped("Json/Base/cardata.json", "[1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1],",
+               [] {
+                 std::string rows;
+                 for (int i = 0; i < 8; ++i) rows += "[1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1],";
+                 return rows;
+               }()),
+       {"--validate-data"}, 1,
+       {"Json/Base/cardata.json: id 1: BlockDataList: error: the grid is 14 rows by 11 columns; "
+        "the screen shows at most 12 on a side"}},
+      {"shape in two pieces with a foreign cell code", Into::Table, "Json/Base/basedata.json",
+       Shipped("Json/Base/basedata.json", "[1, 1]", "[1, 0, 1, 3]"), {"--validate-data"}, 1,
+       {"Json/Base/basedata.json: id 1: BlockDataList: error: cell code 3 is neither 0",
+        "Json/Base/basedata.json: id 1: BlockDataList: error: the cells are not in one piece"}},
+      {"turn flag out of range", Into::Table, "Json/Base/basedata.json",
+       Shipped("Json/Base/basedata.json", "\"Rotate\": 1", "\"Rotate\": 5"), {"--validate-data"},
+       1, {"Json/Base/basedata.json: id 1: Rotate: error: must be 0 (never turned) or 1"}},
+      {"shape that fits none of its stage's cars", Into::Table, "Json/Stage/StageData.json",
+       Shipped("Json/Stage/StageData.json", "\"baseIDs\": \"1\",\n    \"blockIDs\": \"1,2,3,4\"",
+               "\"baseIDs\": \"9\",\n    \"blockIDs\": \"1,2,3,21\""),
+       {"--validate-data"}, 1,
+       {"Json/Stage/StageData.json: id 1: blockIDs: error: shape 21 fits on none of the "
+        "stage's cars"}},
+      {"picture too large to decode", Into::Table, "Texture/UI/Huge.png",
+       std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x75\x30\0\0\x75\x30\x08\x06\0\0\0", 29),
+       {"--validate-data"}, 1,
+       {"Texture/UI/Huge.png: error: the picture is 30000 x 30000 pixels, more than 4096 on a "
+        "side"}},
+      {"sound that is no sound", Into::Table, "Audio/Broken.ogg", "not a sound",
+       {"--validate-data"}, 1, {"Audio/Broken.ogg: error: not an Ogg Vorbis sound"}},
+      {"template that includes itself", Into::Table, "Prefab/Loop.prefab.json",
+       R"({"name": "Loop", "children": [{"name": "Again", "template": "Prefab/Loop"}]})",
+       {"--validate-data"}, 1,
+       {"Prefab/Loop.prefab.json: error: the templates include one another: Prefab/Loop > "
+        "Prefab/Loop"}},
+      {"template with an unknown component", Into::Table, "Prefab/Typo.prefab.json",
+       R"({"name": "Typo", "components": [{"type": "RectTransfrom"}]})", {"--validate-data"}, 1,
+       {"Prefab/Typo.prefab.json: node Typo: components: error: unknown component "
+        "\"RectTransfrom\""}},
+      {"template field of the wrong type", Into::Table, "Prefab/Typed.prefab.json",
+       R"({"name": "Typed", "components": [{"type": "Canvas", "sortOrder": "top"}]})",
+       {"--validate-data"}, 1,
+       {"Prefab/Typed.prefab.json: (root).components[0] (Canvas).sortOrder: error: "}},
+
+      // Templates and clips the game cannot run without: it refuses to start.
+      {"missing car clip", Into::Table, "Prefab/UI/Stage/StageUI.prefab.json",
+       Shipped("Prefab/UI/Stage/StageUI.prefab.json", "\"Anim/CarAnim\"", "\"Anim/NoCarAnim\""),
+       kPlay, 1,
+       {"Prefab/UI/Stage/StageUI.prefab.json: node ", "clips: error: names no animation resource",
+        "has errors"}},
+      {"stage window cut short", Into::Table, "Prefab/UI/StageWindow.prefab.json",
+       Shipped("Prefab/UI/StageWindow.prefab.json", "", "").substr(0, 200), kPlay, 1,
+       {"Prefab/UI/StageWindow.prefab.json: error: the template cannot be read", "has errors"}},
+      {"main scene that is empty", Into::Table, "Scene/Main.prefab.json", "", {"--validate-data"},
+       1, {"Scene/Main.prefab.json: error: the template cannot be read"}},
+
       {"missing resource root", Into::Nothing, "", "", kPlay, 1,
        {"Json/Stage/StageData.json: error: table not found", "has errors"}},
 
@@ -169,6 +232,19 @@ std::vector<Case> Cases() {
        {"--autoplay", "2"}, 0, {"{\"stage\":2,"}},
       {"data folder that cannot be made", Into::Save, "Datas", "a file where the folder goes",
        kPlay, 0, {"cannot save ", "Datas/PlayerData.json: cannot create the folder "}},
+      {"save that is a pipe", Into::Save, "Datas/PlayerData.json", "", kPlay, 0,
+       {"Datas/PlayerData.json is damaged (cannot be read: it is a pipe, not a file)"}, true,
+       Shape::Pipe},
+      {"save linked to an endless device", Into::Save, "Datas/Knapsack.json", "", kPlay, 0,
+       {"Datas/Knapsack.json is damaged (cannot be read: it is a device, not a file)"}, true,
+       Shape::EndlessDevice},
+      {"save larger than the read cap", Into::Save, "Datas/PlayerData.json", kOverCap, kPlay, 0,
+       {"Datas/PlayerData.json is damaged (cannot be read: it is larger than 4 MB)"}, true},
+      {"experience at the end of 64 bits", Into::Save, "Datas/PlayerData.json",
+       R"({"stageData":{"1":2},"totalXP":9223372036854775807,"isGetInitGuid":true})",
+       {"--autoplay", "2"}, 0, {"{\"stage\":2,\"result\":\"win\"", "\"xp\":9223372036854775807,"}},
+      {"saves that cannot reach the disk", Into::Save, "Datas", "a file where the folder goes",
+       {"--autoplay", "1"}, 1, {"{\"stage\":1,\"result\":\"win\"", "\"saved\":false}"}},
 
       // Input scripts: the run stops with status 2 and names the line.
       {"script with invalid UTF-8", Into::Script, "bad.txt", "wait 1\n\xff\xfe 1\n", {}, 2,
@@ -181,6 +257,19 @@ std::vector<Case> Cases() {
        {"cannot read the script ", "bad.txt/: it is a folder"}},
       {"script with CRLF line ends", Into::Script, "good.txt", "wait 0.5\r\nwait 0.5\r\n", {}, 0,
        {}},
+      {"script behind a byte-order mark", Into::Script, "good.txt", "\xef\xbb\xbfwait 0.5\n", {},
+       0, {}},
+      {"script that is a pipe", Into::Script, "bad.txt", "", {}, 2,
+       {"cannot read the script ", "bad.txt: it is a pipe, not a file"}, false, Shape::Pipe},
+      {"script larger than the read cap", Into::Script, "bad.txt", kOverCap, {}, 2,
+       {"bad.txt: it is larger than 4 MB"}},
+      {"script with a line of a megabyte", Into::Script, "bad.txt", std::string(1 << 20, 'x'), {},
+       2, {"bad.txt:1: unknown command \"xxxxxxxxxx", "xxx...\" (1048576 bytes)"}},
+
+      // The screenshot replaces a regular file or makes a new one, nothing else.
+      {"screenshot over a device", Into::Script, "good.txt", "wait 0.1\n",
+       {"--screenshot", "/dev/null"}, 2,
+       {"refusing to write the screenshot /dev/null: it is not a regular file"}},
   };
 }
 // clang-format on
@@ -215,6 +304,12 @@ TEST(BadInput, EveryCaseEndsInAClearMessageWithNothingLost) {
     if (!c.file.empty() && c.file.back() == '/') {
       fs::create_directories(target);  // a folder where a file is expected
       WriteAll(target / "inside", "kept");
+    } else if (c.shape == Shape::Pipe) {
+      fs::create_directories(target.parent_path());
+      ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0);
+    } else if (c.shape == Shape::EndlessDevice) {
+      fs::create_directories(target.parent_path());
+      fs::create_symlink("/dev/zero", target);
     } else if (c.into != Into::Nothing) {
       WriteAll(target, c.text);
     }
@@ -236,6 +331,10 @@ TEST(BadInput, EveryCaseEndsInAClearMessageWithNothingLost) {
       fs::path aside = file + ".damaged-1";
       if (c.file.back() == '/')
         EXPECT_EQ(ReadAll(aside / "inside"), "kept") << "the folder was moved aside whole";
+      else if (c.shape == Shape::Pipe)
+        EXPECT_TRUE(fs::is_fifo(fs::symlink_status(aside)));
+      else if (c.shape == Shape::EndlessDevice)
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(aside))) << "the link, not the device";
       else
         EXPECT_EQ(ReadAll(aside), c.text) << "the damaged file was kept whole";
       EXPECT_FALSE(fs::exists(file + ".damaged-2"));

@@ -40,7 +40,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Passes{{{1, 3}, {3, 2}}, 3, 4, {1, 3}},          // a gap: follow the highest
                       Passes{{{3, 2}, {1, 0}}, 3, 4, {3}},             // 0 hearts: not passed
                       Passes{{{1, 0}}, -1, 1, {}},                     //
-                      Passes{{{29, 1}, {30, 2}}, 30, -1, {29, 30}}));  // the last stage
+                      Passes{{{29, 1}, {30, 2}}, 30, -1, {29, 30}},    // the last stage
+                      // a stage beyond the table (an edited save) leaves the next one open
+                      Passes{{{1, 3}, {2, 2}, {9999, 3}}, 2, 3, {1, 2, 9999}}));
 
 TEST(PlayerProgress, ALaterWinReplacesTheHeartsAndIsPublishedAfterSaving) {
   testing_support::TestApp t;

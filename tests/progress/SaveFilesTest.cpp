@@ -205,6 +205,37 @@ TEST_F(SaveFiles, ADamagedFileThatCannotBeMovedIsNeverOverwritten) {
   EXPECT_TRUE(log.Contains("cannot be moved aside"));
 }
 
+TEST_F(SaveFiles, AFailedSaveIsTriedAgainWithTheNextChangeAndToldOnceUntilOneWorks) {
+  auto& io = net::quillfen::IOTools::Instance();
+  auto& player = PlayerDataCtl::Instance();
+  KnapsackCtl::Instance();
+  EXPECT_FALSE(io.SavesFailing());
+  EXPECT_FALSE(io.TakeFailureNotice());
+
+  const fs::path blocker = SaveFolder(t) / "PlayerData.json.tmp";
+  fs::create_directories(blocker);  // the disk refuses the player's file
+  engine::log::Capture log;
+  player.PassStage(1, 3);
+  EXPECT_TRUE(io.SavesFailing());
+  EXPECT_TRUE(io.TakeFailureNotice());
+  player.PassStage(2, 3);
+  EXPECT_FALSE(io.TakeFailureNotice()) << "told once, not at every save";
+  EXPECT_EQ(log.Count(engine::log::Level::Error), 1u) << "the same failure is logged once";
+  EXPECT_EQ(ReadText(PlayerFile()).find(R"("1":3)"), std::string::npos);
+
+  // The next save of any file tries the player's file again.
+  fs::remove(blocker);
+  ASSERT_TRUE(KnapsackCtl::Instance().ChangeGold(5));
+  EXPECT_FALSE(io.SavesFailing());
+  EXPECT_NE(ReadText(PlayerFile()).find(R"("stageData":{"1":3,"2":3})"), std::string::npos);
+  EXPECT_FALSE(io.TakeFailureNotice());
+
+  // Failing again after a save that worked is told again.
+  fs::create_directories(blocker);
+  player.PassStage(3, 3);
+  EXPECT_TRUE(io.TakeFailureNotice());
+}
+
 TEST_F(SaveFiles, InTheBackgroundTheNewestTextReachesTheDiskAndFailuresAreStillLogged) {
   auto& io = net::quillfen::IOTools::Instance();
   const std::string folder = SaveFolder(t).string();

@@ -85,14 +85,15 @@ TEST_F(TimedReward, IsOfferedAfterFiveMinutesAndCappedAtTwoHours) {
   EXPECT_EQ(ctl->GetTimeRewordValue(), 0);
 }
 
-TEST_F(TimedReward, AClockSetBackPaysNothing) {
+TEST_F(TimedReward, ACollectionWhileTheClockWasAheadCountsAsNowOnceItIsSetBack) {
   After(1h);
   PlayerDataCtl::Instance().GetLastGetTimeReword();
   After(10min);  // the device clock now shows 50 minutes before the collection
   EXPECT_EQ(ctl->GetTimeRewordValue(), 0) << "never negative: no gold is taken away";
   EXPECT_EQ(Text(), "(not offered: \"\")");
-  After(1h + 6min);
-  EXPECT_EQ(Text(), "0:06:00") << "counting resumes from the collection";
+  After(16min);
+  EXPECT_EQ(Text(), "0:06:00") << "counting starts when the clock was found set back, "
+                                  "not when it reaches the collection again";
 }
 
 TEST_F(TimedReward, RefreshesAtOnceAndThenEveryCheckSpan) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "MenuTestSupport.hpp"
 #include "ads/AdsCtl.hpp"
@@ -363,6 +364,33 @@ TEST_F(Menu, ADamagedSaveIsKeptAsideAndThePlayerIsToldAndStartsAfresh) {
   EXPECT_TRUE(Shown("con_Point01/StageSlot/con_Now")) << "a fresh start";
   EXPECT_TRUE(Shown("TipsContainer/TipsWindow")) << "the player is told";
   EXPECT_EQ(Gold(), GameSettingTools::Instance().InitGold());
+}
+
+TEST_F(Menu, ASaveTheDiskRefusesIsToldOnceAndTriedAgainUntilOneWorks) {
+  // The disk refuses the player's file: its temporary name is taken by a folder.
+  const auto blocker = SaveFolder() / "PlayerData.json.tmp";
+  std::filesystem::create_directories(blocker);
+  Start();
+  auto tips = [&] {
+    std::size_t n = 0;
+    if (auto* container = Find("TipsContainer"))
+      for (auto& child : container->Children()) n += child->ActiveSelf() ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(tips(), 1u) << "the player is told at once";
+  EXPECT_EQ(TextOf("TipsContainer/TipsWindow/txt_TxtMode"), "进度无法保存，请检查存储空间");
+  for (int i = 0; i < 3; ++i) {
+    PlayerDataCtl::Instance().PassStage(1, 3);
+    Frames(1);
+  }
+  EXPECT_EQ(tips(), 1u) << "once, not at every save";
+
+  std::filesystem::remove(blocker);
+  ASSERT_TRUE(KnapsackCtl::Instance().ChangeGold(1));  // the player's file is tried again
+  Frames(2);
+  EXPECT_NE(menu_test::ReadText(SaveFolder() / "PlayerData.json").find(R"("1":3)"),
+            std::string::npos);
+  EXPECT_EQ(tips(), 1u);
 }
 
 class PendingPayout : public Menu, public ::testing::WithParamInterface<bool> {};

@@ -15,6 +15,7 @@
 #include "engine/Resources.hpp"
 #include "engine/Routine.hpp"
 #include "engine/Scene.hpp"
+#include "engine/Storage.hpp"
 #include "engine/Time.hpp"
 
 namespace engine {
@@ -48,7 +49,9 @@ class FrameSystem {
 
 class Application {
  public:
-  Application(std::unique_ptr<Platform> platform, AppConfig config = {});
+  // Without a storage, files are kept on the POSIX file system.
+  Application(std::unique_ptr<Platform> platform, AppConfig config = {},
+              std::unique_ptr<Storage> storage = nullptr);
   ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
@@ -62,6 +65,8 @@ class Application {
   std::uint64_t Id() const { return id_; }
 
   Platform& GetPlatform() { return *platform_; }
+  // Where the saves and other files of the data directory are read and written.
+  Storage& GetStorage() { return *storage_; }
   // False when nobody sees the frames (a headless run that keeps no record): what
   // only changes the picture may then be left undone.
   bool DrawsFrames() const;
@@ -117,6 +122,7 @@ class Application {
   void Shutdown();
 
   std::unique_ptr<Platform> platform_;
+  std::unique_ptr<Storage> storage_;
   AppConfig config_;
   std::unique_ptr<Scene> scene_;
   std::unique_ptr<ResourceStore> resources_;
@@ -139,8 +145,14 @@ class Application {
 };
 
 // Short forms for game code.
-inline const FrameTime& Time() { return Application::Current().Time(); }
-inline engine::Random& Rng() { return Application::Current().Random(); }
-inline ResourceStore& Resources() { return Application::Current().Resources(); }
+inline const FrameTime& Time() {
+  return Application::Current().Time();
+}
+inline engine::Random& Rng() {
+  return Application::Current().Random();
+}
+inline ResourceStore& Resources() {
+  return Application::Current().Resources();
+}
 
 }  // namespace engine

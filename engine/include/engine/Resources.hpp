@@ -18,6 +18,10 @@ namespace engine {
 enum class ResourceKind { Text, Template, Sprite, Sound, Material, Animation };
 const char* KindName(ResourceKind kind);
 
+// Why a picture (".png", ".svg") or sound (".ogg", ".wav") file cannot be used, from its
+// bytes (the first 64 KB are enough); "" when it can.
+std::string MediaProblem(const std::string& bytes, const std::string& extension);
+
 class Resource {
  public:
   virtual ~Resource() = default;
@@ -44,6 +48,9 @@ class TextAsset final : public Resource {
 class Sprite final : public Resource {
  public:
   static constexpr ResourceKind kKind = ResourceKind::Sprite;
+  // Pixel pictures longer than this on a side are refused before they are decoded: the
+  // screen is smaller, and decoding one would take gigabytes.
+  static constexpr int kMaxPixelSide = 4096;
   Sprite(int width, int height, bool vector) : width_(width), height_(height), vector_(vector) {}
   int Width() const { return width_; }
   int Height() const { return height_; }

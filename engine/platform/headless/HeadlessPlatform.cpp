@@ -16,6 +16,10 @@ UtcTime HeadlessPlatform::UtcNow() const {
   return start_ + jumps_ + Ticks(static_cast<std::int64_t>(std::llround(elapsed_ * 1e7)));
 }
 
+SteadyTime HeadlessPlatform::SteadyNow() const {
+  return SteadyTime{} + Ticks(static_cast<std::int64_t>(std::llround(elapsed_ * 1e7)));
+}
+
 void HeadlessPlatform::PollEvents(std::vector<PlatformEvent>& out) {
   // Each frame lasts exactly one frame length of virtual time.
   if (frames_ > 0) elapsed_ += frameSeconds_;

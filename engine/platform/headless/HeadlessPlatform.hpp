@@ -41,6 +41,8 @@ class HeadlessPlatform final : public Platform {
   double FrameSeconds() override { return frameSeconds_; }
   ScreenSize Screen() const override { return screen_; }
   UtcTime UtcNow() const override;
+  // The frames run, untouched by the wall clock's jumps.
+  SteadyTime SteadyNow() const override;
   std::chrono::minutes LocalOffset() const override { return offset_; }
   bool IsHeadless() const override { return true; }
   Renderer& GetRenderer() override { return renderer_; }

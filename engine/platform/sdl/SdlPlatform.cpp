@@ -26,8 +26,7 @@ std::filesystem::path DefaultFontFile() {
 }
 
 SdlPlatform::SdlPlatform(const SdlConfig& config)
-    : config_(config),
-      steppedNow_(std::chrono::time_point_cast<Ticks>(std::chrono::system_clock::now())) {}
+    : config_(config), steppedNow_(system_.UtcNow()), steppedSteady_(system_.SteadyNow()) {}
 
 std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlConfig& config, std::string* error) {
   if (g_open) {
@@ -156,14 +155,12 @@ ScreenSize SdlPlatform::Screen() const {
 
 UtcTime SdlPlatform::UtcNow() const {
   if (config_.fixedStepSeconds > 0) return steppedNow_;
-  return std::chrono::time_point_cast<Ticks>(std::chrono::system_clock::now());
+  return system_.UtcNow();
 }
 
-std::chrono::minutes SdlPlatform::LocalOffset() const {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  if (!localtime_r(&now, &local)) return std::chrono::minutes(0);
-  return std::chrono::minutes(local.tm_gmtoff / 60);
+SteadyTime SdlPlatform::SteadyNow() const {
+  if (config_.fixedStepSeconds > 0) return steppedSteady_;
+  return system_.SteadyNow();
 }
 
 void SdlPlatform::SyncWindowSize() {
@@ -307,9 +304,12 @@ void SdlPlatform::PollEvents(std::vector<PlatformEvent>& out) {
   auto now = std::chrono::steady_clock::now();
   if (!firstPoll_) frameSeconds_ = std::chrono::duration<double>(now - lastPoll_).count();
   // A stepped run's clock starts at the real time and moves by whole frames.
-  if (!firstPoll_)
-    steppedNow_ +=
+  if (!firstPoll_) {
+    auto step =
         std::chrono::duration_cast<Ticks>(std::chrono::duration<double>(config_.fixedStepSeconds));
+    steppedNow_ += step;
+    steppedSteady_ += step;
+  }
   lastPoll_ = now;
   firstPoll_ = false;
 }

@@ -86,7 +86,8 @@ class SdlPlatform final : public Platform {
   AudioDevice& GetAudio() override { return *audio_; }
   void SetBusy(bool busy) override { busy_ = busy; }
   UtcTime UtcNow() const override;
-  std::chrono::minutes LocalOffset() const override;
+  std::chrono::minutes LocalOffset() const override { return system_.LocalOffset(); }
+  SteadyTime SteadyNow() const override;
 
   SdlRenderer& Sdl() { return *renderer_; }
   SdlAudio& Sound() { return *audio_; }
@@ -116,7 +117,9 @@ class SdlPlatform final : public Platform {
   void SyncWindowSize();
 
   SdlConfig config_;
-  UtcTime steppedNow_;  // the clock of a fixed-step run
+  SystemClock system_;
+  UtcTime steppedNow_;        // the clock of a fixed-step run
+  SteadyTime steppedSteady_;  // its steady clock
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdlRenderer_ = nullptr;
   std::unique_ptr<SdlRenderer> renderer_;

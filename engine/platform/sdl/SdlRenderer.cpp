@@ -376,6 +376,15 @@ bool SdlRenderer::SaveScreenshot(const std::filesystem::path& file) {
     log::Error("screenshot " + file.string() + ": cannot read the frame: " + readError);
     return false;
   }
+  // Only a regular file or a new name is replaced: a device, a pipe, a folder or a
+  // link stays what it is.
+  std::error_code status;
+  auto type = fs::symlink_status(file, status).type();
+  if (!status && type != fs::file_type::not_found && type != fs::file_type::regular) {
+    SDL_FreeSurface(shot);
+    log::Error("screenshot " + file.string() + ": refused: it is not a regular file");
+    return false;
+  }
   // Written whole to a neighbour first, so no half-written picture is left.
   fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
   fs::path temp = dir / ("." + file.filename().string() + "." + std::to_string(getpid()) + ".tmp");

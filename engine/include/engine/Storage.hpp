@@ -1,0 +1,76 @@
+// Where the game keeps its files: the saves, the settings, screenshots. A backend gives
+// the engine one Storage; the desktop and the tests use the POSIX one (MakePosixStorage),
+// a browser build keeps its files in the browser's store behind the same calls.
+//
+// What every implementation promises:
+// - ReadFile reads a whole regular file of at most `maxBytes`. Anything else (a folder, a
+//   device, a FIFO, a file that is too large) is refused with a reason, without blocking
+//   and without reading more than the limit.
+// - WriteFile replaces a file whole or not at all: whenever the process dies or the power
+//   fails, the file holds either its old or its new text. Only a regular file or a new
+//   name is replaced.
+// - MoveAside renames a file to "<name>.damaged-N" beside it, with the first free N, and
+//   CopyAside keeps a copy under such a name: an earlier file is never overwritten.
+// - Every call may come from any thread, one call at a time per file.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Storage {
+ public:
+  // A limit for files people make by hand or the game writes: far above any save or
+  // script, far below what would slow the game down.
+  static constexpr std::size_t kDefaultReadLimit = 4u << 20;
+  // Suffix of the temporary file a write goes through ("PlayerData.json.tmp").
+  static constexpr std::string_view kTempSuffix = ".tmp";
+
+  virtual ~Storage() = default;
+
+  // The whole text of the file. Nothing when it does not exist (then `error` is empty)
+  // or cannot be read (then `error` says why).
+  virtual std::optional<std::string> ReadFile(const std::string& path, std::size_t maxBytes,
+                                              std::string* error) = 0;
+
+  // Creates `dir` with any missing parents, then replaces dir/name with `text`. On
+  // failure the old file is left as it was and `error` says which step failed and why.
+  // After a successful write the hook set with OnWritten runs.
+  bool WriteFile(const std::string& dir, const std::string& name, std::string_view text,
+                 std::string* error);
+
+  // The new path, or nothing (and `error` says why) when the file could not be moved.
+  virtual std::optional<std::string> MoveAside(const std::string& path, std::string* error) = 0;
+
+  // Keeps a copy of the file as "<name>.damaged-N" beside it, with the first free N, and
+  // leaves the file itself in place. The new path, or nothing (and `error` says why).
+  virtual std::optional<std::string> CopyAside(const std::string& path, std::string* error) = 0;
+
+  // Creates the folder with any missing parents; true when it exists afterwards.
+  virtual bool MakeFolder(const std::string& dir, std::string* error) = 0;
+
+  // Runs after every successful WriteFile, on the thread that wrote, with the file's
+  // path (a browser store persists its files from here). Set it before the first write.
+  using WrittenHook = std::function<void(const std::string& path)>;
+  void OnWritten(WrittenHook hook);
+
+ protected:
+  // The write itself (see WriteFile).
+  virtual bool Write(const std::string& dir, const std::string& name, std::string_view text,
+                     std::string* error) = 0;
+
+ private:
+  std::mutex hookMutex_;
+  WrittenHook written_;
+};
+
+// Files on a POSIX file system: temporary file, flush, rename, flush of the folder.
+std::unique_ptr<Storage> MakePosixStorage();
+
+}  // namespace engine

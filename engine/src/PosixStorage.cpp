@@ -1,0 +1,278 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/Storage.hpp"
+
+namespace engine {
+
+bool Storage::WriteFile(const std::string& dir, const std::string& name, std::string_view text,
+                        std::string* error) {
+  if (!Write(dir, name, text, error)) return false;
+  WrittenHook hook;
+  {
+    std::lock_guard lock(hookMutex_);
+    hook = written_;
+  }
+  if (hook) hook(dir + "/" + name);
+  return true;
+}
+
+void Storage::OnWritten(WrittenHook hook) {
+  std::lock_guard lock(hookMutex_);
+  written_ = std::move(hook);
+}
+
+namespace {
+
+std::string Reason(int error) {
+  return std::strerror(error);
+}
+
+void Set(std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+}
+
+// What a path that is not a regular file is, in words.
+std::string KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+std::string NotAFile(mode_t mode) {
+  std::string kind = KindOf(mode);
+  return kind == "not a regular file" ? "it is " + kind : "it is " + kind + ", not a file";
+}
+
+std::string SizeText(std::size_t bytes) {
+  if (bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+  return std::to_string(bytes) + " bytes";
+}
+
+// Flushes a folder's entries (a rename) to the disk. Folders that cannot be flushed
+// (some file systems refuse) are not an error: the rename itself has happened.
+void SyncFolder(const std::string& dir) {
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  while (::fsync(fd) != 0 && errno == EINTR) {
+  }
+  ::close(fd);
+}
+
+bool WriteAll(int fd, std::string_view text) {
+  const char* p = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+class PosixStorage final : public Storage {
+ public:
+  std::optional<std::string> ReadFile(const std::string& path, std::size_t maxBytes,
+                                      std::string* error) override {
+    if (error) error->clear();
+    // Not blocking: a pipe with no writer must not hold the game up at the open.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+      if (errno != ENOENT && errno != ENOTDIR) Set(error, Reason(errno));
+      return std::nullopt;
+    }
+    struct Closer {
+      int fd;
+      ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+      Set(error, Reason(errno));
+      return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      Set(error, NotAFile(st.st_mode));
+      return std::nullopt;
+    }
+    auto tooLarge = [&] {
+      Set(error, "it is larger than " + SizeText(maxBytes));
+      return std::nullopt;
+    };
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return tooLarge();
+    std::string text;
+    char buffer[16384];
+    for (;;) {
+      ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        Set(error, Reason(errno));
+        return std::nullopt;
+      }
+      if (n == 0) break;
+      if (text.size() + static_cast<std::size_t>(n) > maxBytes) return tooLarge();  // grew
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+  }
+
+  std::optional<std::string> MoveAside(const std::string& path, std::string* error) override {
+    std::string dir = std::filesystem::path(path).parent_path().string();
+    for (int n = 1; n <= 9999; ++n) {
+      std::string aside = path + ".damaged-" + std::to_string(n);
+      // A hard link fails when the name is taken, so nothing is ever overwritten.
+      if (::link(path.c_str(), aside.c_str()) == 0) {
+        if (::unlink(path.c_str()) != 0) {
+          int err = errno;
+          ::unlink(aside.c_str());
+          Set(error, Reason(err));
+          return std::nullopt;
+        }
+        SyncFolder(dir);
+        return aside;
+      }
+      if (errno == EEXIST) continue;
+      if (errno == EPERM || errno == ENOTSUP || errno == EXDEV || errno == EMLINK) {
+        // A file system without hard links (or a folder): rename, after making sure
+        // the name is free.
+        struct stat st {};
+        if (::lstat(aside.c_str(), &st) == 0) continue;
+        if (::rename(path.c_str(), aside.c_str()) == 0) {
+          SyncFolder(dir);
+          return aside;
+        }
+      }
+      Set(error, Reason(errno));
+      return std::nullopt;
+    }
+    Set(error, "every name up to .damaged-9999 is taken");
+    return std::nullopt;
+  }
+
+  std::optional<std::string> CopyAside(const std::string& path, std::string* error) override {
+    std::string dir = std::filesystem::path(path).parent_path().string();
+    std::optional<std::string> text;  // read once, if a real copy has to be written
+    for (int n = 1; n <= 9999; ++n) {
+      std::string aside = path + ".damaged-" + std::to_string(n);
+      // A second name for the same bytes: saves replace the file by a rename, so the
+      // name kept aside goes on holding the old bytes. It fails when the name is taken.
+      if (::link(path.c_str(), aside.c_str()) == 0) {
+        SyncFolder(dir);
+        return aside;
+      }
+      if (errno == EEXIST) continue;
+      if (errno != EPERM && errno != ENOTSUP && errno != EXDEV && errno != EMLINK) {
+        Set(error, Reason(errno));
+        return std::nullopt;
+      }
+      // A file system without hard links: write a copy under a free name.
+      if (!text) {
+        std::string readError;
+        text = ReadFile(path, kDefaultReadLimit, &readError);
+        if (!text) {
+          Set(error, readError.empty() ? "it is gone" : readError);
+          return std::nullopt;
+        }
+      }
+      int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      if (fd < 0) {
+        if (errno == EEXIST) continue;
+        Set(error, Reason(errno));
+        return std::nullopt;
+      }
+      bool ok = WriteAll(fd, *text) && ::fsync(fd) == 0;
+      int err = errno;
+      if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+      }
+      if (!ok) {
+        ::unlink(aside.c_str());
+        Set(error, Reason(err));
+        return std::nullopt;
+      }
+      SyncFolder(dir);
+      return aside;
+    }
+    Set(error, "every name up to .damaged-9999 is taken");
+    return std::nullopt;
+  }
+
+  bool MakeFolder(const std::string& dir, std::string* error) override {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!ec && std::filesystem::is_directory(dir, ec)) return true;
+    Set(error, ec ? Reason(ec.value()) : "it is not a folder");
+    return false;
+  }
+
+ protected:
+  bool Write(const std::string& dir, const std::string& name, std::string_view text,
+             std::string* error) override {
+    std::string target = dir + "/" + name;
+    std::string temp = target + std::string(kTempSuffix);
+    auto fail = [&](const std::string& step, const std::string& why) {
+      Set(error, step + ": " + why);
+      return false;
+    };
+
+    std::string why;
+    if (!MakeFolder(dir, &why)) return fail("cannot create the folder " + dir, why);
+    // Only a regular file is replaced: a device, a pipe or a folder under the name
+    // stays what it is.
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+      return fail("cannot replace " + target, NotAFile(st.st_mode));
+    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      return fail("cannot replace " + target, NotAFile(st.st_mode));
+
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return fail("cannot open " + temp, Reason(errno));
+    if (!WriteAll(fd, text)) {
+      int err = errno;
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return fail("cannot write " + temp, Reason(err));
+    }
+    int synced;
+    while ((synced = ::fsync(fd)) != 0 && errno == EINTR) {
+    }
+    if (synced != 0) {
+      int err = errno;
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return fail("cannot flush " + temp, Reason(err));
+    }
+    if (::close(fd) != 0) {
+      int err = errno;
+      ::unlink(temp.c_str());
+      return fail("cannot close " + temp, Reason(err));
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+      int err = errno;
+      ::unlink(temp.c_str());
+      return fail("cannot replace it with " + temp, Reason(err));
+    }
+    SyncFolder(dir);
+    return true;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Storage> MakePosixStorage() {
+  return std::make_unique<PosixStorage>();
+}
+
+}  // namespace engine

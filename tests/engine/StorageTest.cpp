@@ -1,0 +1,106 @@
+// The POSIX storage: what it refuses to read or replace, and the hook after a write.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/Storage.hpp"
+#include "support/HeadlessApp.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteText(const fs::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+class Storage : public ::testing::Test {
+ protected:
+  testing_support::TempDir dir;
+  std::unique_ptr<engine::Storage> storage = engine::MakePosixStorage();
+  fs::path At(const std::string& name) const { return dir.Path() / name; }
+};
+
+TEST_F(Storage, ReadsRefuseWhatIsNotASmallRegularFileWithoutBlocking) {
+  WriteText(At("ok.json"), "[1]");
+  WriteText(At("big.json"), std::string(101, 'x'));
+  ASSERT_EQ(::mkfifo(At("pipe.json").c_str(), 0644), 0);  // no writer: a blocking open waits
+  fs::create_directory(At("folder.json"));
+  fs::create_symlink("/dev/zero", At("zeros.json"));
+  fs::create_symlink(At("ok.json"), At("link.json"));
+  struct Case {
+    const char* name;
+    std::optional<std::string> text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"ok.json", "[1]", ""},
+      {"link.json", "[1]", ""},  // a link to a regular file reads through
+      {"missing.json", std::nullopt, ""},
+      {"big.json", std::nullopt, "it is larger than 100 bytes"},
+      {"pipe.json", std::nullopt, "it is a pipe, not a file"},
+      {"zeros.json", std::nullopt, "it is a device, not a file"},
+      {"folder.json", std::nullopt, "it is a folder, not a file"},
+  };
+  for (const Case& c : cases) {
+    std::string error = "unchanged";
+    EXPECT_EQ(storage->ReadFile(At(c.name).string(), 100, &error), c.text) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
+  }
+}
+
+TEST_F(Storage, AWriteReplacesOnlyARegularFileAndThenRunsTheHook) {
+  std::vector<std::string> written;
+  storage->OnWritten([&](const std::string& path) { written.push_back(path); });
+  const std::string folder = dir.Path().string();
+  std::string error;
+
+  ASSERT_TRUE(storage->WriteFile(folder + "/sub", "new.json", "[1]", &error)) << error;
+  ASSERT_TRUE(storage->WriteFile(folder + "/sub", "new.json", "[2]", &error)) << error;
+  EXPECT_EQ(ReadText(At("sub/new.json")), "[2]");
+  EXPECT_FALSE(fs::exists(At("sub/new.json.tmp")));
+
+  ASSERT_EQ(::mkfifo(At("pipe.json").c_str(), 0644), 0);
+  fs::create_symlink("/dev/null", At("null.json"));
+  for (const char* name : {"pipe.json", "null.json"}) {
+    EXPECT_FALSE(storage->WriteFile(folder, name, "[3]", &error)) << name;
+    EXPECT_NE(error.find("it is a "), std::string::npos) << error;
+  }
+  EXPECT_TRUE(fs::is_fifo(At("pipe.json")));
+  EXPECT_TRUE(fs::is_symlink(At("null.json")));
+
+  // The temporary name blocked by a folder: the old text stays, no hook runs.
+  fs::create_directories(At("sub/new.json.tmp"));
+  EXPECT_FALSE(storage->WriteFile(folder + "/sub", "new.json", "[4]", &error));
+  EXPECT_NE(error.find("cannot open "), std::string::npos) << error;
+  EXPECT_EQ(ReadText(At("sub/new.json")), "[2]");
+  EXPECT_EQ(written,
+            (std::vector<std::string>{folder + "/sub/new.json", folder + "/sub/new.json"}));
+}
+
+TEST_F(Storage, MovingAsideNeverOverwritesAnEarlierFile) {
+  WriteText(At("save.json"), "first");
+  WriteText(At("save.json.damaged-1"), "kept");
+  std::string error;
+  auto moved = storage->MoveAside(At("save.json").string(), &error);
+  ASSERT_TRUE(moved) << error;
+  EXPECT_EQ(*moved, At("save.json.damaged-2").string());
+  EXPECT_EQ(ReadText(At("save.json.damaged-1")), "kept");
+  EXPECT_EQ(ReadText(At("save.json.damaged-2")), "first");
+  EXPECT_FALSE(fs::exists(At("save.json")));
+  EXPECT_FALSE(storage->MoveAside(At("save.json").string(), &error));
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
