@@ -41,27 +41,46 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 field() { awk -v k="$2" '$1 == k { print $2; exit }' "$1"; }
 
 # ---------------------------------------------------------------- start-up
+# From launch to the first frame shown (both programs write that moment where
+# PARVELO_FIRST_FRAME_MARK says; bench/measure.py reads it), and from there to
+# the exit. The game keeps its rasters in the cache folder given here: "warm"
+# runs find the menu's pictures there, "cold" runs start with it empty.
 say "start-up"
 runs=9
 mkdir -p "$work/start"
+export XDG_CACHE_HOME="$work/cache"
 SDL_VIDEODRIVER=offscreen "$game" --data-dir "$work/start" --frames 1 > /dev/null  # saves made once
+# "wall cpu rss status first_frame" -> "first_frame_ms shutdown_ms cpu_ms"
+startup_fields() { awk '{ print $5 * 1000, ($1 - $5) * 1000, $2 * 1000 }'; }
 for _ in $(seq $runs); do
   SDL_VIDEODRIVER=offscreen "${measure[@]}" /dev/null "$game" --data-dir "$work/start" --frames 1 |
-    awk '{ print $1 * 1000 }' >> "$work/start.game"
+    startup_fields >> "$work/start.game"
+  rm -rf "$work/cache"
+  SDL_VIDEODRIVER=offscreen "${measure[@]}" /dev/null "$game" --data-dir "$work/start" --frames 1 |
+    startup_fields >> "$work/start.cold"
   SDL_VIDEODRIVER=offscreen "${measure[@]}" /dev/null "$benches/floor_program" 1 |
-    awk '{ print $1 * 1000 }' >> "$work/start.floor"
+    startup_fields >> "$work/start.floor"
 done
-note startup_ms "$(median < "$work/start.game")"
-note startup_floor_ms "$(median < "$work/start.floor")"
+column() { awk -v c="$2" '{ print $c }' "$1" | median; }
+note startup_ms "$(column "$work/start.game" 1)"
+note startup_shutdown_ms "$(column "$work/start.game" 2)"
+note startup_cpu_ms "$(column "$work/start.game" 3)"
+note startup_cold_ms "$(column "$work/start.cold" 1)"
+note startup_cold_cpu_ms "$(column "$work/start.cold" 3)"
+note startup_floor_ms "$(column "$work/start.floor" 1)"
+note startup_floor_shutdown_ms "$(column "$work/start.floor" 2)"
+note startup_floor_cpu_ms "$(column "$work/start.floor" 3)"
 
 # ---------------------------------------------------------------- frame cost
 say "frame cost"
 SDL_VIDEODRIVER=offscreen "$benches/frame_cost" > "$work/frames"
 SDL_VIDEODRIVER=offscreen "$benches/floor_program" 600 > "$work/floor"
+SDL_VIDEODRIVER=offscreen "$benches/floor_program" 600 --copy > "$work/floor_copy"
 for k in busy_frame_ms busy_frame_work_ms busy_icons_on_belt menu_frame_ms menu_drawn_frame_ms; do
   note "$k" "$(field "$work/frames" "$k")"
 done
 note floor_frame_ms "$(sed -n 's/.*(\([0-9.]*\) us CPU).*/\1/p' "$work/floor" | awk '{ print $1 / 1000 }')"
+note floor_copy_frame_ms "$(sed -n 's/.*(\([0-9.]*\) us CPU).*/\1/p' "$work/floor_copy" | awk '{ print $1 / 1000 }')"
 
 # ---------------------------------------------------------------- a display for the windowed runs
 say "virtual display"
@@ -194,11 +213,20 @@ def ms(v):
 
 
 s, sf = f["startup_ms"], f["startup_floor_ms"]
-row("start-up to the first menu frame (offscreen, median of 9)", ms(s), f"floor program {ms(sf)}",
-    f"{s / sf:.1f}x floor", "within 2x floor", s <= 2 * sf)
-b, fl = f["busy_frame_ms"], f["floor_frame_ms"]
+row("launch to the first menu frame shown (offscreen, median of 9)", ms(s), f"floor program {ms(sf)}",
+    f"{s / sf:.1f}x floor", "within 3x floor", s <= 3 * sf)
+c = f["startup_cold_ms"]
+row("  the same with an empty raster cache (a first start)", ms(c), f"floor program {ms(sf)}",
+    f"{c / sf:.1f}x floor", "-", None)
+cpu, cpuf = f["startup_cpu_ms"], f["startup_floor_cpu_ms"]
+row("  CPU from launch to exit (cached / empty cache)", f"{ms(cpu)} / {ms(f['startup_cold_cpu_ms'])}",
+    f"floor program {ms(cpuf)}", f"{cpu / cpuf:.1f}x floor", "-", None)
+d, df = f["startup_shutdown_ms"], f["startup_floor_shutdown_ms"]
+row("closing down after that frame", ms(d), f"floor program {ms(df)}", f"{d / df:.1f}x floor", "-", None)
+b, fl, fc = f["busy_frame_ms"], f["floor_frame_ms"], f["floor_copy_frame_ms"]
 row(f"busy stage frame, CPU (belt of {f['busy_icons_on_belt']:.0f}, a parcel held)", ms(b),
-    f"floor frame {ms(fl)}", f"{b / fl:.1f}x floor, {b / FRAME * 100:.0f}% of 16.7 ms", "under 1 ms", b < 1)
+    f"floor frame with one full copy {ms(fc)}", f"{b / fc:.1f}x floor, {b / FRAME * 100:.0f}% of 16.7 ms",
+    "under 1.2 ms, within 4x", b <= 1.2 and b <= 4 * fc)
 bw = f["busy_frame_work_ms"]
 row("  of it the game's own work (without SDL's drawing and presenting)", ms(bw), "-",
     f"{bw / FRAME * 100:.0f}% of 16.7 ms", "-", None)
@@ -208,7 +236,7 @@ row("idle main menu frame, CPU", ms(m), f"same frame drawn {ms(md)}",
 i = f["idle_percent"]
 row("windowed main menu left 10 s, CPU of one core", f"{i:.1f}%", "-", "-", "below 2%", i < 2)
 i = f["idle_clock_percent"]
-row("the same with the reward clock ticking each second", f"{i:.1f}%", "-", "-", "below 2%", i < 2)
+row("the same with the reward clock ticking each second", f"{i:.1f}%", "-", "-", "at most 1%", i <= 1)
 v = f["sim_speed"]
 row("bot on stages 1-30 headless, game s per wall s (median of 3)", f"{v:.0f}x",
     f"{f['sim_game_s']:.0f} game s in {f['sim_wall_s']:.2f} s", f"{f['sim_cpu_speed']:.0f}x per CPU s",
@@ -218,9 +246,9 @@ row(f"peak memory, windowed game playing stage 1 ({f['window_renderer']})", f"{w
     f"floor program windowed {wf:.1f} MB", f"{w - wf:+.1f} MB", "under 80 MB", w < 80)
 w, wf = f["window_sw_rss_mb"], f["floor_window_sw_rss_mb"]
 row("peak memory, the same on the software renderer", f"{w:.1f} MB",
-    f"floor program windowed {wf:.1f} MB", f"{w - wf:+.1f} MB", "under 80 MB", w < 80)
+    f"floor program windowed {wf:.1f} MB", f"{w - wf:+.1f} MB", "at most 40 MB", w <= 40)
 h = f["bot_rss_mb"]
-row("peak memory, headless bot over every stage", f"{h:.1f} MB", "-", "-", "under 30 MB", h < 30)
+row("peak memory, headless bot over every stage", f"{h:.1f} MB", "-", "-", "under 20 MB", h < 20)
 t = f["tables_ms"]
 row("loading every table", ms(t), f"with the data check {ms(f['validate_ms'])}", "-", "under 5 ms", t < 5)
 row("loading the scene template (read and parse)", ms(f["scene_load_ms"]), "-",

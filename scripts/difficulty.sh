@@ -2,13 +2,13 @@
 # Lets the bot play every stage with several seeds and prints the table of
 # docs/difficulty.md: scripts/difficulty.sh [SEEDS] [MISTAKE_RATE]
 # (default 16 seeds, 1 to SEEDS, and a mistake rate of 0.1 for the hearts column).
-# Uses the Release build: run `bash scripts/build.sh Release` first.
+# Builds Release first.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 seeds="${1:-16}"
 rate="${2:-0.1}"
 game="$here/build/release/src/parvelo"
-[ -x "$game" ] || { echo "difficulty.sh: no $game; build Release first" >&2; exit 1; }
+bash "$here/scripts/build.sh" Release > /dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 

@@ -10,6 +10,7 @@
 #include "engine/ComponentRegistry.hpp"
 #include "engine/Fields.hpp"
 #include "engine/Log.hpp"
+#include "engine/Material.hpp"
 #include "engine/Scene.hpp"
 
 namespace engine {
@@ -302,7 +303,15 @@ std::shared_ptr<Resource> ResourceStore::LoadUncached(std::string_view path, Res
           json::Reader::ReadValue(val, vec, "vectors." + k, &issues);
           m->vectors[k] = vec;
         }
+      if (auto* f = json::FindMember(*v, "inputs"); f && f->is_object())
+        for (auto& [k, val] : f->items()) {
+          std::string property;
+          json::Reader::ReadValue(val, property, "inputs." + k, &issues);
+          m->inputs[k] = property;
+        }
       if (!issues.empty()) log::Error(json::FormatIssues(issues, shown));
+      for (const std::string& problem : MaterialProblems(*m))
+        log::Error(shown + ": " + problem);
       res = m;
       break;
     }

@@ -130,6 +130,9 @@ std::unique_ptr<engine::Platform> MakePlatform(const Options& o, std::ostream& e
     sdl.width = o.windowWidth;
     sdl.height = o.windowHeight;
   }
+  // Rasters of the pictures kept between runs, so a start need not draw them anew.
+  if (auto folder = engine::DiskRasterCache::DefaultFolder(); !folder.empty())
+    sdl.rasterCache = std::make_shared<engine::DiskRasterCache>(folder);
   std::string error;
   auto platform = engine::SdlPlatform::Create(sdl, &error);
   if (!platform) err << "parvelo: cannot open the game window: " << error << "\n";

@@ -74,6 +74,26 @@ TEST(SdlRasterSize, StepsTheLongSideAndKeepsTheAspect) {
   EXPECT_LE(widths.size(), 32u);
 }
 
+TEST(SdlGeometry, PicturesThatStandStillAreRasterisedAtTheSizeDrawn) {
+  struct Case {
+    int sw, sh;
+    float dw, dh;
+    engine::sdl::RasterSize want;
+  } cases[] = {
+      {1080, 1920, 540, 960, {540, 960}},    // a full-screen panel
+      {120, 80, 110.4f, 73.2f, {110, 73}},   // its aspect within a pixel
+      {64, 64, 33.6f, 33.6f, {34, 34}},      // rounded to whole pixels
+      {120, 80, 110, 40, {128, 85}},         // stretched: stepped, as when moving
+      {100, 100, 0.5f, 0.5f, {32, 32}},      // too small to tell
+      {100, 100, 9000, 9000, {4096, 4096}},  // too large: capped
+  };
+  for (auto& c : cases) {
+    engine::sdl::RasterSize r = engine::sdl::SettledRasterSize(c.sw, c.sh, c.dw, c.dh);
+    EXPECT_EQ(r, c.want) << c.sw << "x" << c.sh << " drawn " << c.dw << "x" << c.dh << " gave "
+                         << r.w << "x" << r.h;
+  }
+}
+
 // Every code point 10 px wide: layout rules without a font.
 float TenEach(std::string_view s) {
   return 10.0f * static_cast<float>(engine::sdl::DecodeUtf8(s).size());

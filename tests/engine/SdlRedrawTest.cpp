@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "DrawTestKit.hpp"
 #include "SdlImage.hpp"
 #include "SdlTestWindow.hpp"
 #include "engine/Application.hpp"
@@ -22,22 +23,14 @@ using engine::TextDraw;
 using engine::Vec2;
 using testing_support::TempDir;
 
+using draw_testing::Quad;
+
 namespace {
 
 constexpr int kW = 180, kH = 320;
 const Color kPaper{0.95f, 0.93f, 0.88f, 1};
 const Color kBlue{0, 0, 1, 1};
 const Color kRed{1, 0, 0, 1};
-
-SpriteDraw Quad(float x, float y, float w, float h, Color tint) {
-  SpriteDraw d;
-  d.corners[0] = {x, y};
-  d.corners[1] = {x, y + h};
-  d.corners[2] = {x + w, y + h};
-  d.corners[3] = {x + w, y};
-  d.tint = tint;
-  return d;
-}
 
 bool Near(const std::uint8_t* p, Color c, int tolerance = 3) {
   auto ch = [](float v) { return static_cast<int>(std::lround(v * 255)); };
@@ -60,8 +53,8 @@ struct Scene {
     countdown.style.color = Color::Black();
     countdown.box = {0, 100, kW, 40};
     hole.shader = "hole";
-    hole.vectors["_Center"] = {0.5f, 0.5f, 0, 0};
-    hole.floats["_Silder"] = 0.1f;
+    hole.vectors["centre"] = {0.5f, 0.5f, 0, 0};
+    hole.floats["radius"] = 0.1f;
     dim.material = &hole;
     quad.clip = &clip;
   }
@@ -133,7 +126,7 @@ TEST_F(SdlRedraw, AnyChangeDrawsTheFrameAgain) {
        }},
       {"clip", [](Scene& s) { s.clip.w = 60; }},
       {"clear colour", [](Scene& s) { s.clear = Color::Black(); }},
-      {"the hole's material changed in place", [](Scene& s) { s.hole.floats["_Silder"] = 0.2f; }},
+      {"the hole's material changed in place", [](Scene& s) { s.hole.floats["radius"] = 0.2f; }},
       {"one more draw call", [](Scene& s) { s.extra = true; }},
   };
   Scene s;
@@ -248,8 +241,8 @@ TEST_F(SdlRedraw, FramesDrawnInPartMatchFramesDrawnWhole) {
   p.title.style.outlineWidth = 2;
   p.title.box = {60, 20, 120, 40};
   p.hole.shader = "hole";
-  p.hole.vectors["_Center"] = {0.3f, 0.5f, 0, 0};
-  p.hole.floats["_Silder"] = 0.1f;
+  p.hole.vectors["centre"] = {0.3f, 0.5f, 0, 0};
+  p.hole.floats["radius"] = 0.1f;
   p.dim.material = &p.hole;
   auto turn = [&](float degrees, Vec2 centre) {
     float a = degrees * 3.14159265f / 180, c = std::cos(a), n = std::sin(a);
@@ -302,7 +295,7 @@ TEST_F(SdlRedraw, FramesDrawnInPartMatchFramesDrawnWhole) {
        false},
       {"the hole moves",
        [&] {
-         p.hole.vectors["_Center"] = {0.32f, 0.5f, 0, 0};
+         p.hole.vectors["centre"] = {0.32f, 0.5f, 0, 0};
        },
        true},
       {"the ball fades", [&] { p.ball.tint.a = 0.4f; }, true},
@@ -400,4 +393,80 @@ TEST(SdlRedrawLoop, AnIdleFrameLoopDrawsOnlyWhenTheCountdownTicks) {
 
 }  // namespace
 
+#endif
+
+#if PARVELO_HAVE_SDL
+TEST(SdlRedrawLayer, FramesStartedFromTheStillLayerMatchFramesDrawnWhole) {
+  engine::ResourceStore store{testing_support::Fixtures() / "sdl"};
+  auto rounded = store.Load<engine::Sprite>("rounded");
+  auto circle = store.Load<engine::Sprite>("circle");
+  ASSERT_TRUE(rounded && circle);
+  // Still calls first (as the ground and the car come first on a stage), then
+  // a moving picture, then an optional full-window cover.
+  struct State {
+    Color badgeTint = Color::White();
+    float ballX = 10;
+    bool cover = false;
+  };
+  auto draw = [&](engine::SdlRenderer& r, const State& s) {
+    engine::Rect clip{30, 80, 100, 40};
+    r.BeginFrame(kPaper);
+    r.DrawSprite(Quad(0, 0, kW, kH, {0.9f, 0.85f, 0.7f, 1}));
+    auto badge = Quad(13.3f, 250.7f, 71.5f, 47.2f, s.badgeTint);
+    badge.sprite = rounded.get();
+    r.DrawSprite(badge);
+    auto strip = Quad(0, 90, kW, 24, {0.2f, 0.5f, 0.2f, 1});
+    strip.clip = &clip;
+    r.DrawSprite(strip);
+    TextDraw title;
+    title.text = "第1关";
+    title.style.size = 26;
+    title.style.color = Color::Black();
+    title.box = {40, 160, 100, 40};
+    r.DrawText(title);
+    r.DrawSprite(Quad(120, 20, 40, 40, {0.1f, 0.1f, 0.6f, 0.7f}));
+    // Large enough that each frame is drawn whole, not in part.
+    auto ball = Quad(s.ballX, 60, 130, 200, {1, 1, 1, 0.8f});
+    ball.sprite = circle.get();
+    r.DrawSprite(ball);
+    if (s.cover) r.DrawSprite(Quad(0, 0, kW, kH, {0.3f, 0.3f, 0.3f, 1}));
+    r.EndFrame();
+  };
+  std::vector<State> states;
+  State s;
+  for (int i = 0; i < 5; ++i, s.ballX += 7) states.push_back(s);
+  s.badgeTint = {1, 0.7f, 0.7f, 1};  // a still call changes: the layer is made again
+  for (int i = 0; i < 5; ++i, s.ballX += 7) states.push_back(s);
+  s.cover = true;
+  states.push_back(s);
+  s.cover = false;
+  for (int i = 0; i < 3; ++i, s.ballX += 7) states.push_back(s);
+
+  TempDir dir;
+  auto shot = [&](engine::SdlPlatform& w, const std::string& name) {
+    fs::path file = dir.Path() / name;
+    EXPECT_TRUE(w.Sdl().SaveScreenshot(file));
+    auto img = engine::sdl::ReadImage(file);
+    return img ? img->rgba : std::vector<std::uint8_t>{};
+  };
+  std::vector<std::vector<std::uint8_t>> run;
+  {
+    auto window = sdl_testing::OpenWindow(sdl_testing::OffscreenConfig(kW, kH));
+    ASSERT_TRUE(window);
+    for (const State& st : states) {
+      draw(window->Sdl(), st);
+      window->Present();
+      run.push_back(shot(*window, "run.png"));
+    }
+    EXPECT_GE(window->Sdl().FramesFromLayer(), 6u);
+    EXPECT_EQ(window->Sdl().LayersMade(), 2u);
+  }
+  for (std::size_t i = 0; i < states.size(); ++i) {
+    auto window = sdl_testing::OpenWindow(sdl_testing::OffscreenConfig(kW, kH));
+    ASSERT_TRUE(window);
+    draw(window->Sdl(), states[i]);  // a first frame: drawn whole, call by call
+    window->Present();
+    EXPECT_TRUE(shot(*window, "whole.png") == run[i]) << "frame " << i;
+  }
+}
 #endif

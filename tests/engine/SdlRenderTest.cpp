@@ -117,8 +117,10 @@ TEST_F(SdlRender, SceneMatchesTheReferencePicture) {
   engine::Material grey, hole;
   grey.shader = "grey";
   hole.shader = "hole";
-  hole.vectors["_Center"] = {0.12f, 0.5f, 0, 0};
-  hole.floats["_Silder"] = 0.1f;
+  // The effect's inputs read from properties of the material's own names.
+  hole.vectors["_At"] = {0.12f, 0.5f, 0, 0};
+  hole.floats["_Size"] = 0.1f;
+  hole.inputs = {{"centre", "_At"}, {"radius", "_Size"}};
 
   R().BeginFrame(kPaper);
   R().DrawSprite(Quad(rounded.get(), 15, 390, 110, 70));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,9 @@ namespace engine {
 
 struct Rect {
   float x = 0, y = 0, w = 0, h = 0;  // x, y: bottom-left corner
-  constexpr bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+  constexpr bool Contains(Vec2 p) const {
+    return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h;
+  }
   constexpr bool operator==(const Rect&) const = default;
 };
 
@@ -74,7 +77,12 @@ class Renderer {
   virtual bool WantsFrames() const { return true; }
 };
 
-// Headless: keeps what would have been drawn in the last frame, for tests.
+class RedrawTracker;
+struct RedrawPlan;
+
+// Headless: keeps what would have been drawn in the last frame, for tests. It
+// also runs the engine's redraw tracking over its frames (engine/DrawList.hpp),
+// so tests can see what a backend that keeps its last frame would draw again.
 class RecordingRenderer final : public Renderer {
  public:
   struct Item {
@@ -84,7 +92,8 @@ class RecordingRenderer final : public Renderer {
     TextDraw text;
     std::string materialShader;
   };
-  explicit RecordingRenderer(Vec2 size) : size_(size) {}
+  explicit RecordingRenderer(Vec2 size);
+  ~RecordingRenderer() override;
   void Resize(Vec2 size) { size_ = size; }
   Vec2 OutputSize() const override { return size_; }
   void BeginFrame(Color clear) override;
@@ -102,9 +111,17 @@ class RecordingRenderer final : public Renderer {
   std::size_t FramesDrawn() const { return frames_; }
   // Items whose sprite path or text contains `needle`.
   std::vector<const Item*> Find(const std::string& needle) const;
+  // What the redraw tracking made of the last finished frame: skipped, drawn in
+  // part (and where) or whole, and which of its calls are hidden under later
+  // opaque ones (untextured opaque quads: pictures are never read here).
+  const RedrawPlan& LastPlan() const;
 
  private:
+  class Facts;
   Vec2 size_;
+  std::unique_ptr<RedrawTracker> redraws_;
+  std::unique_ptr<Facts> facts_;
+  std::unique_ptr<RedrawPlan> plan_;
   std::vector<Item> current_, last_;
   std::size_t frames_ = 0;
   bool recording_ = true;

@@ -76,13 +76,16 @@ class SoundClip final : public Resource {
   std::shared_ptr<const std::string> bytes_;
 };
 
-// Named vector and float properties for a drawing effect ("grey", a highlight).
+// A drawing effect with named vector and float properties; engine/Material.hpp
+// says what each effect draws and how a backend reads it.
 class Material final : public Resource {
  public:
   static constexpr ResourceKind kKind = ResourceKind::Material;
   std::string shader;
   std::map<std::string, float> floats;
   std::map<std::string, std::vector<float>> vectors;
+  // Input of the effect -> the property that feeds it ("centre" -> "_At").
+  std::map<std::string, std::string> inputs;
 };
 
 // A parsed template: the node tree it describes, ready to be copied.

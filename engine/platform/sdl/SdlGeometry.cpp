@@ -50,4 +50,23 @@ RasterSize VectorRasterSize(int spriteW, int spriteH, float drawnW, float drawnH
   return {std::max(1, static_cast<int>(std::lround(rh * aspect))), rh};
 }
 
+RasterSize SettledRasterSize(int spriteW, int spriteH, float drawnW, float drawnH) {
+  if (!(drawnW >= 1 && drawnH >= 1 && drawnW <= 4096 && drawnH <= 4096))
+    return VectorRasterSize(spriteW, spriteH, drawnW, drawnH);
+  const int w = static_cast<int>(std::lround(drawnW)), h = static_cast<int>(std::lround(drawnH));
+  // A picture is rasterised at the largest scale that fits w x h, keeping its
+  // aspect, rounded up to whole pixels.
+  const double sw = std::max(spriteW, 1), sh = std::max(spriteH, 1);
+  const double scale = std::min(w / sw, h / sh);
+  const int rw = static_cast<int>(std::ceil(sw * scale - 1e-6)),
+            rh = static_cast<int>(std::ceil(sh * scale - 1e-6));
+  if (CopiedUnscaled(rw, rh, drawnW, drawnH)) return {w, h};
+  return VectorRasterSize(spriteW, spriteH, drawnW, drawnH);
+}
+
+bool CopiedUnscaled(int w, int h, float drawnW, float drawnH) {
+  return std::fabs(static_cast<float>(w) - drawnW) <= 1.0f &&
+         std::fabs(static_cast<float>(h) - drawnH) <= 1.0f;
+}
+
 }  // namespace engine::sdl

@@ -38,5 +38,12 @@ struct RasterSize {
 };
 int RasterStep(float pixels);
 RasterSize VectorRasterSize(int spriteW, int spriteH, float drawnW, float drawnH);
+// The size for a picture that is not being resized from frame to frame: the
+// drawn size itself, so it is copied without scaling, when the picture's own
+// aspect fills it to within a pixel; otherwise VectorRasterSize.
+RasterSize SettledRasterSize(int spriteW, int spriteH, float drawnW, float drawnH);
+// Whether a raster of w x h pixels drawn drawnW x drawnH is copied unscaled
+// (the quad is then snapped to whole pixels of the raster's size).
+bool CopiedUnscaled(int w, int h, float drawnW, float drawnH);
 
 }  // namespace engine::sdl

@@ -6,12 +6,14 @@
 
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "SdlRenderer.hpp"
+#include "engine/RasterCache.hpp"
 
 namespace engine {
 
@@ -69,6 +71,7 @@ class LruCache {
 struct CachedTexture {
   SDL_Texture* texture = nullptr;
   int w = 0, h = 0;
+  bool opaque = false;  // no pixel with any transparency: copied without blending
 };
 
 // Rasters of sprites: SVG at the size drawn (stepped), PNG at their own size,
@@ -79,14 +82,23 @@ class SdlRenderer::Textures {
   ~Textures();
   // The texture for `sprite` drawn drawnW x drawnH pixels; null when the
   // picture cannot be read (`error` says why, once per file).
+  // `settled`: the picture is not being resized (see sdl::SettledRasterSize).
   const CachedTexture* Get(const Sprite& sprite, float drawnW, float drawnH, bool grey,
-                           std::string* error);
+                           bool settled, std::string* error);
   void Clear();
   std::size_t Count() const { return cache_.Size(); }
   std::size_t Bytes() const { return cache_.Bytes(); }
+  // Where rasters of vector pictures are kept between runs (null: nowhere).
+  void SetRasterCache(std::shared_ptr<RasterCache> rasters) { rasters_ = std::move(rasters); }
+  static std::uint32_t RasteriserVersion();
 
  private:
+  // The SVG file rasterised at w x h (or taken from the raster cache); null
+  // with SDL's error set when it cannot be.
+  SDL_Surface* Rasterise(const std::string& file, int w, int h);
+
   SDL_Renderer* renderer_;
+  std::shared_ptr<RasterCache> rasters_;
   LruCache<CachedTexture> cache_;
   std::map<std::string, std::string> failed_;  // file -> reason
 };
@@ -138,5 +150,10 @@ class SdlRenderer::Text {
 };
 
 void DestroyCached(CachedTexture& t);
+
+// The mask the "hole" effect samples: white, opaque outside a circle filling
+// the square, clear inside, with a soft edge.
+inline constexpr int kHoleMaskSize = 128;
+SDL_Texture* MakeHoleMask(SDL_Renderer* renderer);
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -131,6 +132,7 @@ bool SdlPlatform::Open(std::string* error) {
   SDL_GetRendererOutputSize(sdlRenderer_, &ow, &oh);
   SdlTextConfig text{config_.font, config_.boldFont};
   renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, ow, oh, text, config_.textureCacheBytes);
+  renderer_->SetRasterCache(config_.rasterCache);
   return true;
 }
 
@@ -322,8 +324,28 @@ void SdlPlatform::PollEvents(std::vector<PlatformEvent>& out) {
   firstPoll_ = false;
 }
 
+namespace {
+
+// For benchmarks: when PARVELO_FIRST_FRAME_MARK names a file, the moment the
+// first frame was shown (seconds on the monotonic clock) is written into it,
+// so start-up can be told from closing down.
+void MarkFirstFrame() {
+  const char* file = std::getenv("PARVELO_FIRST_FRAME_MARK");
+  if (!file || !*file) return;
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  if (std::FILE* f = std::fopen(file, "w")) {
+    std::fprintf(f, "%.6f\n", static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9);
+    std::fclose(f);
+  }
+}
+
+}  // namespace
+
 void SdlPlatform::Present() {
+  const bool first = renderer_->FramesPresented() == 0;
   renderer_->Present();
+  if (first && renderer_->FramesPresented() == 1) MarkFirstFrame();
   if (!config_.pace || vsync_) return;
   // No vsync: hold to the display's refresh rate (also when a burst of input
   // wakes an idle window many times in a row).

@@ -14,6 +14,7 @@
 #include "SdlGeometry.hpp"
 #include "SdlRenderer.hpp"
 #include "engine/Platform.hpp"
+#include "engine/RasterCache.hpp"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -48,6 +49,9 @@ struct SdlConfig {
   std::filesystem::path boldFont;  // empty: the regular font made bold (TTF_SetFontStyle)
   bool audio = true;
   std::size_t textureCacheBytes = 96u << 20;
+  // Where rasters of vector pictures are kept between runs (null: nowhere; the
+  // game keeps them under the user's cache folder).
+  std::shared_ptr<RasterCache> rasterCache;
 };
 
 // Events: the left mouse button is pointer 0, touch fingers are pointers by

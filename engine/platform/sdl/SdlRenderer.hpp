@@ -4,38 +4,37 @@
 // Frames are drawn into an off-window target and copied to the window on
 // Present, so the last presented frame can always be read back (screenshots).
 //
-// A frame's draw calls are first noted down as small commands; EndFrame
-// compares them with the last frame drawn and only rasterises when they
-// differ, and Present only shows a frame that was drawn anew (or when the
-// window asked to be painted again). A game standing still costs neither the
-// drawing nor the copy to the window. When only a few calls changed (a
-// countdown ticking), only the part of the frame they cover is drawn again.
+// A frame's draw calls are noted down into the engine's DrawList; at EndFrame
+// the engine's RedrawTracker says whether to skip the frame (it draws what the
+// last one drew), draw it only where it changed, or draw it whole, and which
+// calls are hidden under later opaque ones. Present only shows a frame that was
+// drawn anew (or when the window asked to be painted again).
 //
-// Materials, chosen by Material::shader:
-//   "grey"  the sprite desaturated (a grey copy of its texture, cached).
-//   "hole"  a dim overlay in the tint colour over the whole quad, with a clear
-//           circle. Vector "_Center" (x, y) is the circle's centre in the quad's
-//           normalised space: 0..1 from the quad's left edge and from its
-//           bottom edge. Float "_Silder" is the radius as a fraction of the
-//           quad's width (0: no hole). The sprite is not drawn.
-//   anything else draws the sprite normally.
+// Materials are drawn as engine/Material.hpp describes them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "SdlGeometry.hpp"
+#include "engine/DrawList.hpp"
 #include "engine/Render.hpp"
 
 struct SDL_Renderer;
 struct SDL_Texture;
 
 namespace engine {
+
+struct CachedTexture;
+class RasterCache;
 
 struct SdlTextConfig {
   std::filesystem::path font;      // regular face (TrueType or collection)
@@ -68,6 +67,9 @@ class SdlRenderer final : public Renderer {
   void EndFrame() override;
   // The whole window of the last presented frame, bars included.
   bool SaveScreenshot(const std::filesystem::path& file) override;
+
+  // Where rasters of vector pictures are kept between runs (null: nowhere).
+  void SetRasterCache(std::shared_ptr<RasterCache> rasters);
 
   // The window's pixel size changed.
   void WindowResized(int windowW, int windowH);
@@ -103,62 +105,36 @@ class SdlRenderer final : public Renderer {
   // Of those rasterised, the frames drawn again only where they changed.
   std::size_t FramesRasterisedInPart() const { return framesInPart_; }
   std::size_t FramesPresented() const { return framesPresented_; }
+  // Frames drawn whole that started from the still layer, and layers made.
+  std::size_t FramesFromLayer() const { return framesFromLayer_; }
+  std::size_t LayersMade() const { return layersMade_; }
 
  private:
   class Textures;
   class Text;
   friend class Text;
 
-  // One draw call as noted down: what it drew and where, by value, so a frame
-  // can be compared with the one before after the caller's objects changed.
-  struct Command {
-    enum class Kind : std::uint8_t { Sprite, Hole, Text };
-    enum class Look : std::uint8_t { Plain, Grey };
-    Kind kind = Kind::Sprite;
-    Look look = Look::Plain;
-    FillMethod fill = FillMethod::None;
-    bool clipped = false;
-    int clip[4] = {0, 0, 0, 0};  // window pixels of the game area: x, y, w, h
-    const Sprite* sprite = nullptr;
-    std::size_t spriteName = 0;  // hash of the sprite's path, against a reused address
-    Vec2 corners[4];
-    Color tint;
-    float amount = 1;
-    float hole[3] = {0, 0, 0};  // centre u, v and radius of the "hole" material
-    std::size_t text = 0;       // index of the text in the frame's texts
-  };
-  struct FrameList {
-    Color clear;
-    std::vector<Command> commands;
-    std::vector<TextDraw> texts;  // reused slots; the first `textCount` are this frame's
-    std::size_t textCount = 0;
-  };
-  static bool Same(const Command& a, const FrameList& fa, const Command& b, const FrameList& fb);
-  static bool Same(const FrameList& a, const FrameList& b);
-  // A rectangle of game-area pixels, rows from the top; `whole`: all of it.
-  struct Box {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool whole = false;
-    bool Empty() const { return !whole && (x1 <= x0 || y1 <= y0); }
-    void Add(const Box& b);
-  };
-  // What a command may touch (false when that cannot be told).
-  bool BoundsOf(const Command& c, const FrameList& f, Box* out);
-  // Where `now` differs from `last`: the cover of the commands that changed.
-  Box Damage(const FrameList& now, const FrameList& last);
-  // Whether drawing `frame` only inside `part` gives the pixels a whole draw
-  // gives there. SDL's software renderer samples a scaled or turned picture
-  // differently when a clip cuts through it, so there none may be cut.
-  bool ExactInPart(const FrameList& frame, const Box& part);
+  // What the tracker asks of this renderer.
+  struct Facts;
+  friend struct Facts;
 
   void MakeTargets();
+  // Draws `frame`'s calls from `first` on (those not hidden) into the current target.
+  void DrawCalls(const DrawList& frame, std::size_t first, std::size_t end, const PixelBox* part,
+                 const std::vector<bool>* hidden);
+  // For a frame drawn whole: how many calls from the start the layer supplies
+  // (making it anew when a longer start has stood still), 0 for none.
+  std::size_t UseLayer(const DrawList& frame);
   void ApplyFrameState();
-  // The clip of a draw call in window pixels; false when it clips everything away.
-  bool ClipOf(const Rect* clip, Command& c);
-  // The whole frame, or only inside `part`.
-  void Rasterise(const FrameList& frame, const Box* part);
-  void DrawQuad(const Command& c);
-  void DrawHole(const Command& c);
+  // The whole frame, or only inside `part`, leaving out the calls `hidden` marks.
+  void Rasterise(const DrawList& frame, const PixelBox* part, const std::vector<bool>& hidden);
+  void DrawQuad(const DrawCommand& c);
+  // The raster `c` draws (null when it cannot be had; the reason is logged once).
+  const CachedTexture* TextureOf(const DrawCommand& c);
+  // Whether `c` writes every pixel of its rectangle opaquely (see DrawFacts).
+  bool Opaque(const DrawCommand& c);
+  void DrawHole(const DrawCommand& c);
+  void Report(const DrawList::Problem& problem);
   void ErrorOnce(const std::string& key, const std::string& message);
   std::uint8_t ByteOf(float v) const;
 
@@ -166,22 +142,34 @@ class SdlRenderer final : public Renderer {
   int windowW_ = 0, windowH_ = 0;
   sdl::PixelRect area_;
   SDL_Texture* targets_[2] = {nullptr, nullptr};
-  int back_ = 0;        // target being drawn
   int presented_ = -1;  // target shown last, -1 before the first frame
   bool inFrame_ = false;
-  SDL_Texture* circle_ = nullptr;  // mask of the "hole" material
+  SDL_Texture* circle_ = nullptr;  // mask of the "hole" effect
   std::unique_ptr<Textures> textures_;
   std::unique_ptr<Text> text_;
+  std::unique_ptr<Facts> facts_;
   std::set<std::string> reported_;
   std::size_t drawCalls_ = 0, lastDrawCalls_ = 0;
-  FrameList frames_[2];
-  int recording_ = 0;       // the list being noted down; the other is the last rasterised
-  bool haveLast_ = false;   // the other list is what the target at back_/presented_ holds
-  bool pending_ = false;    // a frame was rasterised into targets_[back_] and not yet shown
+  RedrawTracker frames_;
+  bool pending_ = false;  // a frame was rasterised into the tracker's target and not yet shown
   bool repaint_ = false, forceDraw_ = false;
-  bool softwareClips_ = false;  // the renderer is SDL's software one (see ExactInPart)
-  // Per target: where it differs from the last frame rasterised.
-  Box stale_[2];
+  bool softwareClips_ = false;  // the renderer is SDL's software one (see Facts::ExactWhenCut)
+  // Per call of the frame being drawn: whether its picture has the size it
+  // had in the frame before (or is new), and so is rasterised at that size.
+  std::vector<bool> settled_;
+  using SizeKey = std::tuple<const Sprite*, std::size_t, std::size_t>;  // picture, n-th use
+  std::map<SizeKey, std::pair<float, float>> sizes_;
+  std::set<SizeKey> resizing_;
+  // Notes each picture's drawn size; true when one stopped being resized
+  // (its raster changes, so the frame is drawn whole).
+  bool NoteSizes(const DrawList& frame);
+  // The calls at the start of the frame that stand still (the ground, the
+  // car, panels under moving things) drawn once into a texture of their own.
+  SDL_Texture* layer_ = nullptr;
+  DrawList layerList_;  // what the layer holds
+  bool layerValid_ = false;
+  std::size_t lastShared_ = 0;  // calls the last two frames drawn whole had in common
+  std::size_t layersMade_ = 0, framesFromLayer_ = 0;
   std::size_t framesFinished_ = 0, framesRasterised_ = 0, framesPresented_ = 0, framesInPart_ = 0;
   double drawingCpuMs_ = 0;
 };

@@ -1,0 +1,89 @@
+// Rasters of vector pictures kept between runs, so a start does not rasterise
+// again what an earlier one already did.
+//
+// A raster is keyed by the picture file's content hash, the raster size and
+// the version of the backend's rasteriser: a changed file, another size or a
+// new rasteriser simply miss. An entry that is damaged, cut short or made
+// for another key is ignored (and replaced by the next store), never drawn.
+//
+// A backend takes any RasterCache: the desktop keeps rasters in files under the
+// user's cache folder, the browser in memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <list>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+struct RasterKey {
+  std::uint64_t content = 0;  // ContentHash of the picture's file
+  int w = 0, h = 0;           // raster size in pixels
+  std::uint32_t version = 0;  // the rasteriser's version
+  bool operator<(const RasterKey& o) const;
+  bool operator==(const RasterKey&) const = default;
+  // A file name for the entry (hex digits, no extension).
+  std::string Name() const;
+};
+
+// Straight (not premultiplied) RGBA bytes, rows top first, w * 4 bytes a row.
+struct Raster {
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+// A 64-bit hash of bytes (not for security: for telling contents apart and
+// noticing damage).
+std::uint64_t ContentHash(std::string_view bytes);
+
+class RasterCache {
+ public:
+  virtual ~RasterCache() = default;
+  // The raster stored under `key`; false on a miss or a damaged entry.
+  virtual bool Load(const RasterKey& key, Raster* out) = 0;
+  // Keeps `raster` under `key` (best effort: a cache that cannot write stays
+  // silent after logging once). The oldest entries go once over the cap.
+  virtual void Store(const RasterKey& key, const Raster& raster) = 0;
+};
+
+// In memory, for one run (the browser build, tests).
+class MemoryRasterCache final : public RasterCache {
+ public:
+  explicit MemoryRasterCache(std::size_t capBytes = 32u << 20) : cap_(capBytes) {}
+  bool Load(const RasterKey& key, Raster* out) override;
+  void Store(const RasterKey& key, const Raster& raster) override;
+  std::size_t Bytes() const { return bytes_; }
+
+ private:
+  std::size_t cap_, bytes_ = 0;
+  std::list<RasterKey> order_;  // oldest first
+  std::map<RasterKey, Raster> rasters_;
+};
+
+// One file per raster in a folder. A store writes a temporary file and renames
+// it into place, so a reader never sees half an entry; loading checks the
+// header, the size and a checksum of the pixels.
+class DiskRasterCache final : public RasterCache {
+ public:
+  DiskRasterCache(std::filesystem::path folder, std::size_t capBytes = 64u << 20);
+  // $XDG_CACHE_HOME/parvelo/rasters, else ~/.cache/parvelo/rasters; empty when
+  // neither can be told.
+  static std::filesystem::path DefaultFolder();
+  bool Load(const RasterKey& key, Raster* out) override;
+  void Store(const RasterKey& key, const Raster& raster) override;
+  const std::filesystem::path& Folder() const { return folder_; }
+
+ private:
+  // Removes the oldest entries while the folder holds more than the cap.
+  void Trim();
+  std::filesystem::path folder_;
+  std::size_t cap_;
+  bool failed_ = false;  // a write failed: told once, then stores are skipped
+};
+
+}  // namespace engine

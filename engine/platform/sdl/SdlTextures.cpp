@@ -1,0 +1,156 @@
+// Rasters of sprites for the desktop renderer.
+#include <SDL_image.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "SdlInternal.hpp"
+
+namespace engine {
+
+namespace {
+
+// Replaces every pixel by its luminance, keeping alpha.
+void Desaturate(SDL_Surface* s) {
+  SDL_LockSurface(s);
+  for (int y = 0; y < s->h; ++y) {
+    auto* p = reinterpret_cast<std::uint8_t*>(s->pixels) + y * s->pitch;
+    for (int x = 0; x < s->w; ++x, p += 4) {
+      int l = (299 * p[0] + 587 * p[1] + 114 * p[2] + 500) / 1000;
+      p[0] = p[1] = p[2] = static_cast<std::uint8_t>(l);
+    }
+  }
+  SDL_UnlockSurface(s);
+}
+
+// Whether every pixel is fully opaque (RGBA32 bytes).
+bool AllOpaque(SDL_Surface* s) {
+  for (int y = 0; y < s->h; ++y) {
+    auto* p = reinterpret_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
+    for (int x = 0; x < s->w; ++x)
+      if (p[x * 4 + 3] != 255) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void DestroyCached(CachedTexture& t) {
+  if (t.texture) SDL_DestroyTexture(t.texture);
+  t.texture = nullptr;
+}
+
+SdlRenderer::Textures::Textures(SDL_Renderer* renderer, std::size_t maxBytes)
+    : renderer_(renderer), cache_(maxBytes, 4096) {}
+
+SdlRenderer::Textures::~Textures() {
+  Clear();
+}
+
+void SdlRenderer::Textures::Clear() {
+  cache_.Clear(DestroyCached);
+}
+
+std::uint32_t SdlRenderer::Textures::RasteriserVersion() {
+  // Ours (raise it when rasters come out differently) with SDL_image's.
+  constexpr std::uint32_t kOwn = 1;
+  const SDL_version* v = IMG_Linked_Version();
+  return kOwn << 24 | static_cast<std::uint32_t>(v->major) << 16 |
+         static_cast<std::uint32_t>(v->minor) << 8 | v->patch;
+}
+
+SDL_Surface* SdlRenderer::Textures::Rasterise(const std::string& file, int w, int h) {
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      SDL_SetError("cannot be read");
+      return nullptr;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const RasterKey key{ContentHash(bytes), w, h, RasteriserVersion()};
+  Raster kept;
+  if (rasters_ && rasters_->Load(key, &kept)) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kept.w, kept.h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    for (int y = 0; y < kept.h; ++y)
+      std::memcpy(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch,
+                  kept.rgba.data() + static_cast<std::size_t>(y) * kept.w * 4,
+                  static_cast<std::size_t>(kept.w) * 4);
+    return s;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!rw) return nullptr;
+  SDL_Surface* loaded = IMG_LoadSizedSVG_RW(rw, w, h);
+  SDL_RWclose(rw);
+  if (!loaded || !rasters_) return loaded;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (!rgba) return nullptr;
+  kept.w = rgba->w;
+  kept.h = rgba->h;
+  kept.rgba.resize(static_cast<std::size_t>(kept.w) * kept.h * 4);
+  for (int y = 0; y < kept.h; ++y)
+    std::memcpy(kept.rgba.data() + static_cast<std::size_t>(y) * kept.w * 4,
+                static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch,
+                static_cast<std::size_t>(kept.w) * 4);
+  rasters_->Store(key, kept);
+  return rgba;
+}
+
+const CachedTexture* SdlRenderer::Textures::Get(const Sprite& sprite, float drawnW, float drawnH,
+                                                bool grey, bool settled, std::string* error) {
+  std::string file = sprite.File().string();
+  if (file.empty()) {
+    *error = "sprite " + sprite.Path() + " has no file to draw from";
+    return nullptr;
+  }
+  if (auto f = failed_.find(file); f != failed_.end()) return nullptr;  // told once already
+  sdl::RasterSize size{0, 0};
+  if (sprite.IsVector())
+    size = settled ? sdl::SettledRasterSize(sprite.Width(), sprite.Height(), drawnW, drawnH)
+                   : sdl::VectorRasterSize(sprite.Width(), sprite.Height(), drawnW, drawnH);
+  std::string key =
+      file + '|' + std::to_string(size.w) + 'x' + std::to_string(size.h) + (grey ? "|grey" : "");
+  if (auto* hit = cache_.Find(key)) return hit;
+
+  SDL_Surface* loaded = nullptr;
+  if (sprite.IsVector()) {
+    loaded = Rasterise(file, size.w, size.h);
+  } else {
+    loaded = IMG_Load(file.c_str());
+  }
+  if (!loaded || loaded->w <= 0 || loaded->h <= 0) {
+    std::string why = SDL_GetError();
+    if (why.empty()) why = "not a picture";
+    if (loaded) SDL_FreeSurface(loaded);
+    failed_[file] = why;
+    *error = "sprite " + sprite.Path() + " (" + file + "): cannot be drawn: " + why;
+    return nullptr;
+  }
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (!rgba) {
+    *error = "sprite " + sprite.Path() + " (" + file + "): " + SDL_GetError();
+    return nullptr;
+  }
+  if (grey) Desaturate(rgba);
+  CachedTexture t;
+  t.opaque = AllOpaque(rgba);
+  t.texture = SDL_CreateTextureFromSurface(renderer_, rgba);
+  t.w = rgba->w;
+  t.h = rgba->h;
+  SDL_FreeSurface(rgba);
+  if (!t.texture) {
+    *error = "sprite " + sprite.Path() + " (" + file + "): no texture: " + SDL_GetError();
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
+  std::size_t bytes = static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4;
+  return &cache_.Add(key, t, bytes, DestroyCached);
+}
+
+}  // namespace engine

@@ -1,0 +1,231 @@
+// Rasters kept between runs: found again by their key, never trusted when
+// damaged, bounded in size; and the desktop renderer draws the same from them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/RasterCache.hpp"
+#include "support/HeadlessApp.hpp"
+
+namespace fs = std::filesystem;
+using engine::DiskRasterCache;
+using engine::Raster;
+using engine::RasterKey;
+using testing_support::TempDir;
+
+namespace {
+
+Raster Pattern(int w, int h, std::uint8_t seed) {
+  Raster r{w, h, {}};
+  r.rgba.resize(static_cast<std::size_t>(w) * h * 4);
+  for (std::size_t i = 0; i < r.rgba.size(); ++i)
+    r.rgba[i] = static_cast<std::uint8_t>(i * 7 + seed);
+  return r;
+}
+
+const RasterKey kKey{0x1234abcdull, 16, 8, 7};
+
+fs::path EntryOf(const fs::path& folder, const RasterKey& key) {
+  return folder / (key.Name() + ".raster");
+}
+
+}  // namespace
+
+TEST(RasterCache, AStoredRasterIsFoundAgainByALaterRunOnlyUnderItsOwnKey) {
+  TempDir dir;
+  const Raster stored = Pattern(16, 8, 3);
+  DiskRasterCache(dir.Path() / "rasters").Store(kKey, stored);
+
+  DiskRasterCache later(dir.Path() / "rasters");
+  Raster got;
+  ASSERT_TRUE(later.Load(kKey, &got));
+  EXPECT_EQ(got.w, 16);
+  EXPECT_EQ(got.h, 8);
+  EXPECT_EQ(got.rgba, stored.rgba);
+  for (RasterKey other : {RasterKey{kKey.content + 1, 16, 8, 7}, RasterKey{kKey.content, 32, 16, 7},
+                          RasterKey{kKey.content, 16, 8, 8}})
+    EXPECT_FALSE(later.Load(other, &got)) << other.Name();
+}
+
+TEST(RasterCache, ADamagedEntryIsIgnoredAndReplaced) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& entry, const fs::path& folder)> damage;
+  };
+  const std::vector<Case> cases = {
+      {"cut short",
+       [](const fs::path& e, const fs::path&) { fs::resize_file(e, fs::file_size(e) - 5); }},
+      {"cut inside the header", [](const fs::path& e, const fs::path&) { fs::resize_file(e, 10); }},
+      {"empty", [](const fs::path& e, const fs::path&) { fs::resize_file(e, 0); }},
+      {"a pixel changed",
+       [](const fs::path& e, const fs::path&) {
+         std::fstream f(e, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(-3, std::ios::end);
+         f.put('\x55');
+       }},
+      {"bytes after the pixels",
+       [](const fs::path& e, const fs::path&) { std::ofstream(e, std::ios::app) << "x"; }},
+      {"another key's entry under this name",
+       [](const fs::path& e, const fs::path& folder) {
+         RasterKey other{kKey.content, 16, 8, kKey.version + 1};
+         DiskRasterCache(folder).Store(other, Pattern(16, 8, 9));
+         fs::rename(EntryOf(folder, other), e);
+       }},
+      {"not a raster at all",
+       [](const fs::path& e, const fs::path&) { std::ofstream(e, std::ios::trunc) << "<svg/>"; }},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const fs::path folder = dir.Path() / "rasters";
+    DiskRasterCache cache(folder);
+    cache.Store(kKey, Pattern(16, 8, 3));
+    c.damage(EntryOf(folder, kKey), folder);
+    Raster got;
+    EXPECT_FALSE(cache.Load(kKey, &got)) << c.what;
+    EXPECT_TRUE(got.rgba.empty()) << c.what;
+    EXPECT_FALSE(fs::exists(EntryOf(folder, kKey))) << c.what << ": left in the way";
+    const Raster fresh = Pattern(16, 8, 4);
+    cache.Store(kKey, fresh);
+    ASSERT_TRUE(cache.Load(kKey, &got)) << c.what << ": replaced";
+    EXPECT_EQ(got.rgba, fresh.rgba) << c.what;
+  }
+}
+
+TEST(RasterCache, TheOldestUnusedEntriesGoOnceOverTheCap) {
+  TempDir dir;
+  const fs::path folder = dir.Path() / "rasters";
+  const std::size_t entry = 16 * 8 * 4;
+  DiskRasterCache cache(folder, entry * 3 + 200);  // three entries with their headers
+  auto key = [](int i) { return RasterKey{static_cast<std::uint64_t>(100 + i), 16, 8, 1}; };
+  Raster got;
+  for (int i = 0; i < 3; ++i) {
+    cache.Store(key(i), Pattern(16, 8, static_cast<std::uint8_t>(i)));
+    // Older by whole seconds, whatever the file system's time resolution.
+    fs::last_write_time(EntryOf(folder, key(i)),
+                        fs::file_time_type::clock::now() - std::chrono::seconds(100 - i));
+  }
+  ASSERT_TRUE(cache.Load(key(0), &got));  // used now: the newest
+  cache.Store(key(3), Pattern(16, 8, 3));
+  EXPECT_TRUE(cache.Load(key(0), &got));
+  EXPECT_FALSE(cache.Load(key(1), &got)) << "the one not used for longest";
+  EXPECT_TRUE(cache.Load(key(2), &got));
+  EXPECT_TRUE(cache.Load(key(3), &got));
+  // A raster larger than the whole cap is not kept at all.
+  cache.Store(RasterKey{999, 64, 64, 1}, Pattern(64, 64, 1));
+  EXPECT_FALSE(cache.Load(RasterKey{999, 64, 64, 1}, &got));
+  EXPECT_TRUE(cache.Load(key(3), &got));
+}
+
+TEST(RasterCache, AFolderThatCannotBeWrittenOnlyMeansNoCache) {
+  TempDir dir;
+  const fs::path blocked = dir.Path() / "file";
+  std::ofstream(blocked) << "in the way";
+  DiskRasterCache cache(blocked / "rasters");
+  cache.Store(kKey, Pattern(16, 8, 1));
+  cache.Store(kKey, Pattern(16, 8, 1));
+  Raster got;
+  EXPECT_FALSE(cache.Load(kKey, &got));
+}
+
+TEST(RasterCache, TheUsersCacheFolderComesFromTheEnvironment) {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  const std::string savedXdg = xdg ? xdg : "", savedHome = home ? home : "";
+  setenv("HOME", "/home/player", 1);
+  setenv("XDG_CACHE_HOME", "/var/cache/player", 1);
+  EXPECT_EQ(DiskRasterCache::DefaultFolder(), fs::path("/var/cache/player/parvelo/rasters"));
+  setenv("XDG_CACHE_HOME", "relative/not/allowed", 1);
+  EXPECT_EQ(DiskRasterCache::DefaultFolder(), fs::path("/home/player/.cache/parvelo/rasters"));
+  unsetenv("XDG_CACHE_HOME");
+  EXPECT_EQ(DiskRasterCache::DefaultFolder(), fs::path("/home/player/.cache/parvelo/rasters"));
+  unsetenv("HOME");
+  EXPECT_TRUE(DiskRasterCache::DefaultFolder().empty());
+  if (xdg) setenv("XDG_CACHE_HOME", savedXdg.c_str(), 1);
+  if (home) setenv("HOME", savedHome.c_str(), 1);
+}
+
+TEST(RasterCache, MemoryCacheKeepsTheNewestWithinItsCap) {
+  const std::size_t entry = 16 * 8 * 4;
+  engine::MemoryRasterCache cache(entry * 2);
+  Raster got;
+  cache.Store({1, 16, 8, 1}, Pattern(16, 8, 1));
+  cache.Store({2, 16, 8, 1}, Pattern(16, 8, 2));
+  cache.Store({3, 16, 8, 1}, Pattern(16, 8, 3));
+  EXPECT_FALSE(cache.Load({1, 16, 8, 1}, &got));
+  ASSERT_TRUE(cache.Load({3, 16, 8, 1}, &got));
+  EXPECT_EQ(got.rgba, Pattern(16, 8, 3).rgba);
+  EXPECT_EQ(cache.Bytes(), entry * 2);
+}
+
+#if PARVELO_HAVE_SDL
+
+#include "DrawTestKit.hpp"
+#include "SdlImage.hpp"
+#include "SdlTestWindow.hpp"
+#include "engine/Resources.hpp"
+
+namespace {
+
+// Counts what the renderer asks of the cache it was given.
+class CountingCache final : public engine::RasterCache {
+ public:
+  bool Load(const RasterKey& key, Raster* out) override {
+    bool hit = inner.Load(key, out);
+    (hit ? hits : misses)++;
+    return hit;
+  }
+  void Store(const RasterKey& key, const Raster& raster) override {
+    ++stores;
+    inner.Store(key, raster);
+  }
+  engine::MemoryRasterCache inner;
+  int hits = 0, misses = 0, stores = 0;
+};
+
+// Two vector pictures drawn once, as a screenshot.
+std::vector<std::uint8_t> DrawPictures(std::shared_ptr<engine::RasterCache> cache,
+                                       const fs::path& shot) {
+  auto config = sdl_testing::OffscreenConfig(180, 320);
+  config.rasterCache = std::move(cache);
+  auto window = sdl_testing::OpenWindow(config);
+  if (!window) return {};
+  engine::ResourceStore store{testing_support::Fixtures() / "sdl"};
+  auto rounded = store.Load<engine::Sprite>("rounded");
+  auto circle = store.Load<engine::Sprite>("circle");
+  if (!rounded || !circle) return {};
+  auto& r = window->Sdl();
+  r.BeginFrame(engine::Color::White());
+  auto a = draw_testing::Quad(10, 200, 150, 90, engine::Color::White());
+  a.sprite = rounded.get();
+  auto b = draw_testing::Quad(40, 40, 100, 100, {1, 0.8f, 0.3f, 1});
+  b.sprite = circle.get();
+  r.DrawSprite(a);
+  r.DrawSprite(b);
+  r.EndFrame();
+  r.Present();
+  if (!r.SaveScreenshot(shot)) return {};
+  auto img = engine::sdl::ReadImage(shot);
+  return img ? img->rgba : std::vector<std::uint8_t>{};
+}
+
+}  // namespace
+
+TEST(RasterCache, TheRendererDrawsTheSamePixelsFromKeptRasters) {
+  TempDir dir;
+  auto cache = std::make_shared<CountingCache>();
+  const auto fresh = DrawPictures(cache, dir.Path() / "fresh.png");
+  ASSERT_FALSE(fresh.empty());
+  EXPECT_EQ(cache->misses, 2);
+  EXPECT_EQ(cache->stores, 2);
+  const auto kept = DrawPictures(cache, dir.Path() / "kept.png");  // a later run
+  EXPECT_EQ(cache->hits, 2) << "both pictures came from the cache";
+  EXPECT_EQ(cache->stores, 2);
+  EXPECT_TRUE(kept == fresh) << "the same pixels as rasterised anew";
+  EXPECT_TRUE(DrawPictures(nullptr, dir.Path() / "none.png") == fresh) << "and as with no cache";
+}
+
+#endif
