@@ -143,7 +143,12 @@ std::optional<LocalDateTime> LocalDateTime::ParseIso(std::string_view text,
 
   auto local = time_point_cast<Ticks>(sys_days{ymd}) + hours(h) + std::chrono::minutes(mi) +
                seconds(s) + Ticks(fraction);
-  return LocalDateTime(local - offset, offset);
+  // An instant outside years 1 to 9999 in UTC (a date at an end of the calendar with
+  // an offset that carries it over) reads as the nearest end, which is how it would
+  // be written: a date read and written again then reads the same.
+  static const auto kFirst = time_point_cast<Ticks>(sys_days{year{1} / January / 1});
+  static const auto kLast = time_point_cast<Ticks>(sys_days{year{10000} / January / 1}) - Ticks(1);
+  return LocalDateTime(std::clamp(local - offset, kFirst, kLast), offset);
 }
 
 double SecondsBetween(const LocalDateTime& from, const LocalDateTime& to) {

@@ -291,7 +291,9 @@ namespace {
 TEST(SaveDates, DatesAtTheEndsOfTheCalendarStayReadableInEveryOffset) {
   for (int offsetHours : {-12, -5, 0, 9, 14}) {
     std::chrono::minutes offset(offsetHours * 60);
-    for (const char* text : {"0001-01-01T00:00:00+00:00", "9999-12-31T23:59:59+00:00"}) {
+    // The last two lie past an end in UTC: their offset carries them over.
+    for (const char* text : {"0001-01-01T00:00:00+00:00", "9999-12-31T23:59:59+00:00",
+                             "9999-12-31T23:59:59.9999999-13:00", "0001-01-01T00:30:00+01:00"}) {
       auto read = LocalDateTime::ParseIso(text, offset);
       ASSERT_TRUE(read) << text;
       std::string written = read->WithOffset(offset).ToIso();
