@@ -1,7 +1,12 @@
 // Builds the application for the chosen backend, loads the game and runs it.
 #pragma once
 
+#include <optional>
 #include <ostream>
+#include <string>
+
+#include "engine/Application.hpp"
+#include "engine/Math.hpp"
 
 #include "app/CommandLine.hpp"
 
@@ -9,6 +14,10 @@ namespace app {
 
 // Registers every component type that templates may name.
 void RegisterComponents();
+
+// Screen point of the centre of the first active UI node at a path "A/B/C" (each
+// name found breadth-first below the node found for the one before it).
+std::optional<engine::Vec2> NodeCentre(engine::Application& app, const std::string& path);
 
 // Runs what the options ask for; returns the process exit status.
 int RunGame(const Options& options, std::ostream& out, std::ostream& err);

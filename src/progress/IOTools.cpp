@@ -133,6 +133,7 @@ bool IOTools::WriteFile(std::string_view dirPath, std::string_view fileName,
   if (!background_) {
     auto failure = WriteNow(std::string(dirPath), std::string(fileName), text);
     if (failure) engine::log::Error(*failure);
+    if (!failure && written_) written_();
     return !failure;
   }
   std::vector<std::string> failures;
@@ -225,6 +226,7 @@ std::optional<std::string> IOTools::MoveAside(std::string_view filePath, std::st
         return std::nullopt;
       }
       SyncFolder(dir.empty() ? "." : dir);
+      if (written_) written_();
       return aside;
     }
     if (errno == EEXIST) continue;
@@ -234,6 +236,7 @@ std::optional<std::string> IOTools::MoveAside(std::string_view filePath, std::st
       if (::lstat(aside.c_str(), &st) == 0) continue;
       if (::rename(path.c_str(), aside.c_str()) == 0) {
         SyncFolder(dir.empty() ? "." : dir);
+        if (written_) written_();
         return aside;
       }
     }

@@ -1,6 +1,5 @@
 #include "stage/GameCtl.hpp"
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
 
@@ -9,6 +8,7 @@
 #include "data/DataReport.hpp"
 #include "data/GameSettingTools.hpp"
 #include "engine/Application.hpp"
+#include "engine/Compat.hpp"
 #include "engine/Fields.hpp"
 #include "engine/Log.hpp"
 #include "engine/Node.hpp"
@@ -48,8 +48,8 @@ engine::UtcTime Now() {
 // A float the way the log shows numbers: the shortest text that reads back the same.
 std::string NumberText(float value) {
   char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
+  char* end = engine::ShortestFloatText(buffer, buffer + sizeof buffer, value);
+  return end ? std::string(buffer, end) : std::string("0");
 }
 
 void ShowControlMask() {
