@@ -8,10 +8,8 @@
 #include "WebHost.hpp"
 #include "app/Game.hpp"
 #include "engine/Camera.hpp"
-#include "engine/Physics.hpp"
 #include "progress/IOTools.hpp"
 #include "stage/GameCtl.hpp"
-#include "stage/LayerMgr.hpp"
 #include "stage/ParveloBlockCotroller.hpp"
 
 namespace app {
@@ -24,22 +22,18 @@ std::string Point(engine::Vec2 p) {
   return text;
 }
 
-// Where the parcel in the hand must be moved to rest over `ground`: a lifted parcel
-// moves by twice the finger's way on the touch plane.
-std::string DropPoint(engine::SdlPlatform& platform, engine::Vec3 ground, engine::Vec2 finger) {
+// How far, in page pixels, the parcel in the hand is drawn from where it would rest
+// lifted over `ground`.
+std::string DropOffset(engine::SdlPlatform& platform, engine::Vec3 ground) {
   GameCtl* game = GameCtl::Instance();
   ParveloBlockCotroller* held = game ? game->currentSelBlock.Get() : nullptr;
   engine::Camera* camera = engine::Camera::Main();
   if (!held || !camera) return {};
-  engine::RaycastHit hit;
-  engine::Vec2 at = platform.ToGame(finger.x, finger.y);
-  if (!engine::Physics::Raycast(camera->ScreenPointToRay(at), 1000,
-                                LayerMgr::Mask(LayerMgr::Instance().TouchPlan()), &hit))
-    return {};
-  engine::Vec3 lifted = ground + game->blockOffset;
-  engine::Vec3 goal = hit.point + (lifted - held->GetNode()->Position()) / 2;
-  auto screen = camera->WorldToScreenPoint(goal);
-  return Point(platform.ToWindow({screen.x, screen.y}));
+  auto now = camera->WorldToScreenPoint(held->GetNode()->Position());
+  auto goal = camera->WorldToScreenPoint(ground + game->blockOffset);
+  engine::Vec2 from = platform.ToWindow({now.x, now.y});
+  engine::Vec2 to = platform.ToWindow({goal.x, goal.y});
+  return Point({to.x - from.x, to.y - from.y});
 }
 
 }  // namespace
@@ -65,9 +59,8 @@ void InstallWebBridge(engine::Application& app) {
     }
     if (verb == "drop") {
       engine::Vec3 ground;
-      engine::Vec2 finger;
-      if (!(in >> ground.x >> ground.y >> ground.z >> finger.x >> finger.y)) return {};
-      return DropPoint(*platform, ground, finger);
+      if (!(in >> ground.x >> ground.y >> ground.z)) return {};
+      return DropOffset(*platform, ground);
     }
     return {};
   });

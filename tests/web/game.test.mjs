@@ -51,18 +51,22 @@ async function tap(tab, name) {
   await touch(tab, 'touchEnd', x, y);
   await waitFrames(tab, 2);
 }
-// Takes the tutorial's parcel through its touch area and lays it over a ground point.
+// Takes the tutorial's parcel through its touch area and drags it, as a finger would,
+// until it hangs over a ground point; then lets go.
 async function layParcel(tab, ground) {
-  const [x, y] = await waitNode(tab, 'con_TouchArea');
+  let [x, y] = await waitNode(tab, 'con_TouchArea');
   await touch(tab, 'touchStart', x, y);
   await waitFrames(tab, 3);
-  const [gx, gy] = await until('the parcel in the hand', async () => point(await ask(tab, `drop ${ground.join(' ')} ${x} ${y}`)));
-  for (let i = 1; i <= 8; ++i) {
-    await touch(tab, 'touchMove', x + ((gx - x) * i) / 8, y + ((gy - y) * i) / 8);
+  for (let step = 0; step < 40; ++step) {
+    const [dx, dy] = await until('the parcel in the hand', async () => point(await ask(tab, `drop ${ground.join(' ')}`)));
+    if (Math.hypot(dx, dy) < 1) break;
+    const scale = Math.min(1, 40 / Math.hypot(dx, dy));  // a finger's pace: 40 px a frame at most
+    x += dx * scale;
+    y += dy * scale;
+    await touch(tab, 'touchMove', x, y);
     await waitFrames(tab, 1);
   }
-  await waitFrames(tab, 2);
-  await touch(tab, 'touchEnd', gx, gy);
+  await touch(tab, 'touchEnd', x, y);
   await waitFrames(tab, 2);
 }
 const savedInPage = (tab) =>
@@ -138,7 +142,7 @@ test('a phone plays the first stage and keeps its progress', async (t) => {
 
 test('the bot plays in the page as it does on the desktop', async () => {
   const args = ['--autoplay', '1-5', '--seed', '7'];
-  const expected = execFileSync(native, ['--headless', ...args], { encoding: 'utf8' })
+  const expected = execFileSync(native, ['--headless', ...args], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] })
     .split('\n').filter((line) => line.startsWith('{'));
   assert.equal(expected.length, 6, 'five stages and the summary');
   const tab = await openTab(browser);
