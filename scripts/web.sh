@@ -78,13 +78,13 @@ else
   rm -f "$chars.new"
 fi
 
-# ---- the packed resources: the game's assets, with the long sound effects as Ogg Vorbis
+# ---- the packed resources: the game's assets, with the sound effects as Ogg Vorbis
 # (a tenth of the download; the game finds a sound by its name, whatever its kind)
 packed="$obj/assets"
 rm -rf "$packed.new"
 cp -r "$here/assets" "$packed.new"
 find "$packed.new" -name '*.md' -delete
-find "$packed.new" -name '*.wav' -size +32k -print0 | while IFS= read -r -d '' wav; do
+find "$packed.new" -name '*.wav' -print0 | while IFS= read -r -d '' wav; do
   oggenc -Q -q 4 -o "${wav%.wav}.ogg" "$wav" && rm "$wav"
 done
 rm -rf "$packed"
@@ -98,7 +98,7 @@ stamp="$obj/packed.stamp"
 cmp -s "$stamp.new" "$stamp" || mv "$stamp.new" "$stamp"
 rm -f "$stamp.new"
 link_flags="--preload-file $packed@/assets --preload-file $obj/game.ttf@/fonts/game.ttf"
-link_flags+=" --pre-js $here/web/pre.js"
+link_flags+=" --pre-js $here/web/pre.js -Oz"
 # Built for size: the download is what a phone waits for.
 emcmake cmake -S "$here" -B "$obj/build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DPARVELO_TESTS=OFF -DPARVELO_BENCH=OFF -DPARVELO_WEB_SYSROOT="$sysroot" \

@@ -15,7 +15,7 @@ const AIM_MS = 1000;
 
 // What the service worker keeps is what a first visit fetches.
 const sw = fs.readFileSync(path.join(site, 'sw.js'), 'utf8');
-const files = [...sw.matchAll(/'([^']+\.[a-z]+)(?:\?v=' \+ VERSION)?'/g)].map((m) => m[1]);
+const files = [...sw.matchAll(/'([\w.-]+\.\w+)(?:\?v=)?'/g)].map((m) => m[1]);
 let total = 0;
 for (const f of new Set(['index.html', ...files])) {
   total += zlib.gzipSync(fs.readFileSync(path.join(site, f)), { level: 9 }).length;

@@ -40,7 +40,8 @@ export async function launch() {
   ];
   // Chromium refuses to run as root inside its sandbox.
   if (process.getuid && process.getuid() === 0) flags.unshift('--no-sandbox');
-  const child = spawn(findChromium(), flags, { stdio: ['ignore', 'ignore', 'pipe'] });
+  // In a process group of its own, so that closing it ends its helper processes too.
+  const child = spawn(findChromium(), flags, { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
   let stderr = '';
   child.stderr.on('data', (d) => { stderr += d; });
   const portFile = path.join(profile, 'DevToolsActivePort');
@@ -51,9 +52,23 @@ export async function launch() {
   return {
     port,
     async close() {
-      child.kill('SIGTERM');
-      await new Promise((resolve) => (child.exitCode !== null ? resolve() : child.once('exit', resolve)));
-      fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+      const exited = new Promise((resolve) => (child.exitCode !== null ? resolve() : child.once('exit', resolve)));
+      try {
+        process.kill(-child.pid, 'SIGTERM');
+      } catch {
+        // already gone
+      }
+      await exited;
+      // Its helpers may still be writing the profile for a moment.
+      for (let i = 0; ; ++i) {
+        try {
+          fs.rmSync(profile, { recursive: true, force: true });
+          break;
+        } catch (e) {
+          if (i >= 50) throw e;
+          await new Promise((resolve) => setTimeout(resolve, 100));
+        }
+      }
     },
   };
 }
