@@ -100,6 +100,27 @@ test('a phone plays the first stage and keeps its progress', async (t) => {
       noErrors(tab);
     });
 
+    await t.test('turning the phone resizes the canvas and letterboxes the game', async () => {
+      const { Emulation } = tab.client;
+      const portrait = await waitNode(tab, 'con_Point01');
+      await Emulation.setDeviceMetricsOverride({ width: 780, height: 390, deviceScaleFactor: 2, mobile: true });
+      await until('the canvas to follow', () => tab.evaluate('canvas.width === 1560 && canvas.height === 780'));
+      // The game keeps its portrait shape in the middle of the wide screen.
+      const [x] = await until('the map to be laid out again', async () => {
+        const p = await nodeAt(tab, 'con_Point01');
+        return p && p[0] !== portrait[0] && p;
+      });
+      const barWidth = (780 - (390 * 9) / 16) / 2;
+      assert.ok(x > barWidth && x < 780 - barWidth, `${x} lies inside the game's column`);
+      await Emulation.setDeviceMetricsOverride({ width: 390, height: 780, deviceScaleFactor: 2, mobile: true });
+      await until('the canvas to turn back', () => tab.evaluate('canvas.width === 780 && canvas.height === 1560'));
+      await until('the map to be laid out as before', async () => {
+        const p = await nodeAt(tab, 'con_Point01');
+        return p && Math.abs(p[0] - portrait[0]) < 0.5 && Math.abs(p[1] - portrait[1]) < 0.5;
+      });
+      noErrors(tab);
+    });
+
     await t.test('touches play the tutorial through to the win', async () => {
       await tap(tab, 'con_Point01');
       await tap(tab, 'btn_StartStage');
@@ -116,6 +137,22 @@ test('a phone plays the first stage and keeps its progress', async (t) => {
       await tab.goto(url);
       await waitNode(tab, 'con_Point01');
       assert.ok(passedTutorial(await savedInPage(tab)), await savedInPage(tab));
+      noErrors(tab);
+    });
+
+    await t.test('once visited, the game starts without a network', async () => {
+      await until('the offline copy', () => tab.evaluate(
+        `navigator.serviceWorker.ready.then((r) => !!r.active && !!navigator.serviceWorker.controller)`));
+      const { Network } = tab.client;
+      await Network.enable();
+      await Network.emulateNetworkConditions({ offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+      try {
+        await tab.goto(url);
+        await waitNode(tab, 'con_Point01');
+        assert.ok(passedTutorial(await savedInPage(tab)));
+      } finally {
+        await Network.emulateNetworkConditions({ offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+      }
       noErrors(tab);
     });
 
