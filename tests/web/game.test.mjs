@@ -13,6 +13,7 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..')
 const site = process.env.PARVELO_WEB_SITE || path.join(root, 'build/web');
 const native = process.env.PARVELO_NATIVE || path.join(root, 'build/debug/src/parvelo');
 const SAVE = '/saves/parvelo/Datas/PlayerData.json';
+const KNAPSACK = '/saves/parvelo/Datas/Knapsack.json';
 
 let server;
 let browser;
@@ -130,6 +131,26 @@ test('a phone plays the first stage and keeps its progress', async (t) => {
       await until('the tutorial to be saved', async () => passedTutorial(await savedInPage(tab)));
       // Written through to the browser's storage at once, not when the page goes.
       await until('the save to reach the browser\'s storage', async () => passedTutorial(await savedInStorage(tab)), 5000);
+      noErrors(tab);
+    });
+
+    await t.test('hiding the page pauses the game and settles the stage\'s pay at once', async () => {
+      await waitNode(tab, 'txt_PassCoin');  // the report is paying out
+      // A hidden page gets no frames: the page runs the one that pauses, right away.
+      const [before, after, atHide] = await tab.evaluate(`(() => {
+        const frame = () => Number(Module.ccall('parvelo_query', 'string', ['string'], ['time']).split(' ')[0]);
+        const before = frame();
+        Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+        Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+        document.dispatchEvent(new Event('visibilitychange'));
+        return [before, frame(), new TextDecoder().decode(Module.FS.readFile('${KNAPSACK}'))];
+      })()`);
+      assert.equal(after, before + 1);
+      await tab.evaluate(`delete document.visibilityState; delete document.hidden;
+        document.dispatchEvent(new Event('visibilitychange'))`);
+      await waitFrames(tab, 180);
+      const later = await tab.evaluate(`new TextDecoder().decode(Module.FS.readFile('${KNAPSACK}'))`);
+      assert.equal(later, atHide, 'nothing was left to pay once the game came back');
       noErrors(tab);
     });
 
