@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "engine/Input.hpp"
 #include "engine/Log.hpp"
 
 namespace engine {
 
 namespace {
 Application* g_current = nullptr;
-}
+std::uint64_t g_made = 0;  // applications made so far
+}  // namespace
 
 double Clock::UtcMilliseconds() const {
   return static_cast<double>(UtcNow().time_since_epoch().count()) / 10'000.0;
@@ -17,16 +17,17 @@ double Clock::UtcMilliseconds() const {
 
 Application::Application(std::unique_ptr<Platform> platform, AppConfig config)
     : platform_(std::move(platform)), config_(std::move(config)), random_(config_.seed) {
+  id_ = ++g_made;
   previous_ = g_current;
   g_current = this;
-  Input::Reset();
   scene_ = std::make_unique<Scene>();
   resources_ = std::make_unique<ResourceStore>(config_.assets);
   if (!config_.dataDir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(config_.dataDir, ec);
     if (ec)
-      log::Error("Cannot create the data directory " + config_.dataDir.string() + ": " + ec.message());
+      log::Error("Cannot create the data directory " + config_.dataDir.string() + ": " +
+                 ec.message());
     else
       log::OpenFile(config_.dataDir / "parvelo.log");
   }
@@ -43,7 +44,9 @@ Application& Application::Current() {
   return *g_current;
 }
 
-bool Application::HasCurrent() { return g_current != nullptr; }
+bool Application::HasCurrent() {
+  return g_current != nullptr;
+}
 
 void Application::AddSystem(std::shared_ptr<FrameSystem> system) {
   systems_.push_back(std::move(system));
@@ -55,7 +58,9 @@ void Application::SetPaused(bool paused) {
   scene_->BroadcastPause(paused);
 }
 
-void Application::Quit() { quit_ = true; }
+void Application::Quit() {
+  quit_ = true;
+}
 
 bool Application::Frame() {
   if (quit_) return false;
@@ -74,7 +79,7 @@ bool Application::Frame() {
     if (e.type == PlatformEvent::Type::PointerUp) std::erase(pointersDown_, e.pointer);
     if (e.type == PlatformEvent::Type::Pause) pointersDown_.clear();
   }
-  Input::NewFrame(events_);
+  input_.NewFrame(events_);
   double raw = platform_->FrameSeconds();
   float unscaled = static_cast<float>(std::clamp(raw, 0.0, static_cast<double>(time_.maxDelta)));
   time_.frame += 1;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/Log.hpp"
+#include "engine/World.hpp"
 
 namespace engine {
 
@@ -24,11 +25,12 @@ void ReportCallbackFailure(std::string_view who, std::string_view what, const ch
   std::string line(who);
   line += ' ';
   line += what;
-  line += message ? std::string(" failed: ") + message : std::string(" failed with an unknown error");
+  line +=
+      message ? std::string(" failed: ") + message : std::string(" failed with an unknown error");
   log::Error(line);
 }
 
-Scene::Scene() {
+Scene::Scene() : world_(std::make_unique<World>()) {
   root_ = std::make_shared<Node>("SceneRoot");
   persistent_ = std::make_shared<Node>("PersistentRoot");
   for (auto* r : {root_.get(), persistent_.get()}) {
@@ -38,7 +40,9 @@ Scene::Scene() {
   }
 }
 
-Scene::~Scene() { Shutdown(); }
+Scene::~Scene() {
+  Shutdown();
+}
 
 void Scene::KeepAcrossScenes(Node* node) {
   if (!node) return;
@@ -73,10 +77,25 @@ Node* Scene::FindAny(std::string_view name) const {
   return FindBreadthFirst({root_.get(), persistent_.get()}, name, false);
 }
 
-void Scene::QueueDestroy(Object* object) { destroyQueue_.push_back(object->weak_from_this()); }
+void Scene::QueueDestroy(Object* object) {
+  destroyQueue_.push_back(object->weak_from_this());
+}
 
 void Scene::QueueStart(Component* component) {
   startQueue_.push_back(component->weak_from_this());
+}
+
+Node* Scene::FindActivePath(std::string_view path) const {
+  Node* node = nullptr;
+  while (!path.empty()) {
+    auto slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    if (part.empty()) continue;
+    node = node ? node->FindDeep(part, true) : FindActive(part);
+    if (!node) return nullptr;
+  }
+  return node;
 }
 
 void Scene::RunStarts() {
@@ -95,7 +114,8 @@ void Scene::RunStarts() {
   }
 }
 
-static void CollectRunning(Node* n, std::vector<std::weak_ptr<Object>>& out, bool startedOnly = true) {
+static void CollectRunning(Node* n, std::vector<std::weak_ptr<Object>>& out,
+                           bool startedOnly = true) {
   if (!n->ActiveInHierarchy()) return;
   for (auto& c : n->Components())
     if (c->IsActiveAndEnabled() && (c->HasStarted() || !startedOnly)) out.push_back(c);
@@ -253,7 +273,9 @@ int NameToLayer(std::string_view name) {
 
 std::string LayerToName(int layer) {
   auto& names = Names();
-  return layer >= 0 && static_cast<std::size_t>(layer) < names.size() ? names[static_cast<std::size_t>(layer)] : "";
+  return layer >= 0 && static_cast<std::size_t>(layer) < names.size()
+             ? names[static_cast<std::size_t>(layer)]
+             : "";
 }
 
 unsigned MaskOf(std::initializer_list<std::string_view> names) {

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "ads/AdListenerRelay.hpp"
-#include "ads/AdsCtl.hpp"
 #include "engine/Log.hpp"
 
 namespace {
@@ -51,23 +50,12 @@ class FullScreenRelay final : public ads_relay::DownloadRelay<AdFullScan>,
 }  // namespace
 
 engine::ads::AdSlot AdFullScan::BuildSlot() const {
-  engine::ads::AdSlot slot;
-  slot.codeId = AndroidSlotID;
-  slot.supportDeepLink = true;
-  slot.imageAcceptedWidth = 1080;
-  slot.imageAcceptedHeight = 1920;
-  slot.orientation = engine::ads::Orientation::Horizontal;
-  return slot;
+  return Describe(AndroidSlotID, engine::ads::Orientation::Horizontal);
 }
 
 void AdFullScan::LoadAds() {
   fullScreenVideoAd = nullptr;
-  AdsCtl* ctl = AdsCtl::Instance();
-  if (!ctl) {
-    engine::log::Error("OnFullScreenError: no advertising controller in the scene");
-    return;
-  }
-  auto loader = ctl->AdNative();
+  auto loader = Loader("OnFullScreenError");
   if (!loader) return;
   loader->LoadFullScreenVideoAd(BuildSlot(), std::make_shared<FullScreenRelay>(weak_from_this()));
 }
@@ -91,9 +79,7 @@ void AdFullScan::OnError(std::int32_t /*code*/, const std::string& message) {
 void AdFullScan::OnFullScreenVideoAdLoad(std::shared_ptr<FullScreenVideo> ad) {
   engine::log::Info("OnFullScreenAdLoad");
   if (!ad) return;
-  auto relay = std::make_shared<FullScreenRelay>(weak_from_this());
-  ad->SetInteractionListener(relay);
-  ad->SetDownloadListener(relay);
+  Attach(*ad, std::make_shared<FullScreenRelay>(weak_from_this()));
   fullScreenVideoAd = std::move(ad);
 }
 
@@ -130,31 +116,4 @@ void AdFullScan::OnVideoError() {
 
 void AdFullScan::OnSkippedVideo() {
   engine::log::Info("fullScreenVideoAd OnSkippedVideo");
-}
-
-// ---- download ----
-
-void AdFullScan::OnIdle() {}
-
-void AdFullScan::OnDownloadActive(std::int64_t, std::int64_t, const std::string&,
-                                  const std::string&) {
-  engine::log::Info("下载中，点击下载区域暂停");
-}
-
-void AdFullScan::OnDownloadPaused(std::int64_t, std::int64_t, const std::string&,
-                                  const std::string&) {
-  engine::log::Info("下载暂停，点击下载区域继续");
-}
-
-void AdFullScan::OnDownloadFailed(std::int64_t, std::int64_t, const std::string&,
-                                  const std::string&) {
-  engine::log::Error("下载失败，点击下载区域重新下载");
-}
-
-void AdFullScan::OnDownloadFinished(std::int64_t, const std::string&, const std::string&) {
-  engine::log::Info("下载完成");
-}
-
-void AdFullScan::OnInstalled(const std::string&, const std::string&) {
-  engine::log::Info("安装完成，点击下载区域打开");
 }

@@ -6,21 +6,24 @@
 #include <memory>
 #include <string>
 
+#include "ads/AdvertSlot.hpp"
 #include "engine/AdsSdk.hpp"
 
-class AdFullScan final : public engine::ads::FullScreenVideoLoadListener,
+class AdFullScan final : public AdvertSlot,
+                         public engine::ads::FullScreenVideoLoadListener,
                          public engine::ads::FullScreenVideoInteractionListener,
-                         public engine::ads::DownloadListener,
                          public std::enable_shared_from_this<AdFullScan> {
  public:
-  explicit AdFullScan(std::string slotId) : AndroidSlotID(std::move(slotId)) {}
+  // `requests` is where the slot asks for its videos.
+  AdFullScan(std::string slotId, std::shared_ptr<AdRequests> requests)
+      : AdvertSlot(std::move(requests), "下载完成"), AndroidSlotID(std::move(slotId)) {}
 
   // The slot identifier.
   const std::string AndroidSlotID;
   // The loaded video, or none.
   std::shared_ptr<engine::ads::FullScreenVideo> fullScreenVideoAd;
 
-  // Drops the video held and requests a new one through AdsCtl.AdNative.
+  // Drops the video held and requests a new one.
   void LoadAds();
   // Shows the loaded video and lets go of it; without one, logs "请先加载广告".
   void ShowAds();
@@ -40,16 +43,4 @@ class AdFullScan final : public engine::ads::FullScreenVideoLoadListener,
   void OnVideoComplete() override;
   void OnVideoError() override;
   void OnSkippedVideo() override;
-
-  // Download listener.
-  void OnIdle() override;
-  void OnDownloadActive(std::int64_t totalBytes, std::int64_t currentBytes,
-                        const std::string& fileName, const std::string& appName) override;
-  void OnDownloadPaused(std::int64_t totalBytes, std::int64_t currentBytes,
-                        const std::string& fileName, const std::string& appName) override;
-  void OnDownloadFailed(std::int64_t totalBytes, std::int64_t currentBytes,
-                        const std::string& fileName, const std::string& appName) override;
-  void OnDownloadFinished(std::int64_t totalBytes, const std::string& fileName,
-                          const std::string& appName) override;
-  void OnInstalled(const std::string& fileName, const std::string& appName) override;
 };

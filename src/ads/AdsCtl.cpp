@@ -31,8 +31,14 @@ void AdsCtl::OnDestroy() {
   if (instance.Get() == this) instance.Reset();
 }
 
-void AdsCtl::OnStart() {
+void AdsCtl::TakeSdk() {
+  if (sdk) return;
   sdk = AdsSdkProvider::Instance().Sdk();
+  requests = std::make_shared<AdRequests>(sdk);
+}
+
+void AdsCtl::OnStart() {
+  TakeSdk();
   if (!sdk) return;
   engine::Weak<AdsCtl> self(this);
   sdk->Init(AdsConfigTools::Instance().Config().appId,
@@ -42,11 +48,8 @@ void AdsCtl::OnStart() {
 }
 
 std::shared_ptr<engine::ads::AdLoader> AdsCtl::AdNative() {
-  if (!sdk) sdk = AdsSdkProvider::Instance().Sdk();
-  if (!sdk) return nullptr;
-  if (!adNative) adNative = sdk->CreateAdLoader();
-  sdk->RequestPermissionIfNecessary();
-  return adNative;
+  TakeSdk();
+  return requests->Loader();
 }
 
 void AdsCtl::callbackmethod(bool success, const std::string& message) {
@@ -57,11 +60,11 @@ void AdsCtl::callbackmethod(bool success, const std::string& message) {
 
 void AdsCtl::LoadAllAds() {
   const AdsConfig& config = AdsConfigTools::Instance().Config();
-  goldAd = std::make_shared<ParveloAdBase>(config.goldSlotId);
+  goldAd = std::make_shared<ParveloAdBase>(config.goldSlotId, requests);
   goldAd->LoadAds();
-  timeReworeAd = std::make_shared<ParveloAdBase>(config.timeRewardSlotId);
+  timeReworeAd = std::make_shared<ParveloAdBase>(config.timeRewardSlotId, requests);
   timeReworeAd->LoadAds();
-  adFullScan = std::make_shared<AdFullScan>(config.fullScreenSlotId);
+  adFullScan = std::make_shared<AdFullScan>(config.fullScreenSlotId, requests);
   adFullScan->LoadAds();
 }
 

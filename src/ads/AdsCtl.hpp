@@ -26,7 +26,8 @@ class AdsCtl : public engine::Component {
   static AdsCtl* Instance() { return instance.Get(); }
 
   // The SDK's ad loader, made on first access; every access also asks the SDK
-  // for the permissions it needs, if necessary.
+  // for the permissions it needs, if necessary. The slots are handed the same
+  // requests when they are made.
   std::shared_ptr<engine::ads::AdLoader> AdNative();
 
   // The SDK's answer to the initialisation.
@@ -50,8 +51,10 @@ class AdsCtl : public engine::Component {
 
  private:
   static inline engine::Weak<AdsCtl> instance;
+  // Takes the SDK the app chose, once.
+  void TakeSdk();
   std::shared_ptr<engine::ads::AdsSdk> sdk;
-  std::shared_ptr<engine::ads::AdLoader> adNative;
+  std::shared_ptr<AdRequests> requests;
 };
 
 // Registers AdsCtl and AdsWindow with the component registry.

@@ -4,11 +4,7 @@
 #include "engine/Application.hpp"
 
 std::shared_ptr<engine::ads::AdsSdk> AdsSdkProvider::Sdk() {
-  if (!sdk_) {
-    bool headless = !engine::Application::HasCurrent() ||
-                    engine::Application::Current().GetPlatform().IsHeadless();
-    sdk_ = MakeDefaultSdk(headless);
-  }
+  if (!sdk_) sdk_ = MakeDefaultSdk(true);
   return sdk_;
 }
 

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "ads/AdListenerRelay.hpp"
-#include "ads/AdsCtl.hpp"
 #include "engine/Log.hpp"
 
 namespace {
@@ -55,14 +54,9 @@ class RewardRelay final : public ads_relay::DownloadRelay<ParveloAdBase>,
 }  // namespace
 
 engine::ads::AdSlot ParveloAdBase::BuildSlot() const {
-  engine::ads::AdSlot slot;
-  slot.codeId = androidId;
-  slot.supportDeepLink = true;
-  slot.imageAcceptedWidth = 1080;
-  slot.imageAcceptedHeight = 1920;
+  engine::ads::AdSlot slot = Describe(androidId, engine::ads::Orientation::Vertical);
   slot.userId = "user123";
   slot.mediaExtra = "media_extra";
-  slot.orientation = engine::ads::Orientation::Vertical;
   return slot;
 }
 
@@ -71,12 +65,7 @@ void ParveloAdBase::LoadAds() {
     rewardAd->Dispose();
     rewardAd = nullptr;
   }
-  AdsCtl* ctl = AdsCtl::Instance();
-  if (!ctl) {
-    engine::log::Error("OnRewardError: no advertising controller in the scene");
-    return;
-  }
-  auto loader = ctl->AdNative();
+  auto loader = Loader("OnRewardError");
   if (!loader) return;
   ++pendingLoads;
   loader->LoadRewardVideoAd(BuildSlot(), std::make_shared<RewardRelay>(weak_from_this()));
@@ -104,9 +93,7 @@ void ParveloAdBase::OnRewardVideoAdLoad(std::shared_ptr<RewardVideo> ad) {
   if (pendingLoads > 0) --pendingLoads;
   engine::log::Info("OnRewardVideoAdLoad");
   if (!ad) return;
-  auto relay = std::make_shared<RewardRelay>(weak_from_this());
-  ad->SetInteractionListener(relay);
-  ad->SetDownloadListener(relay);
+  Attach(*ad, std::make_shared<RewardRelay>(weak_from_this()));
   // A second answer replaces a video nobody has seen yet.
   if (rewardAd && rewardAd != shownAd) rewardAd->Dispose();
   rewardAd = std::move(ad);
@@ -157,31 +144,4 @@ void ParveloAdBase::OnRewardVerify(bool rewardVerify, std::int32_t rewardAmount,
 
 void ParveloAdBase::OnSkippedVideo() {
   engine::log::Error("rewardVideoAd Skip");
-}
-
-// ---- download ----
-
-void ParveloAdBase::OnIdle() {}
-
-void ParveloAdBase::OnDownloadActive(std::int64_t, std::int64_t, const std::string&,
-                                     const std::string&) {
-  engine::log::Info("下载中，点击下载区域暂停");
-}
-
-void ParveloAdBase::OnDownloadPaused(std::int64_t, std::int64_t, const std::string&,
-                                     const std::string&) {
-  engine::log::Info("下载暂停，点击下载区域继续");
-}
-
-void ParveloAdBase::OnDownloadFailed(std::int64_t, std::int64_t, const std::string&,
-                                     const std::string&) {
-  engine::log::Error("下载失败，点击下载区域重新下载");
-}
-
-void ParveloAdBase::OnDownloadFinished(std::int64_t, const std::string&, const std::string&) {
-  engine::log::Info("下载完成，点击下载区域重新下载");
-}
-
-void ParveloAdBase::OnInstalled(const std::string&, const std::string&) {
-  engine::log::Info("安装完成，点击下载区域打开");
 }

@@ -14,14 +14,18 @@
 #include <memory>
 #include <string>
 
+#include "ads/AdvertSlot.hpp"
 #include "engine/AdsSdk.hpp"
 
-class ParveloAdBase final : public engine::ads::RewardVideoLoadListener,
+class ParveloAdBase final : public AdvertSlot,
+                            public engine::ads::RewardVideoLoadListener,
                             public engine::ads::RewardVideoInteractionListener,
-                            public engine::ads::DownloadListener,
                             public std::enable_shared_from_this<ParveloAdBase> {
  public:
-  explicit ParveloAdBase(std::string androidId) : androidId(std::move(androidId)) {}
+  // `requests` is where the slot asks for its videos.
+  ParveloAdBase(std::string androidId, std::shared_ptr<AdRequests> requests)
+      : AdvertSlot(std::move(requests), "下载完成，点击下载区域重新下载"),
+        androidId(std::move(androidId)) {}
 
   // The slot identifier.
   const std::string androidId;
@@ -30,8 +34,7 @@ class ParveloAdBase final : public engine::ads::RewardVideoLoadListener,
   // The completion of the current show request, or none.
   std::function<void(bool)> watchSuccess;
 
-  // Drops (disposes) the video held and requests a new one through
-  // AdsCtl.AdNative.
+  // Drops (disposes) the video held and requests a new one.
   void LoadAds();
   // Shows the loaded video; without one, logs "请先加载广告" and calls
   // `watchFinished` with false at once.
@@ -57,18 +60,6 @@ class ParveloAdBase final : public engine::ads::RewardVideoLoadListener,
   void OnRewardVerify(bool rewardVerify, std::int32_t rewardAmount,
                       const std::string& rewardName) override;
   void OnSkippedVideo() override;
-
-  // Download listener.
-  void OnIdle() override;
-  void OnDownloadActive(std::int64_t totalBytes, std::int64_t currentBytes,
-                        const std::string& fileName, const std::string& appName) override;
-  void OnDownloadPaused(std::int64_t totalBytes, std::int64_t currentBytes,
-                        const std::string& fileName, const std::string& appName) override;
-  void OnDownloadFailed(std::int64_t totalBytes, std::int64_t currentBytes,
-                        const std::string& fileName, const std::string& appName) override;
-  void OnDownloadFinished(std::int64_t totalBytes, const std::string& fileName,
-                          const std::string& appName) override;
-  void OnInstalled(const std::string& fileName, const std::string& appName) override;
 
  private:
   // The video on screen, from its show until its close.

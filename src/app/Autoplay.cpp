@@ -1,5 +1,8 @@
 #include "app/Autoplay.hpp"
 
+#include "app/bot/Finger.hpp"
+#include "app/bot/Packing.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +22,7 @@
 #include "progress/PlayerDataCtl.hpp"
 #include "stage/GameCtl.hpp"
 #include "stage/LayerMgr.hpp"
+#include "stage/LoadBed.hpp"
 #include "stage/ParveloStageSceneMgr.hpp"
 #include "ui/ParveloUICtl.hpp"
 #include "ui/StageUI.hpp"
@@ -27,11 +31,10 @@ namespace app {
 
 namespace {
 
+using bot::Cell;
 using engine::Vec2;
 using engine::Vec3;
-using Cell = std::pair<int, int>;  // world x, z of a cell centre (whole units)
 
-constexpr int kPointer = 0;
 constexpr int kMoveFrames = 6;
 constexpr int kLookFrames = 6;         // how often an idle bot looks at the belt again
 constexpr int kHoldFrames = 36;        // a little over the half second of a hold
@@ -53,7 +56,7 @@ constexpr std::uint64_t kMistakeSalt = 0x6d697374616b6573ULL;
 constexpr double kSlowBelt = 12.0;
 
 Cell KeyOf(Vec3 p) {
-  return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.z))};
+  return stage::CellOf(p);
 }
 
 std::string Number(double v) {
@@ -69,14 +72,6 @@ double Now() {
   return engine::Time().time;
 }
 
-// Screen point of the centre of a UI node.
-std::optional<Vec2> ScreenCentre(engine::Node* node) {
-  auto* rect = node ? node->GetComponent<engine::RectTransform>() : nullptr;
-  if (!rect) return std::nullopt;
-  auto c = rect->WorldCorners();
-  return engine::CanvasToScreen((c[0] + c[2]) * 0.5f);
-}
-
 // The touch-plane point under a screen point, as the touch input finds it.
 std::optional<Vec3> PlanePoint(Vec2 screen) {
   auto* camera = engine::Camera::Main();
@@ -88,233 +83,16 @@ std::optional<Vec3> PlanePoint(Vec2 screen) {
   return hit.point;
 }
 
-// A bed or a shape as bits: cell (column c, row r) is bit (r + 1) * kStride + c + 1.
-// Column 0 and rows 0 and 8 are a guard that is never a cell, so a mask shifted by
-// one column or row never wraps onto a real cell.
-__extension__ typedef unsigned __int128 Mask;
-constexpr int kStride = 12;  // the widest bed has 11 columns
-constexpr int kMaxRows = 7;
-
-constexpr Mask At(int c, int r) {
-  return Mask{1} << ((r + 1) * kStride + c + 1);
-}
-
-int Count(Mask m) {
-  return __builtin_popcountll(static_cast<std::uint64_t>(m)) +
-         __builtin_popcountll(static_cast<std::uint64_t>(m >> 64));
-}
-
-// A shape, its cells packed from column 0 and row 0.
-struct Piece {
-  Mask mask = 0;  // as placed at column 0, row 0
-  int cols = 0, rows = 0;
-  Cell low;  // the smallest x and z of its cells relative to the parcel node
-  int size = 0;
-};
-
-Piece PieceOf(const std::vector<Cell>& shape) {
-  Piece p;
-  if (shape.empty()) return p;
-  p.low = shape.front();
-  Cell high = shape.front();
-  for (auto& c : shape) {
-    p.low = {std::min(p.low.first, c.first), std::min(p.low.second, c.second)};
-    high = {std::max(high.first, c.first), std::max(high.second, c.second)};
-  }
-  p.cols = (high.first - p.low.first) / 2 + 1;
-  p.rows = (high.second - p.low.second) / 2 + 1;
-  for (auto& c : shape) p.mask |= At((c.first - p.low.first) / 2, (c.second - p.low.second) / 2);
-  p.mask >>= kStride + 1;  // anchored at bit 0; shifted into place by Placed()
-  p.size = static_cast<int>(shape.size());
-  return p;
-}
-
-// The current car's bed.
-struct Bed {
-  int x0 = 0, z0 = 0;  // world x, z of column 0, row 0
-  int cols = 0, rows = 0;
-  Mask cells = 0;  // the car's cells
-  Mask free = 0;   // those not covered by a parcel resting on the car
-  bool Valid() const { return cells != 0; }
-  Mask BitOf(Cell world) const {
-    int dx = world.first - x0, dz = world.second - z0;
-    if (dx < 0 || dz < 0 || dx / 2 >= cols || dz / 2 >= rows) return 0;
-    return At(dx / 2, dz / 2);
-  }
-  // Where the parcel node rests when the piece's corner is at (c, r).
-  Cell NodeAt(const Piece& p, int c, int r) const {
-    return {x0 + 2 * c - p.low.first, z0 + 2 * r - p.low.second};
-  }
-};
-
-Mask Placed(const Piece& p, int c, int r) {
-  return p.mask << ((r + 1) * kStride + c + 1);
-}
-
-Bed BedOf(const GameCtl& game) {
-  Bed bed;
-  ParveloCar* car = game.CurrentCar();
-  if (!car) return bed;
-  std::vector<Cell> cells;
-  for (auto& item : car->parveloBlockItems)
-    if (auto* cell = item.Get()) cells.push_back(KeyOf(cell->GetNode()->Position()));
-  if (cells.empty()) return bed;
-  Cell low = cells.front(), high = cells.front();
-  for (auto& c : cells) {
-    low = {std::min(low.first, c.first), std::min(low.second, c.second)};
-    high = {std::max(high.first, c.first), std::max(high.second, c.second)};
-  }
-  bed.x0 = low.first;
-  bed.z0 = low.second;
-  bed.cols = std::min((high.first - low.first) / 2 + 1, kStride - 1);
-  bed.rows = std::min((high.second - low.second) / 2 + 1, kMaxRows);
-  for (auto& c : cells) bed.cells |= bed.BitOf(c);
-  bed.free = bed.cells;
-  if (auto* scene = ParveloStageSceneMgr::Instance())
-    for (auto& entry : scene->currentBlocks) {
-      auto* parcel = entry.Get();
-      if (!parcel || !parcel->isInCar || !parcel->GetNode()->IsChildOf(car->GetNode())) continue;
-      if (parcel == game.currentSelBlock.Get()) continue;
-      for (const Vec3& p : parcel->GetBlockPose()) bed.free &= ~bed.BitOf(KeyOf(p));
-    }
-  return bed;
-}
-
-// The cells of a shape relative to its parcel node, as the parcel lays them out.
-std::vector<Cell> ShapeCells(const CellGrid& grid) {
-  std::vector<Cell> cells;
-  auto isize = static_cast<std::int32_t>(grid.size());
-  auto jsize = isize ? static_cast<std::int32_t>(grid.front().size()) : 0;
-  for (std::int32_t i = 0; i < isize; ++i)
-    for (std::int32_t j = 0;
-         j < static_cast<std::int32_t>(grid[static_cast<std::size_t>(i)].size()); ++j)
-      if (grid[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] == 1)
-        cells.push_back(KeyOf(ParveloBlockCotroller::CellPosition(i, j, isize, jsize)));
-  return cells;
-}
-
-// The cells of a parcel relative to its node.
-Piece PieceOf(const ParveloBlockCotroller& parcel) {
-  std::vector<Cell> shape;
-  for (auto& item : parcel.blockItems)
-    if (auto* cell = item.Get()) shape.push_back(KeyOf(cell->GetNode()->LocalPosition()));
-  return PieceOf(shape);
-}
-
-// Every place the piece fits among the free cells, as its corner and the cells it covers.
-template <class Visit>
-void ForEachPlacement(const Piece& p, const Bed& bed, Mask free, Visit visit) {
-  if (!p.mask) return;
-  for (int r = 0; r + p.rows <= bed.rows; ++r)
-    for (int c = 0; c + p.cols <= bed.cols; ++c) {
-      Mask m = Placed(p, c, r);
-      if ((m & ~free) == 0) visit(c, r, m);
-    }
-}
-
-bool Fits(const Piece& p, const Bed& bed, Mask free) {
-  if (!p.mask) return false;
-  for (int r = 0; r + p.rows <= bed.rows; ++r)
-    for (int c = 0; c + p.cols <= bed.cols; ++c)
-      if ((Placed(p, c, r) & ~free) == 0) return true;
-  return false;
-}
-
-// How the free cells serve the stage's shapes: how many of them still fit, and
-// how many free cells no shape can cover any more (room lost for good).
-struct Room {
-  int fitting = 0;
-  int dead = 0;
-};
-
-Room RoomFor(const std::vector<Piece>& pool, const Bed& bed, Mask free) {
-  Room room;
-  Mask usable = 0;
-  for (auto& p : pool) {
-    bool fits = false;
-    ForEachPlacement(p, bed, free, [&](int, int, Mask m) {
-      usable |= m;
-      fits = true;
-    });
-    room.fitting += fits ? 1 : 0;
-  }
-  room.dead = Count(free & ~usable);
-  return room;
-}
-
-struct Placement {
-  Cell node;  // where the parcel node rests
-  // What the bed looks like afterwards.
-  int othersFit = 0;  // the other parcels waiting on the belt that still fit
-  int dead = 0;       // free cells no shape of the stage can cover
-  int fitting = 0;    // shapes of the stage that still fit
-  int contact = 0;    // sides touching walls and parcels: a compact load
-};
-
-// Loads that keep the other parcels on the belt fitting come first; then the one
-// that packs tightest against walls and parcels, wastes few cells and keeps many of
-// the stage's shapes fitting; then the top-left one.
-bool Better(const Placement& a, const Placement& b) {
-  if (a.othersFit != b.othersFit) return a.othersFit > b.othersFit;
-  auto worth = [](const Placement& p) { return 2 * p.contact - p.dead + 2 * p.fitting; };
-  if (worth(a) != worth(b)) return worth(a) > worth(b);
-  if (a.node.second != b.node.second) return a.node.second > b.node.second;
-  return a.node.first < b.node.first;
-}
-
-// How the bed looks once the cells `m` of the free cells are covered.
-Placement Judge(const Bed& bed, Mask free, Mask m, const std::vector<Piece>& pool,
-                const std::vector<Piece>& others) {
-  Mask rest = free & ~m;
-  Placement p;
-  for (auto& o : others) p.othersFit += Fits(o, bed, rest) ? 1 : 0;
-  Room room = RoomFor(pool, bed, rest);
-  p.dead = room.dead;
-  p.fitting = room.fitting;
-  Mask blocked = ~rest & ~m;
-  p.contact = Count((m << 1) & blocked) + Count((m >> 1) & blocked) +
-              Count((m << kStride) & blocked) + Count((m >> kStride) & blocked);
-  return p;
-}
-
-// The best place for the piece. With other parcels waiting (the one leaving first
-// first), each place is judged by how the bed looks once the next of them has
-// gone in too, at its own best place.
-std::optional<Placement> BestPlacement(const Piece& piece, const Bed& bed,
-                                       const std::vector<Piece>& pool,
-                                       const std::vector<Piece>& others) {
-  std::optional<Placement> best;
-  ForEachPlacement(piece, bed, bed.free, [&](int c, int r, Mask m) {
-    Placement p = Judge(bed, bed.free, m, pool, others);
-    p.node = bed.NodeAt(piece, c, r);
-    if (!others.empty()) {
-      // Looked at together with the parcel behind it: how both leave the bed.
-      Mask rest = bed.free & ~m;
-      std::vector<Piece> after(others.begin() + 1, others.end());
-      std::optional<Placement> next;
-      ForEachPlacement(others.front(), bed, rest, [&](int c2, int r2, Mask m2) {
-        Placement q = Judge(bed, rest, m2, pool, after);
-        q.node = bed.NodeAt(others.front(), c2, r2);
-        if (!next || Better(q, *next)) next = q;
-      });
-      if (next) {
-        p.dead = next->dead;
-        p.fitting = next->fitting;
-        p.contact += next->contact;
-      }
-    }
-    if (!best || Better(p, *best)) best = p;
-  });
-  return best;
-}
-
-std::vector<Piece> StagePool(const StageItem& stage) {
-  std::vector<Piece> pool;
-  for (auto id : stage.blockIDArr)
-    if (const auto* shape = BaseBlockDataTools::Instance().GetBaseBlockDataItem(id))
-      pool.push_back(PieceOf(ShapeCells(shape->BlockDataList)));
-  return pool;
-}
+using bot::Bed;
+using bot::Fits;
+using bot::ForEachPlacement;
+using bot::Mask;
+using bot::Piece;
+using bot::Placement;
+using bot::Room;
+using stage::CurrentBed;
+using stage::PieceOf;
+using stage::StagePieces;
 
 bool CarAtRest(const StageUI& hud) {
   auto* anim = hud.carAnimator.Get();
@@ -412,6 +190,7 @@ Autoplay::Autoplay(engine::Application& app, std::vector<std::int32_t> stages, s
     : app_(app),
       stages_(std::move(stages)),
       out_(out),
+      finger_(app),
       mistakes_(mistakes),
       random_(app.Config().seed ^ kMistakeSalt) {
   waitFrames_ = 3;  // the game opens on its main menu first
@@ -424,28 +203,6 @@ int Autoplay::ExitStatus() const {
   for (auto& r : results_)
     if (!r.started || r.reason == "timeout") return 1;
   return 0;
-}
-
-void Autoplay::Emit(int type, Vec2 screen) {
-  engine::PlatformEvent e;
-  e.type = static_cast<engine::PlatformEvent::Type>(type);
-  e.pointer = kPointer;
-  e.position = screen;
-  app_.InjectEvent(e);
-}
-
-void Autoplay::Press(Vec2 screen) {
-  Emit(static_cast<int>(engine::PlatformEvent::Type::PointerDown), screen);
-  drag_.pointer = screen;
-}
-
-void Autoplay::MoveTo(Vec2 screen) {
-  Emit(static_cast<int>(engine::PlatformEvent::Type::PointerMove), screen);
-  drag_.pointer = screen;
-}
-
-void Autoplay::Release() {
-  Emit(static_cast<int>(engine::PlatformEvent::Type::PointerUp), drag_.pointer);
 }
 
 bool Autoplay::BeforeFrame() {
@@ -493,16 +250,6 @@ bool Autoplay::BeforeFrame() {
   return phase_ != Phase::Done;
 }
 
-bool Autoplay::Tap(engine::Node* root, const std::string& name) {
-  engine::Node* node = root ? root->FindDeep(name, true) : nullptr;
-  if (!node || !node->ActiveInHierarchy()) return false;
-  auto at = ScreenCentre(node);
-  if (!at) return false;
-  Press(*at);
-  Release();
-  return true;
-}
-
 void Autoplay::StartStage() {
   if (index_ >= stages_.size()) {
     std::size_t won = 0;
@@ -533,7 +280,7 @@ void Autoplay::StartStage() {
 void Autoplay::TapStart() {
   auto* ui = ParveloUICtl::Instance();
   auto* window = ui ? ui->stageWindow.Get() : nullptr;
-  if (window && Tap(window->GetNode(), window->btn_StartStage)) {
+  if (window && finger_.Tap(window->GetNode(), window->btn_StartStage)) {
     phase_ = Phase::WaitLoad;
     phaseFrames_ = 0;
     return;
@@ -621,8 +368,8 @@ void Autoplay::Finish() {
 void Autoplay::GoHome() {
   auto* hud = StageUI::Instance();
   engine::Node* report = hud && hud->reportWindow ? hud->reportWindow->GetNode() : nullptr;
-  if (phaseFrames_ == 0 &&
-      (Tap(report, current_.win ? "btn_WinHome" : "btn_LoseHome") || Tap(report, "btn_WinHome"))) {
+  if (phaseFrames_ == 0 && (finger_.Tap(report, current_.win ? "btn_WinHome" : "btn_LoseHome") ||
+                            finger_.Tap(report, "btn_WinHome"))) {
     phaseFrames_ = 1;
     return;
   }
@@ -688,7 +435,7 @@ std::vector<Autoplay::Waiting> Autoplay::Belt() {
     w.id = icon->id;
     w.left = speed > 0 ? (hud->endPos.x - icon->GetNode()->Position().x) / speed : 0;
     w.piece = PieceOf(*parcel);
-    if (auto at = ScreenCentre(icon->GetNode())) w.screen = *at;
+    if (auto at = engine::ScreenCenterOf(icon->GetNode())) w.screen = *at;
     belt.push_back(w);
   }
   std::stable_sort(belt.begin(), belt.end(),
@@ -699,11 +446,11 @@ std::vector<Autoplay::Waiting> Autoplay::Belt() {
 bool Autoplay::ChoosePlan(Plan& plan, bool patient) {
   auto* game = GameCtl::Instance();
   if (!game || !game->currentStageData) return false;
-  Bed bed = BedOf(*game);
+  Bed bed = CurrentBed(*game);
   if (!bed.free) return false;
   std::vector<Waiting> belt = Belt();
   std::erase_if(belt, [](const Waiting& w) { return w.left < kSafetyMargin; });
-  auto pool = StagePool(*game->currentStageData);
+  auto pool = StagePieces(*game->currentStageData);
   // The parcel that leaves the belt first and fits goes first; the others waiting
   // behind it are kept in mind.
   for (std::size_t i = 0; i < belt.size(); ++i) {
@@ -715,7 +462,7 @@ bool Autoplay::ChoosePlan(Plan& plan, bool patient) {
       std::vector<Piece> others;
       for (std::size_t k = 0; k < belt.size(); ++k)
         if (k != i) others.push_back(belt[k].piece);
-      place = BestPlacement(belt[i].piece, bed, pool, others);
+      place = bot::BestPlacement(belt[i].piece, bed, pool, others);
     }
     if (!place) continue;
     plan.parcel = belt[i].id;
@@ -733,7 +480,7 @@ bool Autoplay::Rearrange() {
   auto* camera = engine::Camera::Main();
   ParveloCar* car = game ? game->CurrentCar() : nullptr;
   if (!car || !scene || !camera || game->isLimit) return false;
-  Bed bed = BedOf(*game);
+  Bed bed = CurrentBed(*game);
   if (!bed.Valid()) return false;
   const unsigned ground = LayerMgr::Mask(LayerMgr::Instance().Ground());
   for (auto& w : Belt()) {
@@ -765,7 +512,7 @@ bool Autoplay::Rearrange() {
       drag_.parcel = parcel->id;
       drag_.target = {static_cast<float>(node->first), 0, static_cast<float>(node->second)};
       drag_.press = screen;
-      Press(screen);
+      finger_.Press(screen);
       phase_ = Phase::Dragging;
       return true;
     }
@@ -778,12 +525,12 @@ bool Autoplay::ShouldSend() {
   if (!game || !game->currentStageData || game->isLimit) return false;
   const auto cars = static_cast<std::int32_t>(game->currentStageBoards.size());
   if (game->currentBoardIndex + 1 >= cars) return false;  // the last car never leaves early
-  Bed bed = BedOf(*game);
+  Bed bed = CurrentBed(*game);
   if (!bed.Valid() || bed.free == bed.cells) return false;
   const StageItem& stage = *game->currentStageData;
-  auto pool = StagePool(stage);
+  auto pool = StagePieces(stage);
   if (pool.empty()) return false;
-  Room room = RoomFor(pool, bed, bed.free);
+  Room room = bot::RoomFor(pool, bed, bed.free);
   if (room.fitting == 0) return true;  // nothing more goes onto this car
 
   // A parcel that does not fit here and that the next car can still take.
@@ -849,9 +596,8 @@ void Autoplay::Play() {
 
   // A tutorial step that waits for its button: press it.
   if (engine::Node* button = GuideButton()) {
-    if (auto at = ScreenCentre(button)) {
-      Press(*at);
-      Release();
+    if (auto at = engine::ScreenCenterOf(button)) {
+      finger_.Tap(*at);
     }
     return;
   }
@@ -864,7 +610,7 @@ void Autoplay::Play() {
     drag_.target = plan.target;
     drag_.press = plan.iconScreen;
     drag_.useHold = (++picks_ % 3) == 0;
-    Press(plan.iconScreen);
+    finger_.Press(plan.iconScreen);
     phase_ = Phase::Dragging;
     return;
   }
@@ -875,9 +621,8 @@ void Autoplay::Play() {
   if (!send) return;
   auto* button = hud->GetSavedComponent<engine::Button>(hud->btn_ChangeNext);
   if (!button) return;
-  if (auto at = ScreenCentre(button->GetNode())) {
-    Press(*at);
-    Release();
+  if (auto at = engine::ScreenCenterOf(button->GetNode())) {
+    finger_.Tap(*at);
     waitFrames_ = 3;  // the car starts to leave; play resumes once the next one is at rest
   }
 }
@@ -893,7 +638,7 @@ void Autoplay::Drag() {
       drag_.holdFrames = kHoldFrames;
       return;
     }
-    MoveTo(drag_.press + Vec2{0, 30});  // past the drag threshold: the parcel is taken up
+    finger_.MoveTo(drag_.press + Vec2{0, 30});  // past the drag threshold: the parcel is taken up
     return;
   }
   if (drag_.holdFrames > 0) {
@@ -905,17 +650,17 @@ void Autoplay::Drag() {
   if (drag_.step == 2) {
     if (!held) {
       // The pick-up did not happen (the icon left the belt, the stage ended).
-      Release();
+      finger_.Release();
       phase_ = Phase::Play;
       waitFrames_ = 2;
       return;
     }
     if (held->id != drag_.parcel) {
       // The press found the icon lying over the one aimed at: place that one.
-      auto place =
-          BestPlacement(PieceOf(*held), BedOf(*game), StagePool(*game->currentStageData), {});
+      auto place = bot::BestPlacement(PieceOf(*held), CurrentBed(*game),
+                                      StagePieces(*game->currentStageData), {});
       if (LooksForbidden(*held) || !place) {
-        Release();  // let go over the belt: it flies back
+        finger_.Release();  // let go over the belt: it flies back
         phase_ = Phase::Play;
         waitFrames_ = 15;
         return;
@@ -933,23 +678,23 @@ void Autoplay::Drag() {
     auto fx = PlanePoint(drag_.press + Vec2{100, 0});
     auto fy = PlanePoint(drag_.press + Vec2{0, 100});
     if (!f0 || !fx || !fy || fx->x == f0->x || fy->z == f0->z) {
-      Release();
+      finger_.Release();
       phase_ = Phase::Play;
       return;
     }
     Vec2 perUnit{100 / (fx->x - f0->x), 100 / (fy->z - f0->z)};
     Vec2 goal = drag_.press + Vec2{along.x * perUnit.x, along.z * perUnit.y};
     drag_.moveGoal = goal;
-    drag_.moveFrom = drag_.pointer;
+    drag_.moveFrom = finger_.Position();
   }
   if (drag_.step >= 2 && drag_.step < 2 + kMoveFrames) {
     float t = static_cast<float>(drag_.step - 1) / kMoveFrames;
-    MoveTo(drag_.moveFrom + (drag_.moveGoal - drag_.moveFrom) * t);
+    finger_.MoveTo(drag_.moveFrom + (drag_.moveGoal - drag_.moveFrom) * t);
     return;
   }
   if (drag_.step == 2 + kMoveFrames) return;  // one still frame on the target
   if (drag_.step == 3 + kMoveFrames) {
-    Release();
+    finger_.Release();
     return;
   }
   // Wait for the drop to settle (a rejected one flies back first).

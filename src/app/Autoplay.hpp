@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bot/Finger.hpp"
 #include "engine/Application.hpp"
 #include "engine/Math.hpp"
 #include "engine/Random.hpp"
@@ -86,9 +87,6 @@ class Autoplay {
   void TapStart();
   void WaitLoad();
   void GoHome();
-  // Presses and releases at the centre of the first active node of that name
-  // below `root`; false when there is none.
-  bool Tap(engine::Node* root, const std::string& name);
   void Begin();
   void Play();
   void Drag();
@@ -108,10 +106,6 @@ class Autoplay {
   void Observe();
   // Whether the bot sees the parcel as forbidden (it may miss one, see MistakeChance).
   bool LooksForbidden(const ParveloBlockCotroller& parcel);
-  void Press(engine::Vec2 screen);
-  void MoveTo(engine::Vec2 screen);
-  void Release();
-  void Emit(int type, engine::Vec2 screen);
 
   engine::Application& app_;
   std::vector<std::int32_t> stages_;
@@ -126,9 +120,8 @@ class Autoplay {
   // The drag under way.
   struct Drag {
     std::int32_t parcel = -1;
-    engine::Vec3 target;  // the parcel node's resting position on the car
-    engine::Vec2 press;   // where the press began (screen)
-    engine::Vec2 pointer;
+    engine::Vec3 target;              // the parcel node's resting position on the car
+    engine::Vec2 press;               // where the press began (screen)
     engine::Vec2 moveFrom, moveGoal;  // the finger's path over the car
     int step = 0;
     int holdFrames = 0;
@@ -138,6 +131,7 @@ class Autoplay {
   std::int64_t phaseFrames_ = 0;  // frames spent waiting in the current phase
   int picks_ = 0;
   int failedDrops_ = 0;
+  bot::Finger finger_;
   double mistakes_ = 0;
   engine::Random random_;
   // The forbidden parcels seen in this stage, by id: true when taken for a normal one.

@@ -12,6 +12,7 @@
 
 #include "HeadlessPlatform.hpp"
 #include "ads/AdsCtl.hpp"
+#include "ads/AdsSdkProvider.hpp"
 #include "app/Autoplay.hpp"
 #include "app/InputScript.hpp"
 #include "data/DataValidator.hpp"
@@ -51,6 +52,7 @@ void RegisterComponents() {
   RegisterViewComponents();
   RegisterAdsComponents();
   RegisterStageComponents();
+  RegisterScreenComponents();
   RegisterSettingsComponents();
   RegisterProgressComponents();
   RegisterGuideComponents();
@@ -114,22 +116,7 @@ std::unique_ptr<engine::Platform> MakePlatform(const Options& o, std::ostream& e
 }  // namespace
 
 std::optional<engine::Vec2> NodeCentre(engine::Application& app, const std::string& path) {
-  engine::Node* node = nullptr;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t slash = path.find('/', start);
-    std::string part =
-        path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    start = slash == std::string::npos ? path.size() + 1 : slash + 1;
-    if (part.empty()) continue;
-    node = node ? node->FindDeep(part, true) : app.GetScene().FindActive(part);
-    if (!node) return std::nullopt;
-  }
-  if (!node) return std::nullopt;
-  auto* rect = node->GetComponent<engine::RectTransform>();
-  if (!rect) return std::nullopt;
-  auto c = rect->WorldCorners();
-  return engine::CanvasToScreen((c[0] + c[2]) * 0.5f);
+  return engine::ScreenCenterOf(app.GetScene().FindActivePath(path));
 }
 
 namespace {
@@ -210,6 +197,8 @@ std::optional<int> GameRun::Start(std::optional<std::vector<ScriptCommand>> scri
   if (kSavesOnAThread) backgroundSaves_ = std::make_unique<net::quillfen::BackgroundSaves>();
   RegisterComponents();
   engine::InstallUi(application);
+  // The services with more than one kind are chosen here, beside the platform.
+  AdsSdkProvider::Instance().Sdk(AdsSdkProvider::MakeDefaultSdk(headless_));
 
   // The game cannot run without its tables: report what is wrong and stop.
   engine::log::SetStderr(false);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/Application.hpp"
 #include "framework/AssetBundleTools.hpp"
 #include "framework/BGM.hpp"
 #include "framework/Listener.hpp"
@@ -22,6 +23,13 @@ void AudioTools::Init() {
 }
 
 void AudioTools::Constructed() {
+  HookCleanUp();
+}
+
+void AudioTools::HookCleanUp() {
+  std::uint64_t running = engine::Application::Current().Id();
+  if (hookedApplication_ == running) return;
+  hookedApplication_ = running;
   MonoTools::Instance().AddUpdateEventListener(Listener<>(this, &AudioTools::RemoveFinished));
 }
 
@@ -77,6 +85,7 @@ void AudioTools::ChangeBgMusicVolume(float volume) {
 engine::SoundSource* AudioTools::StartEffect(std::shared_ptr<engine::SoundClip> clip, bool loop,
                                              const SourceCallback& callback) {
   if (!clip) return nullptr;
+  HookCleanUp();
   auto* source = SoundNode()->AddComponent<engine::SoundSource>();
   source->Clip(std::move(clip));
   source->Loop(loop);

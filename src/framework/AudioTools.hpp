@@ -10,6 +10,7 @@
 // one has been destroyed it is made again on the next use.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -79,6 +80,10 @@ class AudioTools : public SingletonBase<AudioTools> {
                                    const SourceCallback& callback);
   // Per-frame clean-up: finished effect sources are destroyed and dropped.
   void RemoveFinished();
+  // Registers the clean-up with the running application, once per application.
+  void HookCleanUp();
+
+  std::uint64_t hookedApplication_ = 0;  // Id of the application the clean-up runs in
 };
 
 }  // namespace net::quillfen

@@ -7,6 +7,11 @@
 namespace net::quillfen {
 
 void MonoTools::Init() {
+  MakeController();
+}
+
+void MonoTools::MakeController() {
+  application_ = engine::Application::Current().Id();
   auto* node = engine::Node::Create("MonoController");
   // At once rather than at the controller's first frame: a scene change before that
   // frame would otherwise take the controller and every routine started on it.
@@ -16,6 +21,11 @@ void MonoTools::Init() {
 
 MonoController& MonoTools::Controller() {
   MonoController* c = controller.Get();
+  if (!c && engine::Application::HasCurrent() &&
+      engine::Application::Current().Id() != application_) {
+    MakeController();  // the controller's application has ended
+    c = controller.Get();
+  }
   ENGINE_ASSERT(c != nullptr, "MonoTools: the MonoController has been destroyed");
   return *c;
 }

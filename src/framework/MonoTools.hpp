@@ -1,5 +1,10 @@
-// Update hooks and routines for plain services, through the one MonoController.
+// Update hooks and routines for plain services, through the one MonoController of
+// the running application. A service that outlives an application (tests and tools
+// run several in turn) gets a new controller in the next one; hooks are kept by
+// the controller, so they are registered per application.
 #pragma once
+
+#include <cstdint>
 
 #include "engine/Object.hpp"
 #include "engine/Routine.hpp"
@@ -31,6 +36,9 @@ class MonoTools : public SingletonBase<MonoTools> {
 
  private:
   MonoController& Controller();
+  void MakeController();
+
+  std::uint64_t application_ = 0;  // Id of the application the controller was made in
 };
 
 }  // namespace net::quillfen

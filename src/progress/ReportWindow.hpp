@@ -12,8 +12,7 @@
 
 #include "engine/Tween.hpp"
 #include "framework/UIBase.hpp"
-
-enum class ReportType : std::int32_t { Win = 0, Lose = 1 };
+#include "progress/ReportType.hpp"
 
 class ReportWindow : public net::quillfen::UIBase {
  public:

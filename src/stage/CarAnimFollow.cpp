@@ -10,7 +10,7 @@
 #include "engine/Node.hpp"
 #include "engine/SpriteRenderer.hpp"
 #include "stage/ParveloCar.hpp"
-#include "ui/StageUI.hpp"
+#include "stage/StageHud.hpp"
 
 void CarAnimFollow::Fields(engine::FieldVisitor& v) {
   v("margin", margin);
@@ -22,8 +22,8 @@ void CarAnimFollow::OnWake() {
 }
 
 void CarAnimFollow::OnUpdate() {
-  auto* hud = StageUI::Instance();
-  auto* anim = hud ? hud->carAnimator.Get() : nullptr;
+  auto* hud = StageHud::Current();
+  auto* anim = hud ? hud->CarAnimator() : nullptr;
   if (!anim || !anim->GetNode()->ActiveInHierarchy()) return;
   engine::Node* body = anim->GetNode()->Find("Body");
   auto* camera = engine::Camera::Main();

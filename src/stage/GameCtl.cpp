@@ -25,8 +25,7 @@
 #include "stage/DropPreview.hpp"
 #include "stage/LayerMgr.hpp"
 #include "stage/ParveloStageSceneMgr.hpp"
-#include "ui/ParveloUICtl.hpp"
-#include "ui/StageUI.hpp"
+#include "stage/StageHud.hpp"
 
 using net::quillfen::EventCenter;
 using net::quillfen::EventKey;
@@ -53,10 +52,10 @@ std::string NumberText(float value) {
 }
 
 void ShowControlMask() {
-  if (auto* ui = ParveloUICtl::Instance()) ui->ShowControlMask();
+  if (auto* ui = StageScreens::Current()) ui->ShowControlMask();
 }
 void HideControlMask() {
-  if (auto* ui = ParveloUICtl::Instance()) ui->HideControlMask();
+  if (auto* ui = StageScreens::Current()) ui->HideControlMask();
 }
 
 }  // namespace
@@ -80,7 +79,7 @@ void GameCtl::OnWake() {
 }
 
 void GameCtl::OnStart() {
-  if (auto* ui = ParveloUICtl::Instance()) ui->ShowMainUI();
+  if (auto* ui = StageScreens::Current()) ui->ShowMainUI();
   // The drop marks update after touch input has moved the parcel (scene order):
   // they go last in the world.
   if (!DropPreview::Instance())
@@ -175,7 +174,7 @@ bool GameCtl::StartLoadStage(std::int32_t stageID) {
     }
   }
 
-  if (auto* ui = ParveloUICtl::Instance()) ui->ShowStageUI();
+  if (auto* ui = StageScreens::Current()) ui->ShowStageUI();
   startLoadTime = Now();
   if (!stage) {
     currentStageData.reset();
@@ -205,7 +204,7 @@ bool GameCtl::StartLoadStage(std::int32_t stageID) {
   for (std::int32_t i = 1; i <= total; ++i) errBlockMap[step * i] = false;
 
   currentHp = stage->playerHP;
-  if (auto* hud = StageUI::Instance()) hud->StartLoadStage();
+  if (auto* hud = StageHud::Current()) hud->StartLoadStage();
   return true;
 }
 
@@ -247,7 +246,7 @@ void GameCtl::StartPlay() {
   removedNum = 0;
   currentStep = ParveloGameStpe::Puzzle;
   usedBlockNum = 0;
-  if (auto* hud = StageUI::Instance()) hud->StartStage();
+  if (auto* hud = StageHud::Current()) hud->StartStage();
   EventCenter::Instance().EventTrigger(EventKey::StartStage);
 }
 
@@ -266,7 +265,7 @@ void GameCtl::ClearStage() {
     if (auto* c = car.Get()) c->GetNode()->Destroy();
   currentStageBoards.clear();
   ++loadGeneration_;  // a load still under way is abandoned
-  if (auto* hud = StageUI::Instance()) hud->ClearStage();
+  if (auto* hud = StageHud::Current()) hud->ClearStage();
 }
 
 void GameCtl::PauseGame() {
@@ -343,7 +342,7 @@ void GameCtl::LoadBlock() {
   if (auto* scene = ParveloStageSceneMgr::Instance())
     scene->AddParveloBlockCotroller(parcel->blockController.Get());
   engine::Weak<GameCtl> self(this);
-  if (auto* hud = StageUI::Instance())
+  if (auto* hud = StageHud::Current())
     hud->CreateBlock(*parcel, moveTime, [self](std::int32_t id) {
       if (auto* ctl = self.Get()) ctl->BlockMoveEnd(id);
     });
@@ -411,13 +410,13 @@ void GameCtl::CheckResult() {
 void GameCtl::StageWin() {
   currentStep = ParveloGameStpe::Win;
   ShowControlMask();
-  if (auto* hud = StageUI::Instance()) hud->ChangeNext();
+  if (auto* hud = StageHud::Current()) hud->ChangeNext();
   isStartLoadBlock = false;
   PlayerDataCtl::Instance().PassStage(currentStageData->id, currentHp);
 }
 
 void GameCtl::StageLose() {
-  if (auto* hud = StageUI::Instance()) hud->ShowReportWindow(ReportType::Lose);
+  if (auto* hud = StageHud::Current()) hud->ShowReportWindow(ReportType::Lose);
   currentStep = ParveloGameStpe::Lose;
   isStartLoadBlock = false;
 }
@@ -425,7 +424,7 @@ void GameCtl::StageLose() {
 void GameCtl::Event_CarLeaveFinished() {
   if (currentStep != ParveloGameStpe::Win) return;
   HideControlMask();
-  if (auto* hud = StageUI::Instance()) hud->ShowReportWindow(ReportType::Win);
+  if (auto* hud = StageHud::Current()) hud->ShowReportWindow(ReportType::Win);
 }
 
 // ---- the parcel in the player's hand ----
@@ -444,7 +443,7 @@ void GameCtl::Event_SelBlock(std::int32_t blockID) {
   // that completes at another moment (a second finger, a return flight, the end of
   // the stage) leaves the hand as it is and gives the icon its picture back.
   if (currentStep != ParveloGameStpe::Puzzle || (held && held != c)) {
-    if (auto* hud = StageUI::Instance()) hud->UnSelBlock(blockID);
+    if (auto* hud = StageHud::Current()) hud->UnSelBlock(blockID);
     return;
   }
   // A parcel already in the hand stays where the finger has taken it (a drag that
@@ -608,11 +607,11 @@ void GameCtl::AddNewBlock() {
   if (c->isErrorBlock) {
     currentHp -= 1;
     c->PlayHit();
-    if (auto* hud = StageUI::Instance()) hud->ChangeHP();
+    if (auto* hud = StageHud::Current()) hud->ChangeHP();
     sound = "baopiHit03";
   }
   net::quillfen::AudioMgr::Instance().PlaySE(sound);
-  if (auto* hud = StageUI::Instance()) hud->AddBlock();
+  if (auto* hud = StageHud::Current()) hud->AddBlock();
   usedBlockNum += 1;
   EventCenter::Instance().EventTrigger(EventKey::ParveloAddNewBlock,
                                        currentStageData ? currentStageData->id : 0);
@@ -640,7 +639,7 @@ void GameCtl::MoveBlockToInitPos() {
       else
         parcel->GetNode()->LocalPosition({0, 0, 0});
       if (!parcel->isOut && !parcel->isInCar) {
-        if (auto* hud = StageUI::Instance()) hud->UnSelBlock(parcel->id);
+        if (auto* hud = StageHud::Current()) hud->UnSelBlock(parcel->id);
       } else if (parcel->isOut && !parcel->isInCar) {
         if (auto* scene = ParveloStageSceneMgr::Instance())
           scene->RemoveParveloBlockCotroller(parcel);

@@ -10,12 +10,6 @@
 #include "stage/ParveloStageSceneMgr.hpp"
 #include "stage/ParveloTouchCtl.hpp"
 #include "stage/ParveloTouchUI.hpp"
-#include "ui/ButtonDown.hpp"
-#include "ui/ConveyorBelt.hpp"
-#include "ui/ParveloBlockUI.hpp"
-#include "ui/ParveloTips.hpp"
-#include "ui/ParveloUICtl.hpp"
-#include "ui/StageUI.hpp"
 
 void RegisterStageComponents() {
   auto& r = engine::ComponentRegistry::Global();
@@ -28,10 +22,4 @@ void RegisterStageComponents() {
   r.Register<ParveloTouchCtl>("ParveloTouchCtl");
   r.Register<ParveloTouchUI>("ParveloTouchUI");
   r.Register<CarAnimFollow>("CarAnimFollow");
-  r.Register<ParveloUICtl>("ParveloUICtl");
-  r.Register<ParveloTips>("ParveloTips");
-  r.Register<StageUI>("StageUI");
-  r.Register<ParveloBlockUI>("ParveloBlockUI");
-  r.Register<ButtonDown>("ButtonDown");
-  r.Register<ConveyorBelt>("ConveyorBelt");
 }

@@ -1,6 +1,6 @@
 // Registers the stage's components (scene objects, stage controller, touch
-// input, HUD, conveyor icon, UI controller and tips) with the component
-// registry, so templates can name them.
+// input) with the component registry, so templates can name them. The HUD and
+// the screens around it are registered by ui/ (RegisterScreenComponents).
 #pragma once
 
 void RegisterStageComponents();

@@ -24,6 +24,7 @@ void ParveloUICtl::Fields(engine::FieldVisitor& v) {
 
 void ParveloUICtl::OnWake() {
   instance = this;
+  Declare(this, this);
   InitUI();
 }
 

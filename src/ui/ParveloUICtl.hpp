@@ -14,12 +14,13 @@
 #include "engine/Math.hpp"
 #include "engine/Object.hpp"
 #include "engine/Resources.hpp"
+#include "stage/StageHud.hpp"
 #include "ui/MainUI.hpp"
 #include "ui/ParveloTips.hpp"
 #include "ui/StageUI.hpp"
 #include "ui/StageWindow.hpp"
 
-class ParveloUICtl : public engine::Component {
+class ParveloUICtl : public engine::Component, public StageScreens {
  public:
   engine::Weak<engine::Node> controlMask;
   engine::Weak<engine::Node> EffectContainer;
@@ -32,13 +33,13 @@ class ParveloUICtl : public engine::Component {
 
   static ParveloUICtl* Instance() { return instance.Get(); }
 
-  void ShowMainUI();
-  void ShowStageUI();
+  void ShowMainUI() override;
+  void ShowStageUI() override;
   ParveloTips* ShowTips(const std::string& mgs);
   ParveloTips* ShowTips(const std::string& msg, std::shared_ptr<engine::Sprite> sp);
   ParveloTips* ShowTips(const std::string& msg, std::int32_t spID);
-  void ShowControlMask();
-  void HideControlMask();
+  void ShowControlMask() override;
+  void HideControlMask() override;
   bool IsControlMaskShown() const;
   void ShowUISpriteEffect(std::shared_ptr<engine::Sprite> sprite, engine::Vec3 startPos,
                           engine::Vec3 endPod, float time, std::function<void()> finished);

@@ -46,6 +46,7 @@ engine::Node* Descendant(engine::Node* root, std::string_view name) {
 void StageUI::OnWake() {
   UIBase::OnWake();
   instance = this;
+  Declare(this, this);
   InitUI();
 }
 

@@ -14,12 +14,13 @@
 #include "framework/UIBase.hpp"
 #include "progress/ReportWindow.hpp"
 #include "stage/ParveloBlock.hpp"
+#include "stage/StageHud.hpp"
 #include "ui/ParveloBlockUI.hpp"
 #include "ui/PauseWindow.hpp"
 
-class StageUI : public net::quillfen::UIBase {
+class StageUI : public net::quillfen::UIBase, public StageHud {
  public:
-  using MoveEnd = std::function<void(std::int32_t)>;
+  using StageHud::MoveEnd;
 
   std::vector<engine::Weak<ParveloBlockUI>> uiItems;  // creation order
   engine::Vec3 startPos;
@@ -49,24 +50,25 @@ class StageUI : public net::quillfen::UIBase {
 
   static StageUI* Instance() { return instance.Get(); }
 
-  void StartLoadStage();
-  void StartStage();
+  void StartLoadStage() override;
+  void StartStage() override;
   void CreateBlock(const ParveloBlock& parcel, engine::Vec3 from, engine::Vec3 to, float seconds,
                    bool isDestroyEnd, MoveEnd moveEnd);
-  void CreateBlock(const ParveloBlock& parcel, float seconds, MoveEnd moveEnd);
-  void AddBlock();
+  void CreateBlock(const ParveloBlock& parcel, float seconds, MoveEnd moveEnd) override;
+  void AddBlock() override;
   ParveloBlockUI* GetBlockItem(std::int32_t blockID) const;
   void RemoveBlockItem(std::int32_t blockID);
   void SelBlock(std::int32_t blockID);
-  void UnSelBlock(std::int32_t blockID);
-  void ChangeHP();
+  void UnSelBlock(std::int32_t blockID) override;
+  void ChangeHP() override;
   void ChangeCarNum();
-  void ClearStage();
+  void ClearStage() override;
   void ShowLoading();
   void HideLoading();
-  void ChangeNext();
+  void ChangeNext() override;
   void ShowCarInAnimation();
-  void ShowReportWindow(ReportType type);
+  void ShowReportWindow(ReportType type) override;
+  engine::Animator* CarAnimator() const override { return carAnimator.Get(); }
   void HideReportWinow();
 
  protected:

@@ -3,13 +3,19 @@
 #include "engine/ComponentRegistry.hpp"
 #include "ui/AnimEventHelper.hpp"
 #include "ui/AnimationEventSender.hpp"
+#include "ui/ButtonDown.hpp"
+#include "ui/ChapterTableProbe.hpp"
 #include "ui/ClickScaleCtl.hpp"
+#include "ui/ConveyorBelt.hpp"
 #include "ui/DestorySelf.hpp"
 #include "ui/LiuHaiPingAdapt.hpp"
 #include "ui/ParticleAutoScale.hpp"
+#include "ui/ParveloBlockUI.hpp"
+#include "ui/ParveloTips.hpp"
+#include "ui/ParveloUICtl.hpp"
 #include "ui/RotateCtl.hpp"
 #include "ui/ShowFPS_OnGUI.hpp"
-#include "ui/Test.hpp"
+#include "ui/StageUI.hpp"
 #include "ui/TextSpacing.hpp"
 
 void RegisterViewComponents() {
@@ -23,5 +29,15 @@ void RegisterViewComponents() {
   r.Register<RotateCtl>("RotateCtl");
   r.Register<ShowFPS_OnGUI>("ShowFPS_OnGUI");
   r.Register<TextSpacing>("TextSpacing");
-  r.Register<Test>("Test");
+  r.Register<ChapterTableProbe>("Test");
+}
+
+void RegisterScreenComponents() {
+  auto& r = engine::ComponentRegistry::Global();
+  r.Register<ParveloUICtl>("ParveloUICtl");
+  r.Register<ParveloTips>("ParveloTips");
+  r.Register<StageUI>("StageUI");
+  r.Register<ParveloBlockUI>("ParveloBlockUI");
+  r.Register<ButtonDown>("ButtonDown");
+  r.Register<ConveyorBelt>("ConveyorBelt");
 }

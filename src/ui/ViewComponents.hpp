@@ -4,3 +4,7 @@
 #pragma once
 
 void RegisterViewComponents();
+
+// Registers the stage HUD, its conveyor icon and press buttons, the UI
+// controller and its tips.
+void RegisterScreenComponents();

@@ -315,4 +315,26 @@ TEST_F(AdsTest, CallbacksAfterTheControllerLeftTheSceneReachNobody) {
   EXPECT_FALSE(Logged(log, Level::Plain, "OnRewardVideoAdLoad"));
 }
 
+TEST_F(AdsTest, ASlotSendsItsRequestsWhereItWasToldWithNoControllerAround) {
+  auto requests = std::make_shared<AdRequests>(fake);
+  auto reward = std::make_shared<ParveloAdBase>("slot-r", requests);
+  auto full = std::make_shared<AdFullScan>("slot-f", requests);
+  reward->LoadAds();
+  full->LoadAds();
+  ASSERT_EQ(fake->Requests().size(), 2u);
+  EXPECT_EQ(fake->LoadersCreated(), 1) << "the slots share one loader";
+  Load("slot-r");
+  fake->SucceedLoad("slot-f");
+  t.Frames(2);
+  EXPECT_TRUE(reward->rewardAd);
+  EXPECT_TRUE(full->fullScreenVideoAd);
+
+  // A slot made without anywhere to ask says so and asks nothing.
+  auto lost = std::make_shared<AdFullScan>("slot-x", nullptr);
+  lost->LoadAds();
+  EXPECT_EQ(fake->Requests().size(), 2u);
+  EXPECT_TRUE(
+      Logged(log, Level::Error, "OnFullScreenError: the slot has nowhere to send its requests"));
+}
+
 }  // namespace

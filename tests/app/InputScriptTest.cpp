@@ -73,18 +73,8 @@ class ScriptedInput : public ::testing::Test {
   // The runner's view of a test app: node paths found as the game finds them.
   static app::ScriptWorld WorldOf(testing_support::TestApp& t) {
     app::ScriptWorld world;
-    world.nodeCentre = [&t](const std::string& path) -> std::optional<engine::Vec2> {
-      engine::Node* n = nullptr;
-      std::string rest = path;
-      while (!rest.empty()) {
-        auto slash = rest.find('/');
-        std::string part = rest.substr(0, slash);
-        rest = slash == std::string::npos ? "" : rest.substr(slash + 1);
-        n = n ? n->FindDeep(part, true) : t.App().GetScene().FindActive(part);
-        if (!n) return std::nullopt;
-      }
-      auto c = n->GetComponent<engine::RectTransform>()->WorldCorners();
-      return engine::CanvasToScreen((c[0] + c[2]) * 0.5f);
+    world.nodeCentre = [&t](const std::string& path) {
+      return engine::ScreenCenterOf(t.App().GetScene().FindActivePath(path));
     };
     world.canvasToScreen = [](engine::Vec2 p) { return engine::CanvasToScreen(p); };
     world.inject = [&t](const engine::PlatformEvent& e) { t.App().InjectEvent(e); };
@@ -103,7 +93,8 @@ TEST_F(ScriptedInput, ATapClicksTheNamedButtonAndUnknownNamesFail) {
   int clicks = 0;
   panel->Find("btn_Go")->GetComponent<engine::Button>()->OnClick().AddListener([&] { ++clicks; });
   ScriptError error;
-  auto commands = ParseScript("wait 0.1\ntap btn_Go\nwait 0.1\ntap Canvas/btn_Go\ntap btn_Nope\n", &error);
+  auto commands =
+      ParseScript("wait 0.1\ntap btn_Go\nwait 0.1\ntap Canvas/btn_Go\ntap btn_Nope\n", &error);
   ASSERT_TRUE(commands);
   app::ScriptWorld world = WorldOf(t);
   app::ScriptRunner runner(std::move(*commands), world);

@@ -6,13 +6,13 @@
 #include "engine/Log.hpp"
 #include "engine/Node.hpp"
 #include "engine/SpriteRenderer.hpp"
-#include "support/TestApp.hpp"
+#include "support/HeadlessApp.hpp"
 
 using engine::Animator;
 using engine::Node;
 using engine::Vec3;
+using testing_support::HeadlessApp;
 using testing_support::TempDir;
-using testing_support::TestApp;
 using testing_support::WriteFile;
 
 namespace {
@@ -68,10 +68,10 @@ class Animating : public ::testing::Test {
     return a;
   }
   TempDir assets;
-  std::unique_ptr<TestApp> t;
+  std::unique_ptr<HeadlessApp> t;
   Recorder* recorder = nullptr;
   Relay* relay = nullptr;
-  void Start() { t = std::make_unique<TestApp>(assets.Path()); }
+  void Start() { t = std::make_unique<HeadlessApp>(assets.Path()); }
 };
 
 TEST_F(Animating, KeyFramesInterpolateOnTheNodeAndItsChildren) {

@@ -6,7 +6,7 @@
 
 #include "engine/Audio.hpp"
 #include "engine/Node.hpp"
-#include "support/TestApp.hpp"
+#include "support/HeadlessApp.hpp"
 
 namespace {
 
@@ -17,7 +17,7 @@ class AudioDeviceTest : public ::testing::Test {
     return std::make_shared<engine::SoundClip>(seconds);
   }
 
-  testing_support::TestApp app;
+  testing_support::HeadlessApp app;
 };
 
 TEST_F(AudioDeviceTest, ASoundPlaysForItsClipsLengthInVirtualTime) {

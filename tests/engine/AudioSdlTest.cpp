@@ -10,7 +10,7 @@
 #include "engine/Application.hpp"
 #include "engine/Audio.hpp"
 #include "engine/Log.hpp"
-#include "support/TestApp.hpp"
+#include "support/HeadlessApp.hpp"
 
 namespace {
 

@@ -3,17 +3,21 @@
 #include <chrono>
 #include <set>
 
+#include "engine/Animator.hpp"
 #include "engine/Application.hpp"
+#include "engine/Json.hpp"
+#include "engine/Node.hpp"
 #include "engine/Random.hpp"
 #include "engine/Routine.hpp"
-#include "support/TestApp.hpp"
+#include "engine/Tween.hpp"
+#include "support/HeadlessApp.hpp"
 
-using testing_support::TestApp;
+using testing_support::HeadlessApp;
 
 namespace {
 
 TEST(FrameLoop, TimeScaleAndClampShapeTheDelta) {
-  TestApp t;
+  HeadlessApp t;
   t.Frames(60);
   EXPECT_NEAR(t.App().Time().time, 1.0, 1e-6);
   t.App().TimeScale(0);
@@ -28,7 +32,7 @@ TEST(FrameLoop, TimeScaleAndClampShapeTheDelta) {
 }
 
 TEST(FrameLoop, RunStopsAtFramesOrSeconds) {
-  TestApp t;
+  HeadlessApp t;
   t.App().Run(10);
   EXPECT_EQ(t.App().Time().frame, 10);
   t.App().Run(0, 2.0);
@@ -38,11 +42,12 @@ TEST(FrameLoop, RunStopsAtFramesOrSeconds) {
 }
 
 TEST(HeadlessClock, AdvancesWithFramesAndJumpsOnRequest) {
-  TestApp t;
+  HeadlessApp t;
   auto start = t.Platform().UtcNow();
   t.Frames(61);  // the first frame starts the clock
-  EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(t.Platform().UtcNow() - start).count(),
-            1000);
+  EXPECT_EQ(
+      std::chrono::duration_cast<std::chrono::milliseconds>(t.Platform().UtcNow() - start).count(),
+      1000);
   t.Platform().AdvanceClock(std::chrono::duration_cast<engine::Ticks>(std::chrono::hours(2)));
   EXPECT_EQ(t.Platform().UtcNow() - start,
             engine::Ticks(std::chrono::seconds(1)) + engine::Ticks(std::chrono::hours(2)));
@@ -81,7 +86,7 @@ engine::Routine Steps(std::vector<int>& log, bool& gate) {
 }
 
 TEST(Routines, FirstStepRunsAtOnceLaterStepsWaitForTheirCondition) {
-  TestApp t;
+  HeadlessApp t;
   std::vector<int> log;
   bool gate = false;
   auto handle = t.App().Routines().Start(Steps(log, gate));
@@ -97,7 +102,7 @@ TEST(Routines, FirstStepRunsAtOnceLaterStepsWaitForTheirCondition) {
 }
 
 TEST(Routines, StoppedOrOrphanedRoutinesNeverResume) {
-  TestApp t;
+  HeadlessApp t;
   std::vector<int> a, b;
   bool gate = true;
   auto ha = t.App().Routines().Start(Steps(a, gate));
@@ -119,7 +124,7 @@ engine::Routine Failing() {
 }
 
 TEST(Routines, AFailingStepIsLoggedAndEndsOnlyThatRoutine) {
-  TestApp t;
+  HeadlessApp t;
   engine::log::Capture log;
   std::vector<int> other;
   bool gate = true;
@@ -128,6 +133,40 @@ TEST(Routines, AFailingStepIsLoggedAndEndsOnlyThatRoutine) {
   t.Frames(2);
   EXPECT_TRUE(log.Contains("routine broke"));
   EXPECT_EQ(other, (std::vector<int>{1, 2, 3}));
+}
+
+// Notes each step of the frame that reaches it.
+struct StepLog : engine::Component, engine::AnimationEventReceiver {
+  std::vector<std::string>* log = nullptr;
+  void OnUpdate() override { log->push_back("update"); }
+  void OnDestroy() override { log->push_back("destroy"); }
+  bool OnAnimationEvent(const std::string& function, const std::string&) override {
+    log->push_back("animator");
+    if (function == "Leave") GetNode()->Destroy();
+    return true;
+  }
+};
+
+engine::Routine NoteNextFrame(std::vector<std::string>& log) {
+  co_await engine::NextFrame{};
+  log.push_back("routine");
+}
+
+// Within one frame: updates, routines, tweens, animators, then deferred destruction,
+// whatever order the systems were added in (the animator's here comes first).
+TEST(FrameLoop, TweensStepBeforeAnimatorsAndDestructionComesLast) {
+  HeadlessApp t;
+  std::vector<std::string> log;
+  engine::Node* node = engine::Node::Create("stepper");
+  node->AddComponent<StepLog>()->log = &log;
+  auto clip = engine::json::Parse(R"({"clips": {"Go": {"duration": 1,
+      "events": [{"time": 0, "function": "Leave"}]}}})");
+  ASSERT_TRUE(clip);
+  node->AddComponent<engine::Animator>()->SetClips(engine::ClipSet::Parse(*clip, nullptr));
+  engine::Tweens::Float(0, 1, 1, [&](float) { log.push_back("tween"); });
+  t.App().Routines().Start(NoteNextFrame(log));
+  t.Frames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"update", "routine", "tween", "animator", "destroy"}));
 }
 
 }  // namespace

@@ -6,10 +6,11 @@
 
 #include "engine/Application.hpp"
 #include "engine/Node.hpp"
-#include "support/TestApp.hpp"
+#include "engine/Scene.hpp"
+#include "support/HeadlessApp.hpp"
 
 using engine::Node;
-using testing_support::TestApp;
+using testing_support::HeadlessApp;
 
 namespace {
 
@@ -46,7 +47,7 @@ class Lifecycle : public ::testing::Test {
 using V = std::vector<std::string>;
 
 TEST_F(Lifecycle, CallsComeInOrderAndWakeOnlyOnce) {
-  TestApp t;
+  HeadlessApp t;
   Node* n = Node::Create("n");
   n->AddComponent<Probe>();
   EXPECT_EQ(Take(), (V{"p:wake", "p:enable"}));
@@ -64,7 +65,7 @@ TEST_F(Lifecycle, CallsComeInOrderAndWakeOnlyOnce) {
 }
 
 TEST_F(Lifecycle, InactiveParentKeepsChildAsleepUntilActivated) {
-  TestApp t;
+  HeadlessApp t;
   Node* parent = Node::Create("parent");
   parent->SetActive(false);
   Node* child = Node::Create("child", parent);
@@ -83,7 +84,7 @@ TEST_F(Lifecycle, InactiveParentKeepsChildAsleepUntilActivated) {
 }
 
 TEST_F(Lifecycle, DisabledComponentWakesButDoesNotRun) {
-  TestApp t;
+  HeadlessApp t;
   Node* n = Node::Create("n");
   auto* p = n->AddComponent<Probe>();
   Take();
@@ -105,7 +106,7 @@ struct Spawner : engine::Component {
 };
 
 TEST_F(Lifecycle, ComponentAddedDuringUpdateStartsNextFrame) {
-  TestApp t;
+  HeadlessApp t;
   Node::Create("s")->AddComponent<Spawner>();
   t.Frames(1);
   EXPECT_EQ(Take(), (V{"late:wake", "late:enable"}));
@@ -114,7 +115,7 @@ TEST_F(Lifecycle, ComponentAddedDuringUpdateStartsNextFrame) {
 }
 
 TEST_F(Lifecycle, DestroyedObjectsReadAsNoneThroughWeakHandles) {
-  TestApp t;
+  HeadlessApp t;
   Node* parent = Node::Create("parent");
   Node* child = Node::Create("child", parent);
   auto* probe = child->AddComponent<Probe>();
@@ -129,8 +130,51 @@ TEST_F(Lifecycle, DestroyedObjectsReadAsNoneThroughWeakHandles) {
   EXPECT_EQ(t.App().GetScene().FindAny("child"), nullptr);
 }
 
+// Clears the scene from its update, as a scene change in the middle of a frame does.
+struct SceneClearer : engine::Component {
+  void OnUpdate() override { GetNode()->GetScene()->Clear(); }
+};
+
+// Reads its handle in its own update.
+struct HandleReader : engine::Component {
+  engine::Weak<Probe> target;
+  bool ran = false;
+  bool sawTarget = false;
+  void OnUpdate() override {
+    ran = true;
+    sawTarget = target.Get() != nullptr;
+  }
+};
+
+// A destroyed object may stay in memory for a while (the update pass keeps what it
+// destroyed until the pass ends; a caller may hold its own reference). A handle
+// reads none all the same, from the moment of destruction on.
+TEST_F(Lifecycle, AHandleReadsNoneOnceItsTargetIsDestroyedEvenWhileItStaysInMemory) {
+  HeadlessApp t;
+  Node* doomed = Node::Create("doomed");
+  doomed->AddComponent<SceneClearer>();
+  auto* probe = doomed->AddComponent<Probe>();
+  Node* keeper = Node::Create("keeper");
+  t.App().GetScene().KeepAcrossScenes(keeper);
+  auto* reader = keeper->AddComponent<HandleReader>();
+  reader->target = probe;
+  t.Frames(1);
+  EXPECT_TRUE(reader->ran);
+  EXPECT_FALSE(reader->sawTarget) << "read later in the pass that destroyed it";
+
+  Node* node = Node::Create("held");
+  engine::Weak<Probe> weak(node->AddComponent<Probe>());
+  std::shared_ptr<engine::Component> held = node->Components().front();
+  node->Destroy();
+  t.Frames(1);
+  ASSERT_TRUE(held->IsDestroyed());
+  EXPECT_EQ(weak.Get(), nullptr);
+  EXPECT_FALSE(weak);
+  EXPECT_EQ(weak.operator->(), nullptr);
+}
+
 TEST_F(Lifecycle, DestroyingOneComponentLeavesTheNode) {
-  TestApp t;
+  HeadlessApp t;
   Node* n = Node::Create("n");
   auto* a = n->AddComponent<Probe>("a");
   n->AddComponent<Probe>("b");
@@ -146,7 +190,7 @@ TEST_F(Lifecycle, DestroyingOneComponentLeavesTheNode) {
 TEST_F(Lifecycle, PauseAndQuitReachActiveComponents) {
   Take();
   {
-    TestApp t;
+    HeadlessApp t;
     Node::Create("n")->AddComponent<Probe>();
     Take();
     t.App().SetPaused(true);
@@ -166,7 +210,7 @@ struct Thrower : engine::Component {
 };
 
 TEST_F(Lifecycle, AFailingCallbackIsLoggedAndTheFrameGoesOn) {
-  TestApp t;
+  HeadlessApp t;
   engine::log::Capture log;
   auto* bad = Node::Create("bad")->AddComponent<Thrower>();
   Node::Create("good")->AddComponent<Probe>();
@@ -179,7 +223,7 @@ TEST_F(Lifecycle, AFailingCallbackIsLoggedAndTheFrameGoesOn) {
 }
 
 // Only the update calls of the frame, in order.
-std::vector<std::string> UpdatesOf(TestApp& t, std::vector<std::string>& calls) {
+std::vector<std::string> UpdatesOf(HeadlessApp& t, std::vector<std::string>& calls) {
   calls.clear();
   t.Frames(1);
   std::vector<std::string> out;
@@ -190,7 +234,7 @@ std::vector<std::string> UpdatesOf(TestApp& t, std::vector<std::string>& calls) 
 }
 
 TEST_F(Lifecycle, UpdatesFollowEveryChangeOfTheTreeInSceneOrder) {
-  TestApp t;
+  HeadlessApp t;
   Node* a = Node::Create("a");
   Node* b = Node::Create("b");
   Node* c = Node::Create("c");
@@ -248,7 +292,7 @@ struct Clearer : engine::Component {
 };
 
 TEST_F(Lifecycle, AComponentWithoutAnUpdateIsLeftOutAndClearingTheSceneMidPassIsSafe) {
-  TestApp t;
+  HeadlessApp t;
   auto* quiet = Node::Create("quiet")->AddComponent<Quiet>();
   t.Frames(1);
   EXPECT_FALSE(quiet->Updates()) << "found to keep the empty update";
@@ -266,7 +310,7 @@ TEST_F(Lifecycle, AComponentWithoutAnUpdateIsLeftOutAndClearingTheSceneMidPassIs
 }
 
 TEST(NodeTree, AKeptWorldPositionFollowsEveryChangeAbove) {
-  TestApp t;
+  HeadlessApp t;
   Node* top = Node::Create("top");
   Node* mid = Node::Create("mid", top);
   Node* leaf = Node::Create("leaf", mid);
@@ -284,15 +328,33 @@ TEST(NodeTree, AKeptWorldPositionFollowsEveryChangeAbove) {
   };
   const Step steps[] = {
       {"first read", [] {}},
-      {"parent moves", [&] { mid->LocalPosition({0.1f, 0, 7}); }},
-      {"top turns", [&] { top->LocalEuler({10, 33, -5}); }},
-      {"top scales", [&] { top->LocalScale({2, 0.5f, 3}); }},
-      {"parent placed in the world", [&] { mid->Position({5, 5, 5}); }},
-      {"parent turned in the world", [&] { mid->Rotation(engine::Quat::FromEuler({0, 90, 0})); }},
+      {"parent moves",
+       [&] {
+         mid->LocalPosition({0.1f, 0, 7});
+       }},
+      {"top turns",
+       [&] {
+         top->LocalEuler({10, 33, -5});
+       }},
+      {"top scales",
+       [&] {
+         top->LocalScale({2, 0.5f, 3});
+       }},
+      {"parent placed in the world",
+       [&] {
+         mid->Position({5, 5, 5});
+       }},
+      {"parent turned in the world",
+       [&] {
+         mid->Rotation(engine::Quat::FromEuler({0, 90, 0}));
+       }},
       {"new parent", [&] { leaf->SetParent(other); }},
       {"new parent, world kept", [&] { leaf->SetParent(mid, true); }},
       {"a tree attached", [&] { Node::Attach(std::move(detached), leaf); }},
-      {"its parent moves", [&] { leaf->LocalPosition({9, 9, 9}); }},
+      {"its parent moves",
+       [&] {
+         leaf->LocalPosition({9, 9, 9});
+       }},
   };
   for (auto& step : steps) {
     (void)looseChild->Position();  // known before the change
@@ -310,7 +372,7 @@ TEST(NodeTree, AKeptWorldPositionFollowsEveryChangeAbove) {
 }
 
 TEST(NodeTree, TransformsCompose) {
-  TestApp t;
+  HeadlessApp t;
   Node* parent = Node::Create("parent");
   parent->LocalPosition({10, 0, 0});
   parent->LocalScale({2, 2, 2});
@@ -330,7 +392,7 @@ TEST(NodeTree, TransformsCompose) {
 }
 
 TEST(NodeTree, FindsByPathAndBreadthFirst) {
-  TestApp t;
+  HeadlessApp t;
   Node* root = Node::Create("root");
   Node* a = Node::Create("a", root);
   Node* deep = Node::Create("x", Node::Create("b", a));
@@ -341,6 +403,28 @@ TEST(NodeTree, FindsByPathAndBreadthFirst) {
   shallow->Parent()->SetActive(false);
   EXPECT_EQ(root->FindDeep("x", true), deep);
   EXPECT_EQ(t.App().GetScene().FindActive("x"), deep);
+}
+
+// A path from the scene: its first name anywhere, each further one below the last.
+TEST(NodeTree, FindsActiveNodesByPathFromTheScene) {
+  HeadlessApp t;
+  Node* menu = Node::Create("Menu");
+  Node* play = Node::Create("Play", Node::Create("Buttons", menu));
+  Node* hidden = Node::Create("Hidden", menu);
+  Node::Create("Play", hidden);
+  hidden->SetActive(false);
+  Node* other = Node::Create("Play");  // at the top level: found first by name alone
+  engine::Scene& scene = t.App().GetScene();
+  struct Case {
+    const char* path;
+    Node* found;
+  } cases[] = {
+      {"Menu/Play", play},           {"Menu/Buttons/Play", play},
+      {"/Menu//Play/", play},        {"Play", other},
+      {"Menu/Hidden/Play", nullptr}, {"Menu/Nothing", nullptr},
+      {"Nothing/Play", nullptr},     {"", nullptr},
+  };
+  for (auto& c : cases) EXPECT_EQ(scene.FindActivePath(c.path), c.found) << "\"" << c.path << "\"";
 }
 
 }  // namespace

@@ -4,14 +4,14 @@
 #include "engine/Node.hpp"
 #include "engine/Physics.hpp"
 #include "engine/Scene.hpp"
-#include "support/TestApp.hpp"
+#include "support/HeadlessApp.hpp"
 
 using engine::BoxCollider;
 using engine::Node;
 using engine::Physics;
 using engine::Ray;
 using engine::Vec3;
-using testing_support::TestApp;
+using testing_support::HeadlessApp;
 
 namespace {
 
@@ -32,7 +32,7 @@ class Raycasts : public ::testing::Test {
     return out;
   }
 
-  TestApp t;
+  HeadlessApp t;
   unsigned all = engine::layers::kAll;
 };
 

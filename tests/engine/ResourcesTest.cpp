@@ -4,11 +4,11 @@
 #include "engine/ComponentRegistry.hpp"
 #include "engine/Fields.hpp"
 #include "engine/Resources.hpp"
-#include "support/TestApp.hpp"
+#include "support/HeadlessApp.hpp"
 
 using engine::Node;
+using testing_support::HeadlessApp;
 using testing_support::TempDir;
-using testing_support::TestApp;
 using testing_support::WriteFile;
 
 namespace {
@@ -40,24 +40,24 @@ TEST(ResourcePaths, UnsafePathsAreRefused) {
   struct Case {
     const char* path;
     bool ok;
-  } cases[] = {{"Json/Stage/StageData", true}, {"a/./b", true},       {"", false},
+  } cases[] = {{"Json/Stage/StageData", true}, {"a/./b", true},      {"", false},
                {"/etc/passwd", false},         {"../secret", false}, {"Json/../../x", false},
                {"C:/Windows", false},          {"a\\b", false},      {"a/..", false}};
-  for (auto& c : cases)
-    EXPECT_EQ(engine::ResourceStore::CheckPath(c.path).empty(), c.ok) << c.path;
+  for (auto& c : cases) EXPECT_EQ(engine::ResourceStore::CheckPath(c.path).empty(), c.ok) << c.path;
 }
 
 TEST_F(Templates, LoadsTextCachedAndRefusesEscapes) {
   WriteFile(assets.Path(), "Json/T.json", "[1]");
   WriteFile(assets.Path() / "..", "outside.json", "secret");
-  TestApp t(assets.Path());
+  HeadlessApp t(assets.Path());
   engine::log::Capture log;
   auto& store = t.App().Resources();
   auto a = store.Load<engine::TextAsset>("Json/T");
   ASSERT_TRUE(a);
   EXPECT_EQ(a->Text(), "[1]");
   EXPECT_EQ(store.Load<engine::TextAsset>("Json/T"), a);
-  EXPECT_EQ(store.Load<engine::TextAsset>("json/t"), a) << "letter case of the path does not matter";
+  EXPECT_EQ(store.Load<engine::TextAsset>("json/t"), a)
+      << "letter case of the path does not matter";
   EXPECT_EQ(store.LoadCount(), 1u);
   EXPECT_FALSE(store.Load<engine::TextAsset>("Json/Missing"));
   EXPECT_EQ(log.Lines().size(), 0u) << "a missing resource is no message";
@@ -78,7 +78,7 @@ TEST_F(Templates, InstantiatesTreesWithFieldsReferencesAndNesting) {
       {"name": "Body", "children": [{"name": "Hidden", "active": false}]},
       {"template": "Prefab/Cell", "name": "Slot", "scale": [2, 2, 2]}
     ]})");
-  TestApp t(assets.Path());
+  HeadlessApp t(assets.Path());
   auto& store = t.App().Resources();
   Node* a = store.Instantiate("Prefab/Car");
   Node* b = store.Instantiate("Prefab/Car");
@@ -106,11 +106,12 @@ TEST_F(Templates, BadTemplatesAreReportedWithFileAndPlace) {
     "components": [{"type": "Nope"}, {"type": "Mover", "speed": "fast", "target": "Missing"}],
     "children": [{"template": "Prefab/Bad"}, {"template": "Prefab/Absent"}]})");
   WriteFile(assets.Path(), "Prefab/Broken.prefab.json", "{\"name\": \n  [}");
-  TestApp t(assets.Path());
+  HeadlessApp t(assets.Path());
   engine::log::Capture log;
   Node* n = t.App().Resources().Instantiate("Prefab/Bad");
   ASSERT_TRUE(n) << "what can be built is built";
-  EXPECT_TRUE(log.Contains("Prefab/Bad.prefab.json > (root).components[0]: unknown component type \"Nope\""));
+  EXPECT_TRUE(log.Contains(
+      "Prefab/Bad.prefab.json > (root).components[0]: unknown component type \"Nope\""));
   EXPECT_TRUE(log.Contains("speed: expected a number"));
   EXPECT_TRUE(log.Contains("no node at \"Missing\""));
   EXPECT_TRUE(log.Contains("template \"Prefab/Bad\" includes itself"));
@@ -137,7 +138,7 @@ TEST_F(Templates, SelfInclusionAndDeepNodesStopWithAMessage) {
   };
   WriteFile(assets.Path(), "Prefab/Deep.prefab.json", chain(R"({"template": "Prefab/Deeper"})"));
   WriteFile(assets.Path(), "Prefab/Deeper.prefab.json", chain("{}"));
-  TestApp t(assets.Path());
+  HeadlessApp t(assets.Path());
   engine::log::Capture log;
   auto& store = t.App().Resources();
 
@@ -160,7 +161,7 @@ TEST_F(Templates, SelfInclusionAndDeepNodesStopWithAMessage) {
 
 TEST_F(Templates, AsyncLoadsCompleteInALaterFrame) {
   WriteFile(assets.Path(), "Json/A.json", "{}");
-  TestApp t(assets.Path());
+  HeadlessApp t(assets.Path());
   auto op = t.App().Resources().LoadAsync("Json/A", engine::ResourceKind::Text);
   auto missing = t.App().Resources().LoadAsync("Json/None", engine::ResourceKind::Text);
   EXPECT_FALSE(op->IsDone());
@@ -177,7 +178,7 @@ TEST_F(Templates, SpritesKnowTheirPixelSize) {
   WriteFile(assets.Path(), "Texture/b.svg",
             R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 30 40"></svg>)");
   WriteFile(assets.Path(), "Texture/c.svg", "not a picture");
-  TestApp t(assets.Path());
+  HeadlessApp t(assets.Path());
   engine::log::Capture log;
   auto a = t.App().Resources().Load<engine::Sprite>("Texture/a");
   auto b = t.App().Resources().Load<engine::Sprite>("Texture/b");

@@ -9,7 +9,7 @@
 #include "SdlImage.hpp"
 #include "SdlTestWindow.hpp"
 #include "engine/Application.hpp"
-#include "support/TestApp.hpp"
+#include "support/HeadlessApp.hpp"
 
 using engine::PlatformEvent;
 using engine::Vec2;

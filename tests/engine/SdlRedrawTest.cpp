@@ -13,7 +13,7 @@
 #include "SdlTestWindow.hpp"
 #include "engine/Application.hpp"
 #include "engine/Resources.hpp"
-#include "support/TestApp.hpp"
+#include "support/HeadlessApp.hpp"
 
 namespace fs = std::filesystem;
 using engine::Color;
@@ -120,10 +120,14 @@ TEST_F(SdlRedraw, AnyChangeDrawsTheFrameAgain) {
       {"the countdown ticks", [](Scene& s) { s.countdown.text = "00:09"; }},
       {"text colour", [](Scene& s) { s.countdown.style.color = kRed; }},
       {"text box", [](Scene& s) { s.countdown.box.y += 1; }},
-      {"character offsets", [](Scene& s) { s.countdown.charOffsets = {0, 2}; }},
+      {"character offsets",
+       [](Scene& s) {
+         s.countdown.charOffsets = {0, 2};
+       }},
       {"quad moves", [](Scene& s) { s.quad.corners[2].x += 0.5f; }},
       {"tint", [](Scene& s) { s.quad.tint.a = 0.9f; }},
-      {"fill", [](Scene& s) {
+      {"fill",
+       [](Scene& s) {
          s.quad.fill = engine::FillMethod::Horizontal;
          s.quad.fillAmount = 0.5f;
        }},
@@ -276,15 +280,31 @@ TEST_F(SdlRedraw, FramesDrawnInPartMatchFramesDrawnWhole) {
   } steps[] = {
       {"the timer ticks", [&] { p.timer.text = "0:28:43"; }, false},
       {"and again", [&] { p.timer.text = "0:28:44"; }, true},
-      {"the ball moves by a fraction", [&] {
+      {"the ball moves by a fraction",
+       [&] {
          for (auto& c : p.ball.corners) c = c + Vec2{3.4f, -2.2f};
-       }, true},
-      {"the turned picture turns", [&] { turn(27, {62, 201}); }, true},
-      {"the clipped strip slides under its clip", [&] {
+       },
+       true},
+      {"the turned picture turns",
+       [&] {
+         turn(27, {62, 201});
+       },
+       true},
+      {"the clipped strip slides under its clip",
+       [&] {
          for (auto& c : p.strip.corners) c.x += 7;
-       }, true},
-      {"the title gets wavy", [&] { p.title.charOffsets = {0, 1.5f, -2, 3}; }, false},
-      {"the hole moves", [&] { p.hole.vectors["_Center"] = {0.32f, 0.5f, 0, 0}; }, true},
+       },
+       true},
+      {"the title gets wavy",
+       [&] {
+         p.title.charOffsets = {0, 1.5f, -2, 3};
+       },
+       false},
+      {"the hole moves",
+       [&] {
+         p.hole.vectors["_Center"] = {0.32f, 0.5f, 0, 0};
+       },
+       true},
       {"the ball fades", [&] { p.ball.tint.a = 0.4f; }, true},
   };
   frame();
@@ -301,8 +321,8 @@ TEST_F(SdlRedraw, FramesDrawnInPartMatchFramesDrawnWhole) {
       worst = std::max(worst, d);
       if (d > 2 && off++ == 0) first = i / 4;
     }
-    EXPECT_EQ(off, 0u) << what << ": worst difference " << worst << " first at x "
-                       << first % kW << ", row " << first / kW;
+    EXPECT_EQ(off, 0u) << what << ": worst difference " << worst << " first at x " << first % kW
+                       << ", row " << first / kW;
   };
   for (auto& step : steps) {
     step.change();

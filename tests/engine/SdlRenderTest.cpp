@@ -13,7 +13,7 @@
 #include "SdlTestWindow.hpp"
 #include "engine/Log.hpp"
 #include "engine/Resources.hpp"
-#include "support/TestApp.hpp"
+#include "support/HeadlessApp.hpp"
 
 namespace fs = std::filesystem;
 using engine::Color;

@@ -10,7 +10,7 @@
 #include "SdlTestWindow.hpp"
 #include "engine/Application.hpp"
 #include "engine/Ui.hpp"
-#include "support/TestApp.hpp"
+#include "support/HeadlessApp.hpp"
 
 namespace fs = std::filesystem;
 

@@ -7,19 +7,19 @@
 #include "engine/Log.hpp"
 #include "engine/Node.hpp"
 #include "engine/Tween.hpp"
-#include "support/TestApp.hpp"
+#include "support/HeadlessApp.hpp"
 
 using engine::Ease;
 using engine::Node;
 using engine::Tweens;
 using engine::Vec3;
-using testing_support::TestApp;
+using testing_support::HeadlessApp;
 
 namespace {
 
 class Tweening : public ::testing::Test {
  protected:
-  TestApp t;
+  HeadlessApp t;
 };
 
 TEST_F(Tweening, MoveWorldEndsExactlyAtTheTargetAfterItsDuration) {

@@ -246,6 +246,21 @@ TEST_F(UiTest, ARootCanvasCoversTheScreenAndFollowsItsChanges) {
   ExpectNear(engine::CanvasToScreen({1080, 1720}), {540, 860}, "canvas to screen");
 }
 
+// Where a finger taps a UI node: the centre of its rectangle, on the screen.
+TEST_F(UiTest, AScreenCentreIsTheRectsCentreOnTheScreen) {
+  t.Platform().SetScreen({540, 960});  // half the reference layout
+  Node* panel = Box("Panel", canvas, {100, 200, 300, 400}, false);
+  Node* button = Box("Button", panel, {20, 40, 60, 80});
+  panel->LocalScale({2, 2, 1});
+  t.Frames(1);
+  auto centre = engine::ScreenCenterOf(button);
+  ASSERT_TRUE(centre);
+  // Canvas: 100 + 2 * (20 + 30) = 200, 200 + 2 * (40 + 40) = 360; half of it on the screen.
+  ExpectNear(*centre, {100, 180}, "centre of a scaled child");
+  EXPECT_FALSE(engine::ScreenCenterOf(nullptr));
+  EXPECT_FALSE(engine::ScreenCenterOf(Node::Create("plain"))) << "no rectangle";
+}
+
 TEST(UiTemplates, TemplatesSetRectsAndWidgetsAndReportBadFields) {
   testing_support::TempDir assets;
   engine::RegisterUiComponents();
@@ -271,7 +286,7 @@ TEST(UiTemplates, TemplatesSetRectsAndWidgetsAndReportBadFields) {
                       {"type": "Image", "sprite": "Texture/none", "fillMethod": "diagonal"},
                       {"type": "Text", "alignment": "somewhere"}]}
     ]})");
-  testing_support::TestApp app(assets.Path());
+  testing_support::HeadlessApp app(assets.Path());
   engine::InstallUi(app.App());
   engine::log::Capture log;
   Node* hud = app.App().Resources().Instantiate("Prefab/Hud");

@@ -10,7 +10,7 @@
 
 #include "engine/Input.hpp"
 #include "engine/Ui.hpp"
-#include "support/TestApp.hpp"
+#include "support/HeadlessApp.hpp"
 
 namespace ui_test {
 
@@ -90,7 +90,7 @@ class UiTest : public ::testing::Test {
     Release(p);
   }
 
-  testing_support::TestApp t;
+  testing_support::HeadlessApp t;
   Node* canvas = nullptr;
 };
 

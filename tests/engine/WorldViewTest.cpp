@@ -11,14 +11,14 @@
 #include "engine/Resources.hpp"
 #include "engine/Scene.hpp"
 #include "engine/SpriteRenderer.hpp"
-#include "support/TestApp.hpp"
+#include "support/HeadlessApp.hpp"
 
 using engine::Camera;
 using engine::Node;
 using engine::Ray;
 using engine::Vec2;
 using engine::Vec3;
-using testing_support::TestApp;
+using testing_support::HeadlessApp;
 
 namespace {
 
@@ -67,7 +67,7 @@ class WorldView : public ::testing::Test {
     return {x1 - x0, y1 - y0};
   }
 
-  TestApp t;
+  HeadlessApp t;
   Vec3 eye{3, Camera::kDefaultHeight, -4};
   Camera* camera = nullptr;
 };
@@ -248,7 +248,7 @@ TEST(WorldTemplates, TemplatesNameTheWorldComponentsByTheirFields) {
       {"type": "BoxCollider", "size": [2, 0.2, 2]},
       {"type": "Animator", "clips": "Anim/Pulse"}]}]})");
   engine::RegisterWorldComponents();
-  TestApp t(assets.Path());
+  HeadlessApp t(assets.Path());
   engine::log::Capture log;
   ASSERT_TRUE(t.App().Resources().Instantiate("Prefab/World"));
   t.Frames(15);  // a quarter into the pulse: scale 1.5

@@ -73,6 +73,21 @@ TEST_F(AudioToolsTest, EachEffectIsRemovedInTheFrameAfterItFinishes) {
   EXPECT_EQ(SourcesOnSoundNode(), 0u);
 }
 
+// The sound player outlives an application where several run in turn (tests,
+// tools): each of them removes its finished effects.
+TEST(AudioToolsAcrossApplications, FinishedEffectsAreRemovedInEachApplication) {
+  testing_support::FreshSingletons fresh;
+  testing_support::TempDir assets;
+  testing_support::WriteFile(assets.Path(), "Audio/SE/Click.wav", sound_fixtures::Wav(0.1));
+  for (int run = 1; run <= 2; ++run) {
+    testing_support::HeadlessApp app(assets.Path());
+    AudioTools::Instance().PlaySoundFromResource("Click");
+    EXPECT_EQ(AudioTools::Instance().soundList.size(), 1u) << "application " << run;
+    app.Seconds(0.2);
+    EXPECT_TRUE(AudioTools::Instance().soundList.empty()) << "application " << run;
+  }
+}
+
 TEST_F(AudioToolsTest, ALoopingEffectStaysUntilItIsStopped) {
   engine::SoundSource* got = nullptr;
   Tools().PlaySoundFromResource("Click", true, [&](engine::SoundSource* s) { got = s; });

@@ -316,6 +316,23 @@ TEST_F(EventCenterTest, ListenersOfDestroyedComponentsAreSkipped) {
   EXPECT_TRUE(dynamic_cast<const EventInfo<>*>(Events().Find("E"))->actions.Empty());
 }
 
+// Destroyed but still in memory (here a reference held by hand, as a walk over a
+// node's components holds one): the listener reads as gone all the same.
+TEST_F(EventCenterTest, AListenerOfADestroyedComponentStillInMemoryIsNotCalled) {
+  auto* node = engine::Node::Create("Receiver");
+  auto* receiver = node->AddComponent<ComponentReceiver>();
+  std::shared_ptr<engine::Component> held = node->Components().front();
+  Listener<> listener(receiver, &ComponentReceiver::OnEvent);
+  Events().AddListener("E", listener);
+  node->Destroy();
+  app.Frames(1);
+  ASSERT_TRUE(held->IsDestroyed());
+  EXPECT_FALSE(listener.IsAlive());
+  listener();
+  Events().EventTrigger("E");
+  EXPECT_EQ(receiver->calls, 0);
+}
+
 TEST_F(EventCenterTest, FreeFunctionListeners) {
   g_freeCalls = 0;
   Events().AddListener("E", Listener(&FreeHandler));

@@ -107,10 +107,7 @@ class GuideGame {
     Up(p);
     t.Frames(1);
   }
-  static Vec2 Centre(engine::Node* node) {
-    auto c = node->GetComponent<engine::RectTransform>()->WorldCorners();
-    return engine::CanvasToScreen((c[0] + c[2]) * 0.5f);
-  }
+  static Vec2 Centre(engine::Node* node) { return engine::ScreenCenterOf(node).value(); }
   static Vec2 ScreenOf(Vec3 world) {
     auto s = engine::Camera::Main()->WorldToScreenPoint(world);
     return {s.x, s.y};

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "progress/PlayerDataCtl.hpp"
 #include "stage/GameCtl.hpp"
 #include "stage/LayerMgr.hpp"
+#include "stage/LoadBed.hpp"
 #include "stage/ParveloStageSceneMgr.hpp"
 #include "support/TestApp.hpp"
 #include "ui/ParveloUICtl.hpp"
@@ -87,6 +89,85 @@ class Tables final : public engine::ResourceProvider {
   }
 };
 
+// Checked after the animators of every frame, whatever the test does: the
+// hearts never go below 0, no car cell is held by two resting parcels, and
+// every parcel spawned is on the belt, loaded, passed or in the hand.
+class StageInvariants final : public engine::FrameSystem {
+ public:
+  void Animation(const engine::FrameTime& time) override {
+    auto* game = GameCtl::Instance();
+    auto* scene = ParveloStageSceneMgr::Instance();
+    if (off_ || broken_ || !game || !scene || !game->currentStageData) return;
+    std::string fault;
+    if (game->currentHp < 0) fault += " hearts " + std::to_string(game->currentHp) + ";";
+
+    ParveloBlockCotroller* held = game->currentSelBlock.Get();
+    for (auto& weakCar : game->currentStageBoards) {
+      auto* car = weakCar.Get();
+      if (!car) continue;
+      std::set<bot::Cell> taken;
+      for (auto& entry : scene->currentBlocks) {
+        auto* parcel = entry.Get();
+        if (!parcel || parcel == held || !parcel->isInCar ||
+            !parcel->GetNode()->IsChildOf(car->GetNode()))
+          continue;
+        for (const engine::Vec3& cell : parcel->GetBlockPose())
+          if (!taken.insert(stage::CellOf(cell)).second)
+            fault += " parcel " + std::to_string(parcel->id) +
+                     " rests on a car cell another parcel holds;";
+      }
+    }
+
+    // Each parcel keeps the last place it was seen in: one that has left the scene
+    // was loaded (and drove off with its car) or passed.
+    if (game->loadedBlock < static_cast<std::int32_t>(place_.size()))
+      place_.clear();  // a new stage
+    std::set<std::int32_t> present;
+    for (auto& entry : scene->currentBlocks) {
+      auto* parcel = entry.Get();
+      if (!parcel) continue;
+      present.insert(parcel->id);
+      Place& place = place_[parcel->id];
+      if (parcel->isInCar)
+        place = Place::Loaded;
+      else if (parcel == held)
+        place = Place::Held;
+      else if (parcel->isOut)
+        place = Place::Passed;
+      else
+        place = Place::Belt;
+    }
+    for (auto& [id, place] : place_)
+      if (!present.count(id) && place != Place::Loaded) place = Place::Passed;
+    int counts[4] = {};
+    for (auto& [id, place] : place_) ++counts[static_cast<int>(place)];
+    if (game->loadedBlock != counts[0] + counts[1] + counts[2] + counts[3])
+      fault += " parcels spawned " + std::to_string(game->loadedBlock) + " != on the belt " +
+               std::to_string(counts[0]) + " + loaded " + std::to_string(counts[1]) + " + passed " +
+               std::to_string(counts[2]) + " + held " + std::to_string(counts[3]) + ";";
+    if (!fault.empty()) {
+      broken_ = true;  // the first frame that breaks one is the one worth reading
+      ADD_FAILURE() << "frame " << time.frame << ":" << fault;
+    }
+  }
+
+ public:
+  // A test that starts a stage again within one frame says so.
+  void NewStage() {
+    place_.clear();
+    lastSpawned_ = 0;
+  }
+  // A test that puts parcels on the belt by hand, past the spawning, turns the checks off.
+  void Off() { off_ = true; }
+
+ private:
+  enum class Place { Belt, Loaded, Passed, Held };
+  std::map<std::int32_t, Place> place_;
+  std::int32_t lastSpawned_ = 0;
+  bool broken_ = false;
+  bool off_ = false;
+};
+
 class Game {
  public:
   explicit Game(const std::vector<StageRow>& stages, std::uint64_t seed = 1)
@@ -105,6 +186,8 @@ class Game {
     app::RegisterComponents();
     engine::InstallUi(t.App());
     scene = t.App().Resources().Instantiate("Scene/Main");
+    invariants = std::make_shared<StageInvariants>();
+    t.App().AddSystem(invariants);
     t.Frames(2);  // the game opens on its main menu
   }
 
@@ -150,10 +233,7 @@ class Game {
   }
 
   // Screen point of the centre of a UI node.
-  static engine::Vec2 Centre(engine::Node* node) {
-    auto c = node->GetComponent<engine::RectTransform>()->WorldCorners();
-    return engine::CanvasToScreen((c[0] + c[2]) * 0.5f);
-  }
+  static engine::Vec2 Centre(engine::Node* node) { return engine::ScreenCenterOf(node).value(); }
   // Where a world point is drawn.
   static engine::Vec2 ScreenOf(engine::Vec3 world) {
     auto s = engine::Camera::Main()->WorldToScreenPoint(world);
@@ -235,6 +315,7 @@ class Game {
 
   testing_support::TestApp t;
   engine::Node* scene = nullptr;
+  std::shared_ptr<StageInvariants> invariants;
   engine::Vec2 pointer;
 
  private:

@@ -177,6 +177,7 @@ std::vector<bool> Spawn(Game& g, int stageID, int n) {
   auto& ctl = g.Ctl();
   ctl.ClearStage();
   EXPECT_TRUE(ctl.StartLoadStage(stageID));
+  g.invariants->NewStage();
   std::vector<bool> kinds;
   for (int k = 0; k < n; ++k) {
     ctl.LoadBlock();

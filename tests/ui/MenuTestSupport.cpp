@@ -46,18 +46,7 @@ void Screens::Stop() {
 }
 
 engine::Node* Screens::Find(const std::string& path) const {
-  engine::Node* node = nullptr;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t slash = path.find('/', start);
-    std::string part =
-        path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    start = slash == std::string::npos ? path.size() + 1 : slash + 1;
-    if (part.empty()) continue;
-    node = node ? node->FindDeep(part, true) : app->GetScene().FindActive(part);
-    if (!node) return nullptr;
-  }
-  return node;
+  return app->GetScene().FindActivePath(path);
 }
 
 std::string Screens::TextOf(const std::string& path) const {
@@ -69,10 +58,9 @@ std::string Screens::TextOf(const std::string& path) const {
 void Screens::Tap(const std::string& path) {
   auto* node = Find(path);
   ASSERT_TRUE(node) << "nothing shown at " << path;
-  auto* rect = node->GetComponent<engine::RectTransform>();
-  ASSERT_TRUE(rect) << path << " is not a UI node";
-  auto c = rect->WorldCorners();
-  engine::Vec2 at = engine::CanvasToScreen((c[0] + c[2]) * 0.5f);
+  auto centre = engine::ScreenCenterOf(node);
+  ASSERT_TRUE(centre) << path << " is not a UI node";
+  engine::Vec2 at = *centre;
   platform->Inject({engine::PlatformEvent::Type::PointerDown, 0, at});
   Frames(1);
   platform->Inject({engine::PlatformEvent::Type::PointerUp, 0, at});

@@ -139,6 +139,7 @@ TEST_F(StageHud, PressesOnTheHudPickNoParcelAndAReleaseWithoutOnePublishesNothin
 TEST_F(StageHud, TheBeltMovesIconsOnTheirOwnAndClearStageStopsThemQuietly) {
   auto& hud = g.Hud();
   int ends = 0;
+  g.invariants->Off();  // a parcel of the test's own rides the belt
   auto parcel = BlockLoader::Instance().CreateBlock(2);
   g.SceneMgr().AddParveloBlockCotroller(parcel->blockController.Get());
   hud.CreateBlock(*parcel, hud.startPos, hud.midPos, 0.5f, false, [&](std::int32_t) { ++ends; });

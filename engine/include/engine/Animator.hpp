@@ -9,21 +9,19 @@
 // clip from its start, with its first pose applied at once.
 //
 // Key-frame events call a method by name on the components of the animator's
-// node: components either implement AnimationEventReceiver, or register
-// methods once per type with EventMethods:
-//
-//   engine::EventMethods::Register<Relay>("AnimationStep", &Relay::AnimationStep);
+// node (see AnimationEvents.hpp); the clips come from a clip file (see
+// AnimationClip.hpp).
 #pragma once
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <vector>
 
+#include "engine/AnimationClip.hpp"
+#include "engine/AnimationEvents.hpp"
 #include "engine/Component.hpp"
 #include "engine/Json.hpp"
 #include "engine/Math.hpp"
@@ -39,98 +37,6 @@ class AlphaTarget {
   virtual ~AlphaTarget() = default;
   virtual void ApplyAlpha(float alpha) = 0;
 };
-
-// A component that takes key-frame events itself. Return true when the
-// function name was one of its own.
-class AnimationEventReceiver {
- public:
-  virtual ~AnimationEventReceiver() = default;
-  virtual bool OnAnimationEvent(const std::string& function, const std::string& arg) = 0;
-};
-
-// Methods that key-frame events may call, per component type. Registering a
-// function name again for the same type replaces the earlier method.
-class EventMethods {
- public:
-  using Method = std::function<bool(Component&, const std::string& arg)>;  // false: not this type
-
-  template <class T>
-  static void Register(std::string function, void (T::*method)(const std::string&)) {
-    Add(std::move(function), typeid(T), [method](Component& c, const std::string& arg) {
-      auto* t = dynamic_cast<T*>(&c);
-      if (t) (t->*method)(arg);
-      return t != nullptr;
-    });
-  }
-  template <class T>
-  static void Register(std::string function, void (T::*method)()) {
-    Add(std::move(function), typeid(T), [method](Component& c, const std::string&) {
-      auto* t = dynamic_cast<T*>(&c);
-      if (t) (t->*method)();
-      return t != nullptr;
-    });
-  }
-  static void Add(std::string function, std::type_index type, Method method);
-  // Calls `function` on every enabled component of the node that handles it
-  // (receivers first, then registered methods, in component order); returns
-  // how many did. A handler that throws is logged and counts as handling.
-  static int Deliver(Node& node, const std::string& function, const std::string& arg);
-};
-
-// ---- clip data ----
-
-enum class TrackProperty { Position, Scale, Alpha, Active, Field };
-
-struct AnimationTrack {
-  std::string path;  // child path below the animator's node; "" is the node itself
-  TrackProperty property = TrackProperty::Position;
-  std::string component, field;  // for Field: "Type.field"
-  int width = 1;                 // numbers per key
-  bool boolean = false;          // values are true/false (held, not blended)
-  std::string where;             // place in the file, for messages
-  std::vector<float> times;
-  std::vector<float> values;  // width numbers per key
-  // Values at a time: linear between keys, held before the first and after the last.
-  void Sample(float time, float* out) const;
-};
-
-struct AnimationEvent {
-  float time = 0;
-  std::string function;
-  std::string arg;
-};
-
-struct AnimationClip {
-  std::string name;
-  float duration = 0;
-  bool loop = false;
-  std::string next;  // clip played when this one ends (not looping)
-  std::vector<AnimationTrack> tracks;
-  std::vector<AnimationEvent> events;  // in time order
-};
-
-struct AnimationTrigger {
-  std::string name;
-  std::string to;
-  std::vector<std::string> from;  // empty: from any clip
-};
-
-class ClipSet {
- public:
-  // Reads a clip file; problems go to `issues` with their place, and what
-  // could be read is kept.
-  static std::shared_ptr<ClipSet> Parse(const json::Value& value, std::vector<json::Issue>* issues);
-
-  std::string file;  // for messages
-  std::vector<AnimationClip> clips;
-  std::string defaultClip;
-  std::vector<AnimationTrigger> triggers;
-
-  const AnimationClip* Find(std::string_view name) const;
-  bool HasTrigger(std::string_view name) const;
-};
-
-// ---- the component ----
 
 class Animator : public Component {
  public:

@@ -1,12 +1,14 @@
 // The application: owns the platform, the scene, the resources and runs frames.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/Input.hpp"
 #include "engine/Platform.hpp"
 #include "engine/Random.hpp"
 #include "engine/Render.hpp"
@@ -55,11 +57,17 @@ class Application {
   static Application& Current();
   static bool HasCurrent();
 
+  // A number no other application of this process has had: a service that
+  // outlives one application tells the running one from an earlier one by it.
+  std::uint64_t Id() const { return id_; }
+
   Platform& GetPlatform() { return *platform_; }
   // False when nobody sees the frames (a headless run that keeps no record): what
   // only changes the picture may then be left undone.
   bool DrawsFrames() const;
   Scene& GetScene() { return *scene_; }
+  // The touches and mouse buttons of the current frame (Input reads this one).
+  const InputState& GetInput() const { return input_; }
   ResourceStore& Resources() { return *resources_; }
   engine::Random& Random() { return random_; }
   RoutineRunner& Routines() { return routines_; }
@@ -115,10 +123,12 @@ class Application {
   engine::Random random_;
   RoutineRunner routines_;
   FrameTime time_;
+  InputState input_;
   std::vector<std::shared_ptr<FrameSystem>> systems_;
   std::vector<PlatformEvent> events_;
   std::vector<PlatformEvent> injected_;
   Application* previous_ = nullptr;
+  std::uint64_t id_ = 0;
   Color clearColor_{0.12f, 0.13f, 0.16f, 1};
   bool quit_ = false;
   bool paused_ = false;

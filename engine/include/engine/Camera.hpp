@@ -55,8 +55,9 @@ class Camera : public Component {
   // Fields: "fieldOfView", "near", "far", "rayFrame" (0, 1, 2 as above).
   void Fields(FieldVisitor& v) override;
 
-  // The first camera enabled (in the order they were enabled) that is still
-  // active and enabled; null when there is none.
+  // The main camera of the running application's scene: the first camera
+  // enabled (in the order they were enabled) that is still active and enabled;
+  // null when there is none.
   static Camera* Main();
 
   // The 9:16 viewport on a game area of the given size, in screen pixels.

@@ -7,6 +7,8 @@
 // positions of UI nodes included, are canvas pixels.
 #pragma once
 
+#include <optional>
+
 #include "engine/Component.hpp"
 #include "engine/Math.hpp"
 #include "engine/Platform.hpp"
@@ -30,6 +32,11 @@ CanvasFit CurrentCanvasFit();
 // Screen pixels of the game area <-> canvas pixels, for the current screen.
 Vec2 ScreenToCanvas(Vec2 screenPoint);
 Vec2 CanvasToScreen(Vec2 canvasPoint);
+
+class Node;
+// Screen point of the centre of a UI node's rectangle, where a finger taps it;
+// none for a null node or one without a RectTransform.
+std::optional<Vec2> ScreenCenterOf(const Node* node);
 
 class FieldVisitor;
 

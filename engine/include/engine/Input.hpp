@@ -28,6 +28,34 @@ struct TouchPoint {
   Vec2 delta;     // movement since the previous frame
 };
 
+// The touches of one application, fed by its frame loop.
+class InputState {
+ public:
+  const std::vector<TouchPoint>& Touches() const { return view_; }
+  bool MouseHeld(int button) const;
+  bool MousePressed(int button) const;
+  bool MouseReleased(int button) const;
+  Vec2 MousePosition() const { return mouse_; }
+  bool AnyPressed() const;
+
+  // Frame loop: take this frame's events.
+  void NewFrame(const std::vector<PlatformEvent>& events);
+
+ private:
+  struct Tracked {
+    TouchPoint touch;
+    bool releasePending = false;  // pressed and released in the same frame
+    Vec2 releasePosition;
+  };
+  Tracked* Live(int id);
+
+  std::vector<Tracked> tracked_;
+  std::vector<TouchPoint> view_;
+  Vec2 mouse_;
+};
+
+// The input state of the running application (none pressed when no
+// application runs).
 class Input {
  public:
   // Touches of this frame, the oldest press first; a released touch is still
@@ -46,11 +74,6 @@ class Input {
   static Vec2 MousePosition();
   // True while any pointer is pressed.
   static bool AnyPressed();
-
-  // Frame loop: forget everything (a new application).
-  static void Reset();
-  // Frame loop: take this frame's events.
-  static void NewFrame(const std::vector<PlatformEvent>& events);
 };
 
 }  // namespace engine

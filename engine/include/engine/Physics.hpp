@@ -53,6 +53,8 @@ struct RaycastHit {
   Node* node = nullptr;
 };
 
+// Ray casts against the world of the running application's scene (see World);
+// with no application running they find nothing.
 class Physics {
  public:
   // The nearest hit within maxDistance on the layers of layerMask. With a

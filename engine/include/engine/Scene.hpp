@@ -13,12 +13,17 @@
 
 namespace engine {
 
+class World;
+
 class Scene {
  public:
   Scene();
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
+
+  // The colliders and cameras of this scene.
+  World& GetWorld() const { return *world_; }
 
   // Parent of the scene's top-level nodes.
   Node* Root() const { return root_.get(); }
@@ -33,6 +38,10 @@ class Scene {
   Node* FindActive(std::string_view name) const;
   // First node named `name` (active or not), breadth-first.
   Node* FindAny(std::string_view name) const;
+  // The active node at a path "A/B/C": A as FindActive finds it, then each
+  // further name the first active descendant of the one before (breadth-first).
+  // Empty names are skipped; null when a name is not found or the path is empty.
+  Node* FindActivePath(std::string_view path) const;
 
   // Frame steps (called by the application).
   void RunStarts();
@@ -64,6 +73,8 @@ class Scene {
   // that the pass (and the component whose update destroyed it) never sees freed memory.
   void KeepUntilPassEnds(std::shared_ptr<Object> object);
 
+  // Declared first: the nodes leave the world as they are destroyed.
+  std::unique_ptr<World> world_;
   std::shared_ptr<Node> root_;
   std::shared_ptr<Node> persistent_;
   std::vector<std::weak_ptr<Object>> destroyQueue_;
@@ -102,7 +113,9 @@ bool GuardedCall(std::string_view who, std::string_view what, F&& call) {
 namespace layers {
 int NameToLayer(std::string_view name);  // registers unknown names, up to 32 layers
 std::string LayerToName(int layer);
-inline unsigned Mask(int layer) { return 1u << layer; }
+inline unsigned Mask(int layer) {
+  return 1u << layer;
+}
 unsigned MaskOf(std::initializer_list<std::string_view> names);
 constexpr unsigned kAll = 0xffffffffu;
 }  // namespace layers

@@ -38,6 +38,12 @@ Vec2 CanvasToScreen(Vec2 canvasPoint) {
   return CurrentCanvasFit().ToScreen(canvasPoint);
 }
 
+std::optional<Vec2> ScreenCenterOf(const Node* node) {
+  auto* rect = node ? node->GetComponent<RectTransform>() : nullptr;
+  if (!rect) return std::nullopt;
+  return CanvasToScreen(rect->WorldCenter());
+}
+
 bool Canvas::IsRoot() const {
   Node* n = GetNode();
   for (Node* p = n ? n->Parent() : nullptr; p; p = p->Parent())

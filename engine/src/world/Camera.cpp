@@ -11,16 +11,13 @@
 #include "engine/ComponentRegistry.hpp"
 #include "engine/Fields.hpp"
 #include "engine/Node.hpp"
+#include "engine/Scene.hpp"
 #include "engine/SpriteRenderer.hpp"
+#include "engine/World.hpp"
 
 namespace engine {
 
 namespace {
-
-std::vector<Weak<Camera>>& Cameras() {
-  static std::vector<Weak<Camera>> list;
-  return list;
-}
 
 float HalfTan(float fovDegrees) {
   float f = Clamp(fovDegrees, 0.01f, 179.0f);
@@ -42,21 +39,18 @@ void Camera::Fields(FieldVisitor& v) {
 }
 
 void Camera::OnEnable() {
-  Cameras().emplace_back(this);
+  if (Scene* scene = GetNode() ? GetNode()->GetScene() : nullptr) scene->GetWorld().AddCamera(this);
   world::EnsureWorldDrawSystem();
 }
 
 void Camera::OnDisable() {
-  auto& list = Cameras();
-  list.erase(std::remove_if(list.begin(), list.end(),
-                            [this](const Weak<Camera>& w) { return !w || w.Get() == this; }),
-             list.end());
+  if (Scene* scene = GetNode() ? GetNode()->GetScene() : nullptr)
+    scene->GetWorld().RemoveCamera(this);
 }
 
 Camera* Camera::Main() {
-  for (auto& w : Cameras())
-    if (Camera* c = w.Get(); c && c->IsActiveAndEnabled()) return c;
-  return nullptr;
+  return Application::HasCurrent() ? Application::Current().GetScene().GetWorld().MainCamera()
+                                   : nullptr;
 }
 
 Rect Camera::ViewportFor(Vec2 screen) {

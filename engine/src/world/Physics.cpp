@@ -4,19 +4,15 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/Application.hpp"
 #include "engine/Fields.hpp"
 #include "engine/Node.hpp"
 #include "engine/Scene.hpp"
+#include "engine/World.hpp"
 
 namespace engine {
 
 namespace {
-
-// Colliders in the order they were enabled.
-std::vector<Weak<BoxCollider>>& LiveColliders() {
-  static std::vector<Weak<BoxCollider>> list;
-  return list;
-}
 
 struct WorldBox {
   Vec3 center;
@@ -46,14 +42,13 @@ void BoxCollider::Fields(FieldVisitor& v) {
 }
 
 void BoxCollider::OnEnable() {
-  LiveColliders().emplace_back(this);
+  if (Scene* scene = GetNode() ? GetNode()->GetScene() : nullptr)
+    scene->GetWorld().AddCollider(this);
 }
 
 void BoxCollider::OnDisable() {
-  auto& list = LiveColliders();
-  list.erase(std::remove_if(list.begin(), list.end(),
-                            [this](const Weak<BoxCollider>& w) { return !w || w.Get() == this; }),
-             list.end());
+  if (Scene* scene = GetNode() ? GetNode()->GetScene() : nullptr)
+    scene->GetWorld().RemoveCollider(this);
 }
 
 bool BoxCollider::Intersect(const Ray& ray, float maxDistance, float* distance) const {
@@ -96,58 +91,26 @@ bool BoxCollider::Contains(Vec3 world) const {
 
 namespace {
 
-bool Prepare(const Ray& in, Ray& out) {
-  float length = in.direction.Length();
-  if (!(length > 0) || !std::isfinite(length)) return false;
-  out = {in.origin, in.direction / length};
-  return true;
-}
-
-template <class Visit>
-void ForEachHit(const Ray& ray, float maxDistance, unsigned layerMask, Visit visit) {
-  // No game code runs during the walk, so the list cannot change under it.
-  for (auto& w : LiveColliders()) {
-    BoxCollider* c = w.Get();
-    if (!c || !c->IsActiveAndEnabled() || c->IsDestroyPending()) continue;
-    Node* node = c->GetNode();
-    if (!node || !node->ActiveInHierarchy() || node->IsDestroyPending()) continue;
-    if ((layers::Mask(node->Layer()) & layerMask) == 0) continue;
-    float d = 0;
-    if (c->Intersect(ray, maxDistance, &d)) visit(RaycastHit{ray.At(d), d, c, node});
-  }
+// The world of the running application's scene, if there is one.
+const World* CurrentWorld() {
+  return Application::HasCurrent() ? &Application::Current().GetScene().GetWorld() : nullptr;
 }
 
 }  // namespace
 
 bool Physics::Raycast(const Ray& ray, float maxDistance, unsigned layerMask, RaycastHit* hit) {
-  Ray r;
-  if (!Prepare(ray, r)) return false;
-  bool found = false;
-  RaycastHit best;
-  ForEachHit(r, maxDistance, layerMask, [&](const RaycastHit& h) {
-    if (!found || h.distance < best.distance) best = h;
-    found = true;
-  });
-  if (found && hit) *hit = best;
-  return found;
+  const World* world = CurrentWorld();
+  return world && world->Raycast(ray, maxDistance, layerMask, hit);
 }
 
 std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, unsigned layerMask) {
-  std::vector<RaycastHit> hits;
-  Ray r;
-  if (!Prepare(ray, r)) return hits;
-  ForEachHit(r, maxDistance, layerMask, [&](const RaycastHit& h) { hits.push_back(h); });
-  std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
-    return a.distance < b.distance;
-  });
-  return hits;
+  const World* world = CurrentWorld();
+  return world ? world->RaycastAll(ray, maxDistance, layerMask) : std::vector<RaycastHit>{};
 }
 
 std::size_t Physics::ColliderCount() {
-  std::size_t n = 0;
-  for (auto& w : LiveColliders())
-    if (w && w->IsActiveAndEnabled()) ++n;
-  return n;
+  const World* world = CurrentWorld();
+  return world ? world->ColliderCount() : 0;
 }
 
 }  // namespace engine

@@ -1,13 +1,13 @@
-#include "ui/Test.hpp"
+#include "ui/ChapterTableProbe.hpp"
 
 #include <string>
 
 #include "data/ChapterTools.hpp"
 #include "engine/Log.hpp"
 
-void Test::OnStart() {
+void ChapterTableProbe::OnStart() {
   if (const ChapterItem* chapter = ChapterTools::Instance().GetChapterItem(1))
     engine::log::Info(std::to_string(chapter->prefabID));
   else
-    engine::log::Error("Test: the chapter table has no chapter 1");
+    engine::log::Error("ChapterTableProbe: the chapter table has no chapter 1");
 }
