@@ -78,6 +78,14 @@ int FuzzSaveFile(const char* name, const std::uint8_t* data, std::size_t size) {
     return 0;
   }
   if (!store.DamagedFiles().empty()) Fail("a save file that was read was also reported damaged");
+  // Read in part: the file as it was must be kept whole.
+  const bool partly = !store.RepairedFiles().empty();
+  if (partly) {
+    const auto& repaired = store.RepairedFiles().back();
+    if (repaired.reason.empty()) Fail("a save file read in part without a reason");
+    if (ReadFileText(repaired.movedTo.empty() ? repaired.file : repaired.movedTo) != input)
+      Fail("the save file read in part was not kept whole");
+  }
 
   // Read, write, read again: the two writes are equal.
   const std::string first = RoundTrip<T>(*record);
@@ -91,6 +99,7 @@ int FuzzSaveFile(const char* name, const std::uint8_t* data, std::size_t size) {
   // Dates are read into the device's local offset: the same text read on devices at
   // both ends of the world's offsets must also come back unchanged.
   for (int hours : {-12, 14}) {
+    if (partly) break;  // what could not be read there cannot be read here either
     session.Platform().SetLocalOffset(std::chrono::hours(hours));
     auto json = engine::json::Parse(input);
     T there{};

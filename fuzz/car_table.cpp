@@ -13,10 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           if (t.carDataItems[i - 1].StarValue > t.carDataItems[i].StarValue)
             fuzz::Fail("the car rows are not sorted by StarValue");
         for (auto& row : t.carDataItems) {
-          if (!t.GetCarDataItem(row.id)) fuzz::Fail("GetCarDataItem misses a row");
+          // Ids may repeat in a broken table: lookups answer with the first row of the id.
+          const auto* found = t.GetCarDataItem(row.id);
+          if (!found) fuzz::Fail("GetCarDataItem misses a row");
           for (int k = 0; k < 3; ++k) {
             const auto* group = t.GetRandomBlockGroup(row.id);
-            if (group && row.carBlocks.empty()) fuzz::Fail("a group of a car without groups");
+            if (group && found->carBlocks.empty()) fuzz::Fail("a group of a car without groups");
           }
           (void)t.GetCarDataItemByStarNum(row.StarValue);
         }

@@ -61,6 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   };
   world.botPlaying = [&botFrames] { return botFrames > 0; };
+  // A node that exists shows its own name.
+  world.nodeText = [](const std::string& path) -> std::optional<std::string> {
+    if (path.size() % 2) return std::nullopt;
+    return path;
+  };
 
   app::ScriptRunner runner(std::move(*script), std::move(world));
   for (int frame = 0; frame < kMaxFrames && !quit; ++frame) {

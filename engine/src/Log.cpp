@@ -12,6 +12,7 @@ struct State {
   std::mutex mutex;
   std::ofstream file;
   bool toStderr = true;
+  bool verbose = false;
   std::map<int, Sink> sinks;
   int nextId = 1;
 };
@@ -26,8 +27,10 @@ void Write(Level level, std::string_view message) {
   std::map<int, Sink> sinks;
   {
     std::lock_guard lock(s.mutex);
-    const char* tag = level == Level::Error ? "[error] " : "";
-    if (s.toStderr) {
+    const char* tag = level == Level::Error     ? "[error] "
+                      : level == Level::Warning ? "[warning] "
+                                                : "";
+    if (s.toStderr && (level != Level::Plain || s.verbose)) {
       std::string line = std::string(tag) + std::string(message) + "\n";
       std::fwrite(line.data(), 1, line.size(), stderr);
     }
@@ -40,8 +43,15 @@ void Write(Level level, std::string_view message) {
   for (auto& [id, sink] : sinks) sink(level, message);
 }
 
-void Info(std::string_view message) { Write(Level::Plain, message); }
-void Error(std::string_view message) { Write(Level::Error, message); }
+void Info(std::string_view message) {
+  Write(Level::Plain, message);
+}
+void Warning(std::string_view message) {
+  Write(Level::Warning, message);
+}
+void Error(std::string_view message) {
+  Write(Level::Error, message);
+}
 
 void OpenFile(const std::filesystem::path& file) {
   auto& s = S();
@@ -64,6 +74,12 @@ void SetStderr(bool enabled) {
   s.toStderr = enabled;
 }
 
+void SetVerbose(bool verbose) {
+  auto& s = S();
+  std::lock_guard lock(s.mutex);
+  s.verbose = verbose;
+}
+
 int AddSink(Sink sink) {
   auto& s = S();
   std::lock_guard lock(s.mutex);
@@ -81,7 +97,9 @@ void RemoveSink(int id) {
 Capture::Capture() {
   id_ = AddSink([this](Level l, std::string_view t) { lines_.push_back({l, std::string(t)}); });
 }
-Capture::~Capture() { RemoveSink(id_); }
+Capture::~Capture() {
+  RemoveSink(id_);
+}
 
 std::size_t Capture::Count(Level level) const {
   std::size_t n = 0;
@@ -106,7 +124,9 @@ AssertHandler& Handler() {
 }
 }  // namespace
 
-void SetAssertHandler(AssertHandler handler) { Handler() = std::move(handler); }
+void SetAssertHandler(AssertHandler handler) {
+  Handler() = std::move(handler);
+}
 
 void AssertFailed(std::string_view message) {
   if (Handler()) {

@@ -35,6 +35,7 @@ std::string Usage() {
          "  --screenshot FILE    write a PNG of the last frame\n"
          "  --window WxH         window size in pixels (default 540x960); headless: the screen\n"
          "  --validate-data      check every table and exit\n"
+         "  --verbose            info lines on standard error too (the log file has them always)\n"
          "  --help               this text\n";
 }
 
@@ -56,6 +57,8 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
       o.headless = true;
     } else if (a == "--validate-data") {
       o.validateData = true;
+    } else if (a == "--verbose") {
+      o.verbose = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--data-dir") {
@@ -69,7 +72,8 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
       if (!value(v) || !ParseNumber(v, seed)) return fail("--seed needs a whole number");
       o.seed = seed;
     } else if (a == "--seconds") {
-      if (!value(v) || !ParseSeconds(v, o.seconds)) return fail("--seconds needs a number of seconds");
+      if (!value(v) || !ParseSeconds(v, o.seconds))
+        return fail("--seconds needs a number of seconds");
     } else if (a == "--frames") {
       if (!value(v) || !ParseNumber(v, o.frames) || o.frames < 0)
         return fail("--frames needs a number of frames");

@@ -24,6 +24,7 @@ struct Options {
   int windowWidth = 0;  // 0: the default size (540 x 960 windowed, 1080 x 1920 headless)
   int windowHeight = 0;
   bool validateData = false;
+  bool verbose = false;  // info lines on standard error too
   bool help = false;
 };
 

@@ -21,6 +21,7 @@
 #include "engine/Log.hpp"
 #include "engine/RectTransform.hpp"
 #include "engine/Ui.hpp"
+#include "engine/Widgets.hpp"
 #include "guide/GuideComponents.hpp"
 #include "progress/IOTools.hpp"
 #include "progress/ProgressComponents.hpp"
@@ -115,8 +116,15 @@ std::unique_ptr<engine::Platform> MakePlatform(const Options& o, std::ostream& e
 
 }  // namespace
 
+namespace {
+// The first active node at a path "A/B/C", each name found breadth-first below the last.
+engine::Node* FindActiveNode(engine::Application& app, const std::string& path) {
+  return app.GetScene().FindActivePath(path);
+}
+}  // namespace
+
 std::optional<engine::Vec2> NodeCentre(engine::Application& app, const std::string& path) {
-  return engine::ScreenCenterOf(app.GetScene().FindActivePath(path));
+  return engine::ScreenCenterOf(FindActiveNode(app, path));
 }
 
 namespace {
@@ -244,6 +252,14 @@ std::optional<int> GameRun::Start(std::optional<std::vector<ScriptCommand>> scri
       return true;
     };
     world.botPlaying = [this] { return bot_ && !botDone_; };
+    world.nodeText = [this](const std::string& path) -> std::optional<std::string> {
+      engine::Node* node = FindActiveNode(*application_, path);
+      if (!node) return std::nullopt;
+      auto* label = node->GetComponent<engine::Text>();
+      if (!label || !label->IsActiveAndEnabled())
+        label = node->GetComponentInChildren<engine::Text>();
+      return label ? label->GetText() : std::string();
+    };
     runner_ = std::make_unique<ScriptRunner>(std::move(*script), std::move(world));
   }
   startFrame_ = application.Time().frame;
@@ -294,6 +310,7 @@ int GameRun::Finish() {
 }  // namespace
 
 int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
+  engine::log::SetVerbose(options.verbose);
   if (options.validateData) {
     engine::AppConfig config = MakeConfig(options);
     config.dataDir.clear();  // checking the tables writes nothing

@@ -120,6 +120,24 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, S
       if (w.size() > 2 || (w.size() == 2 && (c.seconds = seconds(w[1], "waitbot")) < 0))
         return fail("waitbot takes optional seconds: waitbot [S]");
       c.kind = K::WaitBot;
+    } else if (cmd == "expect") {
+      if (w.size() == 3 && (w[1] == "active" || w[1] == "inactive")) {
+        c.kind = w[1] == "active" ? K::ExpectActive : K::ExpectInactive;
+        c.name = w[2];
+      } else {
+        if (w.size() < 3)
+          return fail(
+              "expect needs a node name and a text, or active|inactive and a node name: "
+              "expect NAME TEXT | expect active NAME | expect inactive NAME");
+        // The text is the rest of the line after the name, spaces inside kept.
+        std::size_t at = line.find(w[0]);
+        at = line.find(w[1], at + w[0].size()) + w[1].size();
+        std::size_t from = line.find_first_not_of(" \t", at);
+        std::size_t to = line.find_last_not_of(" \t");
+        c.kind = K::ExpectText;
+        c.name = w[1];
+        c.expected = line.substr(from, to + 1 - from);
+      }
     } else if (cmd == "quit") {
       if (w.size() != 1) return fail("quit takes nothing");
       c.kind = K::Quit;
@@ -279,6 +297,33 @@ bool ScriptRunner::Start(const ScriptCommand& c) {
       std::string why = "no bot here";
       if (!world_.autoplay || !world_.autoplay(c.name, &why)) {
         Fail(c, "cannot start the bot: " + why);
+        return false;
+      }
+      return true;
+    }
+    case K::ExpectText: {
+      std::optional<std::string> shown =
+          world_.nodeText ? world_.nodeText(c.name) : std::optional<std::string>();
+      if (!shown) {
+        Fail(c, "expected \"" + c.name + "\" to show \"" + c.expected +
+                    "\", found no active UI node \"" + c.name + "\"");
+        return false;
+      }
+      if (*shown != c.expected) {
+        Fail(c, "expected \"" + c.name + "\" to show \"" + c.expected + "\", found \"" + *shown +
+                    "\"");
+        return false;
+      }
+      return true;
+    }
+    case K::ExpectActive:
+    case K::ExpectInactive: {
+      bool active = world_.nodeText ? world_.nodeText(c.name).has_value()
+                                    : world_.nodeCentre(c.name).has_value();
+      bool wanted = c.kind == K::ExpectActive;
+      if (active != wanted) {
+        Fail(c, "expected \"" + c.name + "\" to be " + (wanted ? "active" : "inactive") +
+                    ", found it " + (active ? "active" : "inactive"));
         return false;
       }
       return true;

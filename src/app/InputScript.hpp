@@ -11,6 +11,9 @@
 //   screenshot FILE
 //   autoplay A-B      the bot plays those stages (at a watchable pace) while the script goes on
 //   waitbot [S]       run until the bot has played its stages, at most S seconds (default 600)
+//   expect NAME TEXT  fail unless the first active UI node NAME shows TEXT (the rest of the line)
+//   expect active NAME | expect inactive NAME
+//                     fail unless an active UI node NAME is there / is not there
 //   quit
 //
 // NAME may be a path A/B/C, each name found breadth-first below the one before.
@@ -28,11 +31,27 @@
 namespace app {
 
 struct ScriptCommand {
-  enum class Kind { Wait, WaitFor, Tap, Hold, Press, Move, Release, Screenshot, Autoplay, WaitBot, Quit };
+  enum class Kind {
+    Wait,
+    WaitFor,
+    Tap,
+    Hold,
+    Press,
+    Move,
+    Release,
+    Screenshot,
+    Autoplay,
+    WaitBot,
+    ExpectText,
+    ExpectActive,
+    ExpectInactive,
+    Quit
+  };
   Kind kind = Kind::Wait;
   int line = 0;
   std::string text;  // the line as written, for messages
-  std::string name;  // node path (tap, hold, press by name) or file (screenshot)
+  std::string name;  // node path (tap, hold, press by name, expect) or file (screenshot)
+  std::string expected;  // the text an expect asks for
   bool byPoint = false;
   engine::Vec2 point;  // canvas point (press X Y, move X Y)
   double seconds = 0;
@@ -60,6 +79,9 @@ struct ScriptWorld {
   std::function<bool(const std::string& stages, std::string* error)> autoplay;
   // True while a bot started by `autoplay` still has stages to play.
   std::function<bool()> botPlaying;
+  // The text shown by the first active UI node at `path` (its own label, else the
+  // first active label below it; "" when it has none), or nothing without such a node.
+  std::function<std::optional<std::string>(const std::string& path)> nodeText;
 };
 
 class ScriptRunner {

@@ -419,7 +419,11 @@ class Checker {
         Error(levels_, Id(row.id), "level",
               "row " + Id(position) + " holds level " + Id(row.level) +
                   ": levels run 1, 2, 3, ... in file order");
-      if (row.xp <= 0) Error(levels_, Id(row.id), "xp", "must be greater than 0");
+      // A level that needs no experience is passed over at once; one that needs less
+      // than none is passed over too and hands its amount to the next level.
+      if (row.xp < 0)
+        Warning(levels_, Id(row.id), "xp",
+                "the experience needed is negative: the level is passed over at once");
       if (row.reward < 0) Warning(levels_, Id(row.id), "reward", "the level reward is negative");
       if (row.profit < 0)
         Warning(levels_, Id(row.id), "profit", "the timed-reward rate is negative");

@@ -247,4 +247,56 @@ std::optional<std::string> IOTools::MoveAside(std::string_view filePath, std::st
   return std::nullopt;
 }
 
+std::optional<std::string> IOTools::CopyAside(std::string_view filePath, std::string* error) {
+  Flush();
+  std::string path(filePath);
+  std::string dir = std::filesystem::path(path).parent_path().string();
+  if (dir.empty()) dir = ".";
+  std::optional<std::string> text;  // read once, if a real copy has to be written
+  for (int n = 1; n <= 9999; ++n) {
+    std::string aside = path + ".damaged-" + std::to_string(n);
+    // A second name for the same bytes: saves replace the file by a rename, so the
+    // name kept aside goes on holding the old bytes. It fails when the name is taken.
+    if (::link(path.c_str(), aside.c_str()) == 0) {
+      SyncFolder(dir);
+      return aside;
+    }
+    if (errno == EEXIST) continue;
+    if (errno != EPERM && errno != ENOTSUP && errno != EXDEV && errno != EMLINK) {
+      if (error) *error = Reason(errno);
+      return std::nullopt;
+    }
+    // A file system without hard links: write a copy under a free name.
+    if (!text) {
+      std::string readError;
+      text = ReadFile(path, &readError);
+      if (!readError.empty()) {
+        if (error) *error = readError;
+        return std::nullopt;
+      }
+    }
+    int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      if (error) *error = Reason(errno);
+      return std::nullopt;
+    }
+    bool ok = WriteAll(fd, *text) && ::fsync(fd) == 0;
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+      ok = false;
+      err = errno;
+    }
+    if (!ok) {
+      ::unlink(aside.c_str());
+      if (error) *error = Reason(err);
+      return std::nullopt;
+    }
+    SyncFolder(dir);
+    return aside;
+  }
+  if (error) *error = "every name up to .damaged-9999 is taken";
+  return std::nullopt;
+}
+
 }  // namespace net::quillfen

@@ -55,6 +55,9 @@ class IOTools : public SingletonBase<IOTools> {
   // file exists: an earlier file is never overwritten. Returns the new path, or
   // nothing (and `error` says why) when the file could not be moved.
   std::optional<std::string> MoveAside(std::string_view filePath, std::string* error = nullptr);
+  // Keeps the file as it is now under the first free name of the same kind, and
+  // leaves the file itself in place: a later save replaces it, not the copy.
+  std::optional<std::string> CopyAside(std::string_view filePath, std::string* error = nullptr);
 
   // Waits for the writes handed over.
   ~IOTools() override;

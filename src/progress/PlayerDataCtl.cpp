@@ -11,20 +11,31 @@
 using net::quillfen::EventCenter;
 using net::quillfen::EventKey;
 
+namespace {
+
+// The record of a new player; also the value of a member a save file cannot give.
+PlayerData NewPlayer() {
+  auto now = TimeTools::Instance().Now();
+  PlayerData player;
+  player.stageData.emplace();
+  player.passGuides.emplace();
+  player.getChapterBox.emplace();
+  player.isShowPhone = true;
+  player.showTime = now;
+  player.lastGetTimeReword = now;
+  player.isGetInitGuid = false;
+  player.totalXP = 0;
+  return player;
+}
+
+}  // namespace
+
 void PlayerDataCtl::LoadPlayerData() {
+  PlayerData starting = NewPlayer();
   auto loaded = PlayerDataTools::Instance().LoadPlayerData<PlayerData>(
-      Constances::PlayerStageInfo_PlayerDataPath);
+      Constances::PlayerStageInfo_PlayerDataPath, starting);
   if (!loaded) {
-    auto now = TimeTools::Instance().Now();
-    playerData = PlayerData{};
-    playerData.stageData.emplace();
-    playerData.passGuides.emplace();
-    playerData.getChapterBox.emplace();
-    playerData.isShowPhone = true;
-    playerData.showTime = now;
-    playerData.lastGetTimeReword = now;
-    playerData.isGetInitGuid = false;
-    playerData.totalXP = 0;
+    playerData = std::move(starting);
     SavePlayerData();
     return;
   }

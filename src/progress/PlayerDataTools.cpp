@@ -65,6 +65,23 @@ void PlayerDataTools::SetAside(std::string_view fileName, const std::string& rea
   damagedFiles.push_back(std::move(damaged));
 }
 
+void PlayerDataTools::KeepCopy(std::string_view fileName, const std::string& reason) {
+  DamagedFile repaired{FullPath(fileName), reason, {}};
+  std::string error;
+  std::string what = "PlayerDataTools: the save file " + repaired.file + " is damaged (" + reason +
+                     "); what could be read is kept and the rest takes its starting values";
+  if (auto copy = net::quillfen::IOTools::Instance().CopyAside(repaired.file, &error)) {
+    repaired.movedTo = *copy;
+    engine::log::Error(what + "; the file as it was is kept as " + *copy);
+  } else {
+    // Without a copy the file as it was would be lost at the next save.
+    protectedFiles.insert(CompleteFileName(fileName));
+    engine::log::Error(what + "; no copy of it can be kept (" + error +
+                       "), so it is left untouched and this run saves nothing into it");
+  }
+  repairedFiles.push_back(std::move(repaired));
+}
+
 void PlayerDataTools::LogProtected(const std::string& name) {
   if (!reportedProtected.insert(name).second) return;
   engine::log::Error("PlayerDataTools: not saving " + filePath + "/" + name +

@@ -5,10 +5,15 @@
 //   std::optional<PlayerData> d =
 //   PlayerDataTools::Instance().LoadPlayerData<PlayerData>("PlayerData");
 //
-// A file that exists but cannot be read (not JSON, wrong types, cut short) is moved
-// aside beside itself ("PlayerData.json.damaged-1"), the error is logged, and the load
-// gives nothing, so that its owner starts from the defaults. If it cannot be moved
-// aside, the file is never written over in this run.
+// A file that exists but cannot be read at all (cut short, not JSON, not the shape
+// of the record) is moved aside beside itself ("PlayerData.json.damaged-1"), the error
+// is logged, and the load gives nothing, so that its owner starts from the defaults.
+// If it cannot be moved aside, the file is never written over in this run.
+//
+// In a file that reads as JSON of the right shape, what can be read is kept: a member
+// of the wrong type or out of range takes the owner's starting value for it, an entry
+// of a list or map that cannot be read is left out, each is logged with the file and
+// its place, and a copy of the file as it was is kept beside it under the same names.
 #pragma once
 
 #include <optional>
@@ -54,22 +59,33 @@ class PlayerDataTools : public net::quillfen::SingletonBase<PlayerDataTools> {
   }
 
   // The record in the file, or nothing when the file is missing, empty, the JSON
-  // literal null, or damaged (see above).
+  // literal null, or wholly unreadable (see above). `starting` gives the value of a
+  // member that cannot be read.
   template <class T>
-  std::optional<T> LoadPlayerData(std::string_view fileName) {
+  std::optional<T> LoadPlayerData(std::string_view fileName, const T& starting = T{}) {
     std::optional<engine::json::Value> json = ReadJson(fileName);
     if (!json || json->is_null()) return std::nullopt;
     T record{};
     std::vector<engine::json::Issue> issues;
     engine::json::Reader::ReadValue(*json, record, "", &issues);
-    if (!issues.empty()) {
-      SetAside(fileName, DescribeIssues(issues));
-      return std::nullopt;
+    if (issues.empty()) return record;
+    std::set<std::string, std::less<>> unreadMembers;
+    for (auto& issue : issues) {
+      if (issue.where.empty()) {  // not the shape of the record: nothing to keep
+        SetAside(fileName, DescribeIssues(issues));
+        return std::nullopt;
+      }
+      if (issue.where.find_first_of(".[") == std::string::npos) unreadMembers.insert(issue.where);
     }
+    ResetMembers(record, starting, unreadMembers);
+    KeepCopy(fileName, DescribeIssues(issues));
     return record;
   }
 
+  // Files that could not be read at all (their owners started afresh).
   const std::vector<DamagedFile>& DamagedFiles() const { return damagedFiles; }
+  // Files read in part (their owners kept what could be read).
+  const std::vector<DamagedFile>& RepairedFiles() const { return repairedFiles; }
 
  protected:
   void Init() override;
@@ -82,11 +98,42 @@ class PlayerDataTools : public net::quillfen::SingletonBase<PlayerDataTools> {
   // are set aside).
   std::optional<engine::json::Value> ReadJson(std::string_view fileName);
   void SetAside(std::string_view fileName, const std::string& reason);
+  // Keeps a copy of a file read in part, and logs what was not read.
+  void KeepCopy(std::string_view fileName, const std::string& reason);
+  // Gives the members named in `keys` their value in `starting`.
+  template <class T>
+  static void ResetMembers(T& record, const T& starting,
+                           const std::set<std::string, std::less<>>& keys) {
+    if constexpr (engine::json::Record<T>) {
+      if (keys.empty()) return;
+      std::vector<const void*> from;
+      auto collect = [&from](std::string_view, auto& field) { from.push_back(&field); };
+      Visit<decltype(collect)> c{collect};
+      const_cast<T&>(starting).Fields(c);
+      std::size_t i = 0;
+      auto assign = [&](std::string_view key, auto& field) {
+        using F = std::remove_reference_t<decltype(field)>;
+        if (keys.count(key)) field = *static_cast<const F*>(from[i]);
+        ++i;
+      };
+      Visit<decltype(assign)> a{assign};
+      record.Fields(a);
+    }
+  }
+  template <class F>
+  struct Visit {
+    F& f;
+    template <class T>
+    void operator()(std::string_view key, T& field) {
+      f(key, field);
+    }
+  };
   // Says once per file that its saves are held back.
   void LogProtected(const std::string& name);
   static std::string DescribeIssues(const std::vector<engine::json::Issue>& issues);
 
   std::vector<DamagedFile> damagedFiles;
+  std::vector<DamagedFile> repairedFiles;
   std::set<std::string, std::less<>> protectedFiles;  // damaged files left in place
   std::set<std::string, std::less<>> reportedProtected;
 };

@@ -132,6 +132,33 @@ struct Codec<IntKeyMap<V>> {
     out = std::move(read);
     return true;
   }
+  // Entry by entry: an entry whose name or value cannot be read is reported at
+  // "where.name" and left out; the other entries are kept.
+  static void ReadEach(const Value& v, IntKeyMap<V>& out, const std::string& where,
+                       std::vector<Issue>* issues) {
+    if (!v.is_object()) {
+      Reader::Report(issues, where, "expected an object with whole-number member names");
+      return;
+    }
+    IntKeyMap<V> read;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      std::string place = where.empty() ? it.key() : where + "." + it.key();
+      auto key = ParseIntKey(it.key());
+      if (!key) {
+        Reader::Report(issues, place, "the member name is not a whole number");
+        continue;
+      }
+      V value{};
+      std::vector<Issue> found;
+      Reader::ReadValue(it.value(), value, place, &found);
+      if (!found.empty()) {
+        if (issues) issues->insert(issues->end(), found.begin(), found.end());
+        continue;
+      }
+      read.Set(*key, std::move(value));
+    }
+    out = std::move(read);
+  }
   static Value Write(const IntKeyMap<V>& map) {
     Value object = Value::object();
     for (const auto& [key, value] : map) object[std::to_string(key)] = Writer::WriteValue(value);

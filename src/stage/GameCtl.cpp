@@ -73,7 +73,10 @@ void GameCtl::OnWake() {
   net::quillfen::AudioMgr::Instance().PlayBGM(net::quillfen::BGM::BGM_block);
   auto& player = PlayerDataCtl::Instance();
   if (!player.IsGetInitGuid()) {
-    KnapsackCtl::Instance().ChangeGold(GameSettingTools::Instance().InitGold());
+    // The starting gold is paid once per player: gold already in the bag means it was
+    // paid, and only the player record lost the mark (a damaged or replaced file).
+    auto& bag = KnapsackCtl::Instance();
+    if (bag.GetGold() <= 0) bag.ChangeGold(GameSettingTools::Instance().InitGold());
     player.GetInitGoid();
   }
 }
@@ -384,10 +387,16 @@ std::shared_ptr<ParveloBlock> GameCtl::CreateErrorBlock(std::int32_t key) {
 }
 
 void GameCtl::BlockMoveEnd(std::int32_t blockID) {
-  removedNum += 1;
   auto* scene = ParveloStageSceneMgr::Instance();
   ParveloBlockCotroller* c = scene ? scene->GetParveloBlockCotroller(blockID) : nullptr;
-  if (c && (c->isInCar || currentSelBlock.Get() == c))
+  if (c && !c->isInCar && currentSelBlock.Get() == c) {
+    // Still in the player's hand: it has not passed yet. Its drop decides: loaded,
+    // it counts as loaded; not loaded, it passes at the end of its flight back.
+    c->isOut = true;
+    return;
+  }
+  removedNum += 1;
+  if (c && c->isInCar)
     c->isOut = true;
   else if (scene)
     scene->RemoveParveloBlockCotroller(blockID);
@@ -613,6 +622,8 @@ void GameCtl::AddNewBlock() {
   net::quillfen::AudioMgr::Instance().PlaySE(sound);
   if (auto* hud = StageHud::Current()) hud->AddBlock();
   usedBlockNum += 1;
+  // A parcel whose ride ended in the hand passes as it is loaded.
+  if (c->isOut) removedNum += 1;
   EventCenter::Instance().EventTrigger(EventKey::ParveloAddNewBlock,
                                        currentStageData ? currentStageData->id : 0);
   CheckResult();
@@ -641,8 +652,10 @@ void GameCtl::MoveBlockToInitPos() {
       if (!parcel->isOut && !parcel->isInCar) {
         if (auto* hud = StageHud::Current()) hud->UnSelBlock(parcel->id);
       } else if (parcel->isOut && !parcel->isInCar) {
+        // Its ride ended in the hand and it was not loaded: it passes now.
         if (auto* scene = ParveloStageSceneMgr::Instance())
           scene->RemoveParveloBlockCotroller(parcel);
+        ctl->removedNum += 1;
         ctl->CheckResult();
       }
     }

@@ -18,6 +18,7 @@
 #include "ui/ParveloUICtl.hpp"
 #include "ui/StageGroup.hpp"
 #include "ui/StageSlot.hpp"
+#include "ui/TextFit.hpp"
 
 using net::quillfen::EventCenter;
 using net::quillfen::EventKey;
@@ -66,6 +67,11 @@ void MainUI::ReflashPlayerData() {
   SetText(txt_Name, row ? row->designation : std::string());
   SetText(txt_coin, net::quillfen::GoldFormatTools::Instance().GetNumberFormat(
                         KnapsackCtl::Instance().GetItemNum(KnapsackCtl::GoldID)));
+  // "1000.00K" and the like are wider than the bar: the amount stays on one line.
+  if (auto* coin = GetSavedComponent<engine::Text>(txt_coin)) {
+    if (coinFontSize <= 0) coinFontSize = coin->FontSize();
+    FitTextOnOneLine(*coin, coinFontSize);
+  }
 }
 
 void MainUI::ReflashStageData() {

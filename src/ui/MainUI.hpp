@@ -66,4 +66,5 @@ class MainUI : public net::quillfen::UIBase {
   static inline engine::Weak<MainUI> instance;
   std::vector<engine::Weak<StageGroup>> chapters;
   std::size_t shownChapter = 0;
+  float coinFontSize = 0;  // the gold label's size in its template; 0 until first shown
 };

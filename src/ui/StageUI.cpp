@@ -291,7 +291,11 @@ void StageUI::ShowCarInAnimation() {
 
 void StageUI::Event_CarLeaveFinished() {
   auto* game = GameCtl::Instance();
-  if (!game || game->currentStep == ParveloGameStpe::Win) return;
+  // Once the stage has its result, a car that finishes driving off changes nothing:
+  // a win shows its report on this event, and a loss has shown its own already.
+  if (!game || game->currentStep == ParveloGameStpe::Win ||
+      game->currentStep == ParveloGameStpe::Lose)
+    return;
   haveNext = game->ChangeNext();
   ChangeCarNum();
   if (haveNext)

@@ -20,7 +20,7 @@ TEST(CommandLine, ReadsEveryOption) {
   std::string error;
   auto o = app::ParseCommandLine(
       Split("--headless --data-dir d --assets a --seed 7 --seconds 2.5 --frames 9 --script s.txt "
-            "--autoplay 3-5 --screenshot out.png --window 1080x2340"),
+            "--autoplay 3-5 --screenshot out.png --window 1080x2340 --verbose"),
       &error);
   ASSERT_TRUE(o) << error;
   EXPECT_TRUE(o->headless);
@@ -35,6 +35,7 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_EQ(o->screenshot, "out.png");
   EXPECT_EQ(o->windowWidth, 1080);
   EXPECT_EQ(o->windowHeight, 2340);
+  EXPECT_TRUE(o->verbose);
   auto bare = app::ParseCommandLine(Split("--autoplay --headless"), &error);
   ASSERT_TRUE(bare);
   EXPECT_TRUE(bare->autoplay && bare->headless && bare->autoplayStages.empty());

@@ -39,6 +39,27 @@ TEST(DataValidation, GoodSetHasNoFinding) {
   EXPECT_EQ(out.str(), "data check: 0 errors, 0 warnings\n");
 }
 
+// A level that needs no experience is passed over at once: the game starts with it.
+TEST(DataValidation, LevelsNeedingNoExperienceAreAccepted) {
+  data_test::LayeredApp assets;
+  testing_support::WriteFile(
+      assets.Assets(), "Json/PlayerData/userlevel.json",
+      R"([{"id": 1, "level": 1, "xp": 100, "designation": "a", "reward": 10, "profit": 0.1},
+          {"id": 2, "level": 2, "xp": 0, "designation": "b", "reward": 20, "profit": 0.2},
+          {"id": 3, "level": 3, "xp": -5, "designation": "c", "reward": 30, "profit": 0.3},
+          {"id": 4, "level": 4, "xp": 300, "designation": "d", "reward": 30, "profit": 0.3}])");
+  assets.Start();
+  std::ostringstream out;
+  EXPECT_EQ(RunDataValidation(out), 0) << out.str();
+  auto lines = DataValidator::Validate().lines;
+  EXPECT_FALSE(HasLineWith(lines, "id 2: xp")) << Joined(lines);
+  EXPECT_TRUE(HasLineWith(lines,
+                          "userlevel.json: id 3: xp: warning: the experience needed is "
+                          "negative"))
+      << Joined(lines);
+  EXPECT_EQ(UserLevelTools::Instance().GetCurrentLevel(100), 4);  // levels 2 and 3 passed over
+}
+
 // Each case: the fixture laid over the good set, and the start of lines that must be
 // among the findings ("<file>: id <id>: <field>: error").
 struct BrokenCase {
@@ -103,50 +124,53 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     CrossChecks, BrokenData,
-    ::testing::Values(BrokenCase{
-        "rules",
-        {
-            "Json/Stage/StageData.json: id 1: baseIDs: error: car layout 9 is not in "
-            "Json/Base/cardata.json",
-            "Json/Stage/StageData.json: id 2: blockIDs: error: shape 8 is not in",
-            "Json/Stage/StageData.json: id 2: hazardIds: error: forbidden shape 7 is not in",
-            "Json/Stage/StageData.json: id 3: coin: error: has 2 entries, needs at least 4",
-            "Json/Stage/StageData.json: id 4: hazardIds: error: the hazard total 20 exceeds",
-            "Json/Stage/StageData.json: id 5: minNum: error: cannot be reached",
-            "Json/Stage/StageData.json: id 6: minNum: error: must be greater than 0",
-            "Json/Stage/StageData.json: id 7: blockSpan: error",
-            "Json/Stage/StageData.json: id 7: moveTime: error",
-            "Json/Stage/StageData.json: id 8: playerHP: error: must be at least 1",
-            "Json/Stage/StageData.json: id 9: hazardIds: error: forbidden shape 4 has blockType 9",
-            "Json/Stage/StageData.json: id 11: id: error: expected id 10",
-            "Json/Stage/StageData.json: id 12: baseIDs: error: the stage has no car",
-            "Json/Stage/StageData.json: id 12: blockIDs: error: the stage has normal parcels",
-            "Json/Stage/StageData.json: id 12: baseIDs: warning:",
-            "Json/Stage/StageData.json: id 9: id: error: the stage is in no chapter",
-            "Json/Stage/ChapterData.json: id 2: stageIds: error: stage 3 is already listed by "
-            "chapter 1",
-            "Json/Stage/ChapterData.json: id 2: stageIds: error: stage 99 is not in",
-            "Json/Stage/ChapterData.json: id 2: prefabID: error: item 7777 (chapter panel)",
-            "Json/Stage/ChapterData.json: id 1: stageIds: error: the panel "
-            "\"Prefab/UI/Chapter/Chapter1\" has no point \"con_Point03\" for stage 3",
-            "Json/Base/basedata.json: id 2: PicID: warning: piece 1 is empty",
-            "Json/Base/basedata.json: id 2: PicID: warning: item 3002 (parcel picture) has "
-            "prefabPath \"Texture/Block/Missing\", which names no sprite",
-            "Json/Base/basedata.json: id 4: effID: error: item 4444 (parcel effect) is not in",
-            "Json/Base/basedata.json: id 5: BlockDataList: error: the grid is empty",
-            "Json/Base/basedata.json: id 6: BlockDataList: error: the grid has no cell of value 1",
-            "Json/Base/basedata.json: id 3: id: warning: id used by an earlier row",
-            "Json/Base/cardata.json: id 2: BlockDataList: error: the grid has no cell of value 1",
-            "Json/Base/cardata.json: id 2: GroupBaseID: warning: group 1 has no shape id",
-            "Json/Base/cardata.json: id 2: GroupBaseID: warning: shape 55 is not in",
-            "Json/GameItems/GameItems.json: id 50003: error: the diamond item has no row",
-            "Json/GameItems/ForbiddenItems.json: id 2: iconPath: error: item 8888",
-            "Json/GameItems/ForbiddenItems.json: id 3: iconPath: warning: item 6002 "
-            "(forbidden-goods icon) has prefabPath \"\"",
-            "Json/PlayerData/userlevel.json: id 2: level: error: row 2 holds level 3",
-            "Json/PlayerData/userlevel.json: id 2: xp: error: must be greater than 0",
-            "Json/PlayerData/userlevel.json: id 2: reward: warning",
-        }},
+    ::testing::Values(
+        BrokenCase{
+            "rules",
+            {
+                "Json/Stage/StageData.json: id 1: baseIDs: error: car layout 9 is not in "
+                "Json/Base/cardata.json",
+                "Json/Stage/StageData.json: id 2: blockIDs: error: shape 8 is not in",
+                "Json/Stage/StageData.json: id 2: hazardIds: error: forbidden shape 7 is not in",
+                "Json/Stage/StageData.json: id 3: coin: error: has 2 entries, needs at least 4",
+                "Json/Stage/StageData.json: id 4: hazardIds: error: the hazard total 20 exceeds",
+                "Json/Stage/StageData.json: id 5: minNum: error: cannot be reached",
+                "Json/Stage/StageData.json: id 6: minNum: error: must be greater than 0",
+                "Json/Stage/StageData.json: id 7: blockSpan: error",
+                "Json/Stage/StageData.json: id 7: moveTime: error",
+                "Json/Stage/StageData.json: id 8: playerHP: error: must be at least 1",
+                "Json/Stage/StageData.json: id 9: hazardIds: error: forbidden shape 4 has "
+                "blockType 9",
+                "Json/Stage/StageData.json: id 11: id: error: expected id 10",
+                "Json/Stage/StageData.json: id 12: baseIDs: error: the stage has no car",
+                "Json/Stage/StageData.json: id 12: blockIDs: error: the stage has normal parcels",
+                "Json/Stage/StageData.json: id 12: baseIDs: warning:",
+                "Json/Stage/StageData.json: id 9: id: error: the stage is in no chapter",
+                "Json/Stage/ChapterData.json: id 2: stageIds: error: stage 3 is already listed by "
+                "chapter 1",
+                "Json/Stage/ChapterData.json: id 2: stageIds: error: stage 99 is not in",
+                "Json/Stage/ChapterData.json: id 2: prefabID: error: item 7777 (chapter panel)",
+                "Json/Stage/ChapterData.json: id 1: stageIds: error: the panel "
+                "\"Prefab/UI/Chapter/Chapter1\" has no point \"con_Point03\" for stage 3",
+                "Json/Base/basedata.json: id 2: PicID: warning: piece 1 is empty",
+                "Json/Base/basedata.json: id 2: PicID: warning: item 3002 (parcel picture) has "
+                "prefabPath \"Texture/Block/Missing\", which names no sprite",
+                "Json/Base/basedata.json: id 4: effID: error: item 4444 (parcel effect) is not in",
+                "Json/Base/basedata.json: id 5: BlockDataList: error: the grid is empty",
+                "Json/Base/basedata.json: id 6: BlockDataList: error: the grid has no cell of "
+                "value 1",
+                "Json/Base/basedata.json: id 3: id: warning: id used by an earlier row",
+                "Json/Base/cardata.json: id 2: BlockDataList: error: the grid has no cell of value "
+                "1",
+                "Json/Base/cardata.json: id 2: GroupBaseID: warning: group 1 has no shape id",
+                "Json/Base/cardata.json: id 2: GroupBaseID: warning: shape 55 is not in",
+                "Json/GameItems/GameItems.json: id 50003: error: the diamond item has no row",
+                "Json/GameItems/ForbiddenItems.json: id 2: iconPath: error: item 8888",
+                "Json/GameItems/ForbiddenItems.json: id 3: iconPath: warning: item 6002 "
+                "(forbidden-goods icon) has prefabPath \"\"",
+                "Json/PlayerData/userlevel.json: id 2: level: error: row 2 holds level 3",
+                "Json/PlayerData/userlevel.json: id 2: reward: warning",
+            }},
         BrokenCase{"templates",
                    {
                        "Prefab/UI/Panel.prefab.json: node Panel: sprite: warning: names no "

@@ -174,7 +174,7 @@ TEST_F(StagePlay, AParcelWhoseRideEndsInTheHandIsLoadedOrDestroyed) {
   EXPECT_NE(g.SceneMgr().GetParveloBlockCotroller(second), nullptr);
   g.t.Seconds(0.3);
   EXPECT_EQ(g.SceneMgr().GetParveloBlockCotroller(second), nullptr);
-  EXPECT_EQ(g.Ctl().removedNum, passed);  // it was counted once, when its ride ended
+  EXPECT_EQ(g.Ctl().removedNum, passed + 1);  // it passes once, after its flight back
   EXPECT_EQ(g.Ctl().usedBlockNum, 1);
 }
 

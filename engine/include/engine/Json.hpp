@@ -226,6 +226,20 @@ struct Codec<std::optional<T>> {
     out = std::move(t);
     return true;
   }
+  static void ReadEach(const Value& v, std::optional<T>& out, const std::string& where,
+                       std::vector<Issue>* issues) requires
+      requires(const Value& x, T& t, const std::string& w, std::vector<Issue>* i) {
+    Codec<T>::ReadEach(x, t, w, i);
+  }
+  {
+    if (v.is_null()) {
+      out.reset();
+      return;
+    }
+    T t{};
+    Codec<T>::ReadEach(v, t, where, issues);
+    out = std::move(t);
+  }
   static Value Write(const std::optional<T>& v) {
     return v ? Writer::WriteValue(*v) : Value(nullptr);
   }
@@ -258,6 +272,10 @@ void Reader::ReadValue(const Value& v, T& out, const std::string& where,
       if (!issues || issues->size() == before) out.push_back(std::move(item));
       ++i;
     }
+  } else if constexpr (requires { Codec<T>::ReadEach(v, out, where, issues); }) {
+    // A container codec that reads entry by entry: it reports each entry it cannot
+    // read at its own place and keeps the others.
+    Codec<T>::ReadEach(v, out, where, issues);
   } else {
     std::string error;
     if (!Codec<T>::Read(v, out, error)) Report(issues, where, error);

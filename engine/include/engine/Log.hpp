@@ -1,4 +1,5 @@
-// The engine log: two levels, written to standard error and to a log file.
+// The engine log: info, warning and error lines. The log file takes every line;
+// standard error takes warnings and errors, and info lines too when verbose.
 #pragma once
 
 #include <filesystem>
@@ -10,17 +11,20 @@
 
 namespace engine::log {
 
-enum class Level { Plain, Error };
+enum class Level { Plain, Warning, Error };
 
 void Info(std::string_view message);
+void Warning(std::string_view message);
 void Error(std::string_view message);
 void Write(Level level, std::string_view message);
 
-// Opens (appends to) the log file; lines go there as well as to standard error.
+// Opens (appends to) the log file: every line goes there.
 void OpenFile(const std::filesystem::path& file);
 void CloseFile();
 // Standard error output can be silenced (tests keep their output readable).
 void SetStderr(bool enabled);
+// Info lines on standard error as well (off by default).
+void SetVerbose(bool verbose);
 
 using Sink = std::function<void(Level, std::string_view)>;
 // Extra receivers of every line; returns an id for RemoveSink.
