@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: once in a Debug build with warnings as
-# errors, once under AddressSanitizer and UndefinedBehaviorSanitizer; then the web build
-# in headless Chromium.
+# errors, once under AddressSanitizer and UndefinedBehaviorSanitizer; with
+# PARVELO_WEB_TESTS=1 also the web build in headless Chromium.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$here/scripts/setup.sh"
@@ -30,8 +30,12 @@ PARVELO_KILLTEST_BUILD=Debug bash "$here/scripts/killtest.sh" 50
 echo "== Fuzz targets over their corpora, a few seconds each"
 bash "$here/scripts/fuzz.sh" check 2
 
-echo "== The web build in headless Chromium"
-bash "$here/scripts/web.sh"
-(cd "$here/tests/web" && npm ci --no-audit --no-fund --prefer-offline --loglevel=error)
-PARVELO_NATIVE="$here/build/debug/src/parvelo" PARVELO_WEB_SITE="$here/build/web" \
-  node --test "$here/tests/web/"
+# The web build and its browser tests take a while to set up on a new machine (the
+# libraries are built from Debian's sources once): they run when PARVELO_WEB_TESTS=1.
+if [ "${PARVELO_WEB_TESTS:-0}" = 1 ]; then
+  echo "== The web build in headless Chromium"
+  bash "$here/scripts/web.sh"
+  (cd "$here/tests/web" && npm ci --no-audit --no-fund --prefer-offline --loglevel=error)
+  PARVELO_NATIVE="$here/build/debug/src/parvelo" PARVELO_WEB_SITE="$here/build/web" \
+    node --test "$here/tests/web/"
+fi
