@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: once in a Debug build with warnings as
-# errors, once under AddressSanitizer and UndefinedBehaviorSanitizer; with
-# PARVELO_WEB_TESTS=1 also the web build in headless Chromium.
+# errors, once under AddressSanitizer and UndefinedBehaviorSanitizer; then the web build
+# in headless Chromium.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$here/scripts/setup.sh"
@@ -30,9 +30,9 @@ PARVELO_KILLTEST_BUILD=Debug bash "$here/scripts/killtest.sh" 50
 echo "== Fuzz targets over their corpora, a few seconds each"
 bash "$here/scripts/fuzz.sh" check 2
 
-# The web build and its browser tests take a while to set up on a new machine (the
-# libraries are built from Debian's sources once): they run when PARVELO_WEB_TESTS=1.
-if [ "${PARVELO_WEB_TESTS:-0}" = 1 ]; then
+# The web build and its browser tests (the libraries are built from Debian's sources
+# once and kept in the cache folder). PARVELO_WEB_TESTS=0 leaves them out.
+if [ "${PARVELO_WEB_TESTS:-1}" = 1 ]; then
   echo "== The web build in headless Chromium"
   bash "$here/scripts/web.sh"
   (cd "$here/tests/web" && npm ci --no-audit --no-fund --prefer-offline --loglevel=error)
