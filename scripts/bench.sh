@@ -269,3 +269,6 @@ print("|" + "|".join("-" * (w + 2) for w in width) + "|")
 for r in rows:
     print(line(r))
 EOF
+
+# The web build's rows (download size, first frame in headless Chromium).
+bash "$here/scripts/bench-web.sh"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: once in a Debug build with warnings as
-# errors, once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# errors, once under AddressSanitizer and UndefinedBehaviorSanitizer; then the web build
+# in headless Chromium.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$here/scripts/setup.sh"
@@ -28,3 +29,13 @@ PARVELO_KILLTEST_BUILD=Debug bash "$here/scripts/killtest.sh" 50
 
 echo "== Fuzz targets over their corpora, a few seconds each"
 bash "$here/scripts/fuzz.sh" check 2
+
+# The web build and its browser tests (the libraries are built from Debian's sources
+# once and kept in the cache folder). PARVELO_WEB_TESTS=0 leaves them out.
+if [ "${PARVELO_WEB_TESTS:-1}" = 1 ]; then
+  echo "== The web build in headless Chromium"
+  bash "$here/scripts/web.sh"
+  (cd "$here/tests/web" && npm ci --no-audit --no-fund --prefer-offline --loglevel=error)
+  PARVELO_NATIVE="$here/build/debug/src/parvelo" PARVELO_WEB_SITE="$here/build/web" \
+    node --test "$here/tests/web/"
+fi

@@ -6,7 +6,7 @@
 
 namespace engine {
 
-std::suspend_always Routine::promise_type::await_transform(NextFrame) {
+coro::suspend_always Routine::promise_type::await_transform(NextFrame) {
   wait = nullptr;
   waitAfterFrame = Application::HasCurrent() ? Application::Current().Time().frame : 0;
   return {};

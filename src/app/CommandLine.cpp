@@ -16,8 +16,22 @@ bool ParseNumber(const std::string& text, T& out) {
 }
 
 // Plain decimal only, as the whole numbers are: no hexadecimal, no spaces, no "inf".
+// Checked by hand and read with strtod, since not every standard library the game is
+// built with reads floating-point numbers through from_chars.
 bool ParseSeconds(const std::string& text, double& out) {
-  return ParseNumber(text, out) && out >= 0 && out < 1e9;
+  std::size_t digits = 0, points = 0;
+  for (char c : text) {
+    if (c >= '0' && c <= '9')
+      ++digits;
+    else if (c == '.')
+      ++points;
+    else
+      return false;
+  }
+  if (digits == 0 || points > 1) return false;
+  char* end = nullptr;
+  out = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size() && out >= 0 && out < 1e9;
 }
 }  // namespace
 

@@ -17,9 +17,9 @@
 #include "ads/AdsSdkProvider.hpp"
 #include "app/Autoplay.hpp"
 #include "app/InputScript.hpp"
-#include "data/Constances.hpp"
 #include "app/PackingSolver.hpp"
 #include "app/StageModel.hpp"
+#include "data/Constances.hpp"
 #include "data/DataValidator.hpp"
 #include "data/DebugTools.hpp"
 #include "data/StringTools.hpp"
@@ -29,9 +29,9 @@
 #include "engine/RectTransform.hpp"
 #include "engine/Ui.hpp"
 #include "engine/Widgets.hpp"
+#include "framework/AudioSettings.hpp"
 #include "framework/DebugLog.hpp"
 #include "framework/IOTools.hpp"
-#include "framework/AudioSettings.hpp"
 #include "guide/GuideComponents.hpp"
 #include "progress/DailyDelivery.hpp"
 #include "progress/ProgressComponents.hpp"
@@ -42,11 +42,20 @@
 #ifdef PARVELO_HAVE_SDL
 #include "SdlPlatform.hpp"
 #endif
+#ifdef PARVELO_HAVE_WEB
+#include "WebHost.hpp"
+#include "app/WebBridge.hpp"
+#endif
 
 namespace app {
 
 namespace {
 constexpr std::string_view kScenePath = Constances::MainScenePath;
+#ifdef PARVELO_HAVE_WEB
+constexpr bool kSavesOnAThread = false;
+#else
+constexpr bool kSavesOnAThread = true;
+#endif
 
 // The templates the game cannot run without: the main scene (with every template it
 // nests) and the windows and stage pieces made while playing.
@@ -120,6 +129,11 @@ std::unique_ptr<engine::Platform> MakePlatform(const Options& o, std::ostream& e
   engine::SdlConfig sdl;
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   sdl.offscreen = driver && std::string(driver) == "offscreen";
+#ifdef PARVELO_HAVE_WEB
+  // The browser paces the frames and sizes the canvas; the window follows the page.
+  sdl.pace = false;
+  sdl.highDensity = true;
+#endif
   if (sdl.offscreen) {
     // Nobody watches an offscreen run in real time: step the game by whole
     // frames as fast as drawing allows, so scripts and screenshots repeat exactly.
@@ -158,15 +172,208 @@ engine::Node* FindActiveNode(engine::Application& app, const std::string& path) 
   return app.GetScene().FindActivePath(path);
 }
 
-// Screen point of the centre of the first active UI node at a path "A/B/C".
+}  // namespace
+
 std::optional<engine::Vec2> NodeCentre(engine::Application& app, const std::string& path) {
   return engine::ScreenCenterOf(FindActiveNode(app, path));
 }
+
+namespace {
 
 // The daily delivery's candidates are proven by the bot, on the stage model.
 void ProveDailyWithBot() {
   DailyDelivery::Instance().SetProver(
       [](const StageItem& stage, std::uint64_t seed) { return PlayStageModel(stage, seed).win; });
+}
+
+}  // namespace
+
+namespace {
+
+// Removes the bot's own data folder when the run ends.
+struct RemoveBotData {
+  std::filesystem::path dir;
+  ~RemoveBotData() {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
+};
+
+// One run of the game, from opening the platform to the last frame. Everything the
+// frame loop needs between frames lives here, on the heap, so that a host that owns the
+// frame loop itself (a browser) can keep the run going between its frames.
+class GameRun {
+ public:
+  GameRun(const Options& options, std::ostream& out, std::ostream& err)
+      : options_(options), out_(out), err_(err) {}
+
+  // Opens the platform and loads the game; an exit status when the run cannot start.
+  std::optional<int> Start(std::optional<std::vector<ScriptCommand>> script,
+                           std::unique_ptr<engine::Storage> storage);
+  // Runs one turn of the loop; false once the run should end.
+  bool Step();
+  // After the last frame: the screenshot and the exit status.
+  int Finish();
+  // A player's run: no bot, no script, no frame or time limit, a window.
+  bool Interactive() const {
+    return !headless_ && !bot_ && !runner_ && options_.frames <= 0 && options_.seconds <= 0;
+  }
+  engine::Application& App() { return *application_; }
+
+ private:
+  bool StartBot(const std::string& range, double mistakes, std::string* error) {
+    auto stages = ParseStageRange(range, error);
+    if (!stages) return false;
+    bot_ = std::make_unique<Autoplay>(*application_, std::move(*stages), out_, mistakes);
+    return true;
+  }
+
+  Options options_;
+  std::ostream& out_;
+  std::ostream& err_;
+  engine::AppConfig config_;
+  RemoveBotData removeBotData_;
+  bool headless_ = false;
+  std::unique_ptr<engine::Application> application_;
+  std::unique_ptr<net::quillfen::BackgroundSaves> backgroundSaves_;
+  std::unique_ptr<Autoplay> bot_;
+  // A bot started by a script plays at a quarter of its pace, so that the
+  // script's pictures catch each step.
+  bool botWatched_ = false;
+  bool botDone_ = false;
+  std::unique_ptr<ScriptRunner> runner_;
+  std::int64_t startFrame_ = 0;
+  std::optional<int> failed_;  // the run stopped on an error with this status
+};
+
+std::optional<int> GameRun::Start(std::optional<std::vector<ScriptCommand>> script,
+                                  std::unique_ptr<engine::Storage> storage) {
+  config_ = MakeConfig(options_);
+  // The bot plays on a fresh save of its own unless a data folder is given.
+  if (options_.autoplay && options_.dataDir.empty()) {
+    removeBotData_.dir = std::filesystem::temp_directory_path() /
+                         ("parvelo-autoplay-" + std::to_string(std::random_device{}()));
+    std::error_code ec;
+    std::filesystem::create_directories(removeBotData_.dir, ec);
+    config_.dataDir = removeBotData_.dir;
+  }
+  auto platform = MakePlatform(options_, err_);
+  if (!platform) return 1;
+  headless_ = platform->IsHeadless();
+  application_ =
+      std::make_unique<engine::Application>(std::move(platform), config_, std::move(storage));
+  engine::Application& application = *application_;
+  // Saves wait for the disk on a thread of their own, not in the middle of a frame;
+  // the last ones are on the disk before the application closes. Where there are no
+  // threads, they are written at once: there a write is a copy in memory.
+  if (kSavesOnAThread) backgroundSaves_ = std::make_unique<net::quillfen::BackgroundSaves>();
+  RegisterComponents();
+  WireDebugLog();
+  engine::InstallUi(application);
+  // The services with more than one kind are chosen here, beside the platform.
+  AdsSdkProvider::Instance().Sdk(AdsSdkProvider::MakeDefaultSdk(headless_));
+  ProveDailyWithBot();
+  HintTools::Instance().SetSolver(BestPlaceOnCar);
+
+  // The game cannot run without its tables: report what is wrong and stop.
+  engine::log::SetStderr(false);
+  DataValidationResult data = DataValidator::Validate(false, RequiredTemplates());
+  engine::log::SetStderr(true);
+  if (data.HasError()) {
+    for (auto& line : data.lines)
+      if (line.find(": error: ") != std::string::npos) err_ << line << "\n";
+    err_ << "parvelo: the game data under " << config_.assets.string()
+         << " has errors; run with --validate-data for the full list\n";
+    return 1;
+  }
+
+  ChooseLanguage(options_.language, application.GetPlatform());
+
+  if (!application.Resources().Instantiate(kScenePath)) {
+    err_ << "parvelo: the scene " << kScenePath << " is missing or broken (see the log above)\n";
+    return 1;
+  }
+
+  if (options_.autoplay) {
+    std::string error;
+    if (!StartBot(options_.autoplayStages, options_.botMistakes, &error)) {
+      err_ << "parvelo: " << error << "\n";
+      return 2;
+    }
+  }
+
+  if (script) {
+    ScriptWorld world;
+    world.nodeCentre = [this](const std::string& path) { return NodeCentre(*application_, path); };
+    world.canvasToScreen = [](engine::Vec2 p) { return engine::CanvasToScreen(p); };
+    world.inject = [this](const engine::PlatformEvent& e) { application_->InjectEvent(e); };
+    world.screenshot = [this](const std::string& file) {
+      return application_->GetPlatform().GetRenderer().SaveScreenshot(file);
+    };
+    world.quit = [this] { application_->Quit(); };
+    world.autoplay = [this](const std::string& range, std::string* error) {
+      if (bot_) {
+        *error = "a bot is already playing";
+        return false;
+      }
+      if (!StartBot(range, 0, error)) return false;
+      botWatched_ = true;
+      return true;
+    };
+    world.botPlaying = [this] { return bot_ && !botDone_; };
+    world.nodeText = [this](const std::string& path) -> std::optional<std::string> {
+      engine::Node* node = FindActiveNode(*application_, path);
+      if (!node) return std::nullopt;
+      auto* label = node->GetComponent<engine::Text>();
+      if (!label || !label->IsActiveAndEnabled())
+        label = node->GetComponentInChildren<engine::Text>();
+      return label ? label->GetText() : std::string();
+    };
+    runner_ = std::make_unique<ScriptRunner>(std::move(*script), std::move(world));
+  }
+  startFrame_ = application.Time().frame;
+  return std::nullopt;
+}
+
+bool GameRun::Step() {
+  engine::Application& application = *application_;
+  if (application.QuitRequested()) return false;
+  const auto& t = application.Time();
+  if (options_.frames > 0 && t.frame - startFrame_ >= options_.frames) return false;
+  if (options_.seconds > 0 && t.time >= options_.seconds - 1e-9) return false;
+  if (runner_) {
+    if (!runner_->BeforeFrame()) {
+      err_ << "parvelo: " << runner_->Error()->Describe(options_.script.string()) << "\n";
+      failed_ = 2;
+      return false;
+    }
+    if (runner_->Finished()) return false;
+  }
+  const bool botTurn = !botWatched_ || t.frame % 4 == 0;
+  if (bot_ && !botDone_ && botTurn && !bot_->BeforeFrame()) {
+    botDone_ = true;
+    if (!botWatched_) return false;  // a script's bot: the script says when the run ends
+  }
+  return application.Frame();
+}
+
+int GameRun::Finish() {
+  if (failed_) return *failed_;
+  engine::Application& application = *application_;
+  if (!options_.screenshot.empty() &&
+      !application.GetPlatform().GetRenderer().SaveScreenshot(options_.screenshot)) {
+    err_ << "parvelo: cannot write the screenshot " << options_.screenshot.string()
+         << (headless_ ? " (a headless run draws no pictures)" : "") << "\n";
+    return 1;
+  }
+  // The bot's status for `--autoplay`; a script that started a bot ended normally.
+  if (bot_ && !botWatched_) return bot_->ExitStatus();
+  if (headless_) {
+    const auto& t = application.Time();
+    out_ << "parvelo: ran " << t.frame << " frames, " << std::fixed << std::setprecision(2)
+         << t.time << " s of game time, headless (seed " << config_.seed << ")\n";
+  }
+  return 0;
 }
 
 }  // namespace
@@ -237,141 +444,25 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
     }
   }
 
-  engine::AppConfig config = MakeConfig(options);
-  // The bot plays on a fresh save of its own unless a data folder is given.
-  std::filesystem::path botData;
-  if (options.autoplay && options.dataDir.empty()) {
-    botData = std::filesystem::temp_directory_path() /
-              ("parvelo-autoplay-" + std::to_string(std::random_device{}()));
-    std::error_code ec;
-    std::filesystem::create_directories(botData, ec);
-    config.dataDir = botData;
+  auto run = std::make_unique<GameRun>(options, out, err);
+  if (auto status = run->Start(std::move(script), std::move(storage))) return *status;
+#ifdef PARVELO_HAVE_WEB
+  if (run->Interactive()) {
+    // The browser owns the frame loop: it calls for each frame, and this call never
+    // comes back. The run is ended (and its saves written) when the game quits.
+    InstallWebBridge(run->App());
+    GameRun* kept = run.release();
+    engine::web::RunFrameLoop([kept] {
+      if (kept->Step()) return true;
+      kept->Finish();
+      delete kept;
+      return false;
+    });
   }
-  struct RemoveBotData {
-    std::filesystem::path dir;
-    ~RemoveBotData() {
-      std::error_code ec;
-      if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-    }
-  } removeBotData{botData};
-  auto platform = MakePlatform(options, err);
-  if (!platform) return 1;
-  bool headless = platform->IsHeadless();
-  engine::Application application(std::move(platform), config, std::move(storage));
-  // Saves wait for the disk on a thread of their own, not in the middle of a frame;
-  // the last ones are on the disk before the application closes.
-  net::quillfen::BackgroundSaves backgroundSaves;
-  RegisterComponents();
-  WireDebugLog();
-  engine::InstallUi(application);
-  // The services with more than one kind are chosen here, beside the platform.
-  AdsSdkProvider::Instance().Sdk(AdsSdkProvider::MakeDefaultSdk(headless));
-  ProveDailyWithBot();
-  HintTools::Instance().SetSolver(BestPlaceOnCar);
-
-  // The game cannot run without its tables: report what is wrong and stop.
-  engine::log::SetStderr(false);
-  DataValidationResult data = DataValidator::Validate(false, RequiredTemplates());
-  engine::log::SetStderr(true);
-  if (data.HasError()) {
-    for (auto& line : data.lines)
-      if (line.find(": error: ") != std::string::npos) err << line << "\n";
-    err << "parvelo: the game data under " << config.assets.string()
-        << " has errors; run with --validate-data for the full list\n";
-    return 1;
+#endif
+  while (run->Step()) {
   }
-
-  ChooseLanguage(options.language, application.GetPlatform());
-
-  if (!application.Resources().Instantiate(kScenePath)) {
-    err << "parvelo: the scene " << kScenePath << " is missing or broken (see the log above)\n";
-    return 1;
-  }
-
-  std::unique_ptr<Autoplay> bot;
-  auto startBot = [&](const std::string& range, double mistakes, std::string* error) {
-    auto stages = ParseStageRange(range, error);
-    if (!stages) return false;
-    bot = std::make_unique<Autoplay>(application, std::move(*stages), out, mistakes);
-    return true;
-  };
-  if (options.autoplay) {
-    std::string error;
-    if (!startBot(options.autoplayStages, options.botMistakes, &error)) {
-      err << "parvelo: " << error << "\n";
-      return 2;
-    }
-  }
-  // A bot started by a script plays at a quarter of its pace, so that the
-  // script's pictures catch each step.
-  bool botWatched = false;
-  bool botDone = false;
-
-  std::unique_ptr<ScriptRunner> runner;
-  if (script) {
-    ScriptWorld world;
-    world.nodeCentre = [&](const std::string& path) { return NodeCentre(application, path); };
-    world.canvasToScreen = [](engine::Vec2 p) { return engine::CanvasToScreen(p); };
-    world.inject = [&](const engine::PlatformEvent& e) { application.InjectEvent(e); };
-    world.screenshot = [&](const std::string& file) {
-      return application.GetPlatform().GetRenderer().SaveScreenshot(file);
-    };
-    world.quit = [&] { application.Quit(); };
-    world.autoplay = [&](const std::string& range, std::string* error) {
-      if (bot) {
-        *error = "a bot is already playing";
-        return false;
-      }
-      if (!startBot(range, 0, error)) return false;
-      botWatched = true;
-      return true;
-    };
-    world.botPlaying = [&] { return bot && !botDone; };
-    world.nodeText = [&](const std::string& path) -> std::optional<std::string> {
-      engine::Node* node = FindActiveNode(application, path);
-      if (!node) return std::nullopt;
-      auto* label = node->GetComponent<engine::Text>();
-      if (!label || !label->IsActiveAndEnabled())
-        label = node->GetComponentInChildren<engine::Text>();
-      return label ? label->GetText() : std::string();
-    };
-    runner = std::make_unique<ScriptRunner>(std::move(*script), std::move(world));
-  }
-
-  const std::int64_t startFrame = application.Time().frame;
-  while (!application.QuitRequested()) {
-    const auto& t = application.Time();
-    if (options.frames > 0 && t.frame - startFrame >= options.frames) break;
-    if (options.seconds > 0 && t.time >= options.seconds - 1e-9) break;
-    if (runner) {
-      if (!runner->BeforeFrame()) {
-        err << "parvelo: " << runner->Error()->Describe(options.script.string()) << "\n";
-        return 2;
-      }
-      if (runner->Finished()) break;
-    }
-    const bool botTurn = !botWatched || t.frame % 4 == 0;
-    if (bot && !botDone && botTurn && !bot->BeforeFrame()) {
-      botDone = true;
-      if (!botWatched) break;  // a script's bot: the script says when the run ends
-    }
-    if (!application.Frame()) break;
-  }
-
-  if (!options.screenshot.empty() &&
-      !application.GetPlatform().GetRenderer().SaveScreenshot(options.screenshot)) {
-    err << "parvelo: cannot write the screenshot " << options.screenshot.string()
-        << (headless ? " (a headless run draws no pictures)" : "") << "\n";
-    return 1;
-  }
-  // The bot's status for `--autoplay`; a script that started a bot ended normally.
-  if (bot && !botWatched) return bot->ExitStatus();
-  if (headless) {
-    const auto& t = application.Time();
-    out << "parvelo: ran " << t.frame << " frames, " << std::fixed << std::setprecision(2) << t.time
-        << " s of game time, headless (seed " << config.seed << ")\n";
-  }
-  return 0;
+  return run->Finish();
 }
 
 }  // namespace app

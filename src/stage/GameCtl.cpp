@@ -1,6 +1,5 @@
 #include "stage/GameCtl.hpp"
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
 
@@ -10,6 +9,7 @@
 #include "data/GameSettingTools.hpp"
 #include "engine/Application.hpp"
 #include "engine/Camera.hpp"
+#include "engine/Compat.hpp"
 #include "engine/Fields.hpp"
 #include "engine/Log.hpp"
 #include "engine/Node.hpp"
@@ -53,8 +53,8 @@ engine::SteadyTime Now() {
 // A float the way the log shows numbers: the shortest text that reads back the same.
 std::string NumberText(float value) {
   char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
+  char* end = engine::ShortestFloatText(buffer, buffer + sizeof buffer, value);
+  return end ? std::string(buffer, end) : std::string("0");
 }
 
 void ShowControlMask() {

@@ -1,9 +1,8 @@
 #include "ui/ShowFPS_OnGUI.hpp"
 
-#include <charconv>
-
 #include "engine/Application.hpp"
 #include "engine/Canvas.hpp"
+#include "engine/Compat.hpp"
 #include "engine/Fields.hpp"
 #include "engine/RectTransform.hpp"
 #include "engine/Widgets.hpp"
@@ -17,8 +16,8 @@ constexpr float kLeftOfMiddle = 40;
 
 std::string ShowFPS_OnGUI::Label() const {
   char digits[32];
-  auto [end, error] = std::to_chars(digits, digits + sizeof digits, m_FPS);
-  return "FPS: " + (error == std::errc() ? std::string(digits, end) : std::string("0"));
+  char* end = engine::ShortestFloatText(digits, digits + sizeof digits, m_FPS);
+  return "FPS: " + (end ? std::string(digits, end) : std::string("0"));
 }
 
 void ShowFPS_OnGUI::OnStart() {

@@ -61,6 +61,51 @@ TEST(SdlWindow, GameAreaAndPointerFollowTheWindowShape) {
   }
 }
 
+TEST(SdlWindow, OneFingerPlaysAndASecondIsIgnoredUntilTheFirstLifts) {
+  using F = engine::SdlPlatform::FingerPhase;
+  using T = PlatformEvent::Type;
+  auto window = sdl_testing::OpenWindow(sdl_testing::OffscreenConfig(540, 960));
+  ASSERT_TRUE(window);
+  window->PostFinger(11, 0.5f, 0.5f, F::Down);
+  window->PostFinger(12, 0.1f, 0.1f, F::Down);  // a second finger lands...
+  window->PostFinger(12, 0.2f, 0.2f, F::Move);
+  window->PostFinger(11, 0.25f, 0.75f, F::Move);
+  window->PostFinger(12, 0.2f, 0.2f, F::Up);  // ...and lifts: nothing of it counts
+  window->PostFinger(11, 0.25f, 0.75f, F::Up);
+  window->PostFinger(12, 1.0f, 0.0f, F::Down);  // alone now, it plays
+  std::vector<PlatformEvent> all, touches;
+  window->PollEvents(all);
+  for (auto& e : all)
+    if (e.type == T::PointerDown || e.type == T::PointerMove || e.type == T::PointerUp)
+      touches.push_back(e);
+  struct Want {
+    T type;
+    Vec2 at;
+  } want[] = {{T::PointerDown, {270, 480}},
+              {T::PointerMove, {135, 240}},
+              {T::PointerUp, {135, 240}},
+              {T::PointerDown, {540, 960}}};
+  ASSERT_EQ(touches.size(), std::size(want));
+  for (std::size_t i = 0; i < touches.size(); ++i) {
+    EXPECT_EQ(touches[i].type, want[i].type) << i;
+    EXPECT_EQ(touches[i].pointer, 0) << i;
+    EXPECT_EQ(touches[i].position, want[i].at) << i;
+    // Where a touch must land to hit a game point, and back.
+    Vec2 w = window->ToWindow(touches[i].position);
+    EXPECT_EQ(window->ToGame(w.x, w.y), touches[i].position) << i;
+  }
+}
+
+TEST(SdlWindow, HidingTheWindowPausesAndShowingItResumes) {
+  auto window = sdl_testing::OpenWindow(sdl_testing::OffscreenConfig(540, 960));
+  ASSERT_TRUE(window);
+  window->PostShown(false);
+  window->PostShown(false);  // said twice, paused once
+  EXPECT_EQ(Poll(*window, PlatformEvent::Type::Pause).size(), 1u);
+  window->PostShown(true);
+  EXPECT_EQ(Poll(*window, PlatformEvent::Type::Resume).size(), 1u);
+}
+
 TEST(SdlWindow, ResizingReportsTheNewGameArea) {
   auto window = sdl_testing::OpenWindow(sdl_testing::OffscreenConfig(540, 960));
   ASSERT_TRUE(window);

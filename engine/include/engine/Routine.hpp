@@ -9,13 +9,13 @@
 // the routine pass of a frame in which its wait condition holds.
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "engine/Compat.hpp"
 #include "engine/Object.hpp"
 
 namespace engine {
@@ -32,14 +32,14 @@ class Routine {
     std::int64_t waitAfterFrame = -1;
     std::exception_ptr failure;
     Routine get_return_object() {
-      return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+      return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
     }
-    std::suspend_never initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    coro::suspend_never initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { failure = std::current_exception(); }
-    std::suspend_always await_transform(NextFrame);
-    std::suspend_always await_transform(WaitUntil w) {
+    coro::suspend_always await_transform(NextFrame);
+    coro::suspend_always await_transform(WaitUntil w) {
       wait = std::move(w.ready);
       waitAfterFrame = -1;
       return {};
@@ -58,9 +58,9 @@ class Routine {
   void Resume();
 
  private:
-  explicit Routine(std::coroutine_handle<promise_type> h) : h_(h) { Rethrow(); }
+  explicit Routine(coro::coroutine_handle<promise_type> h) : h_(h) { Rethrow(); }
   void Rethrow();
-  std::coroutine_handle<promise_type> h_;
+  coro::coroutine_handle<promise_type> h_;
 };
 
 // Identifies a running routine; stopping it means its remaining steps never run.

@@ -64,6 +64,7 @@ bool SdlPlatform::Open(std::string* error) {
       (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0));
 
   Uint32 flags = config_.resizable ? SDL_WINDOW_RESIZABLE : 0;
+  if (config_.highDensity) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
   int w = std::max(config_.width, 1), h = std::max(config_.height, 1);
   window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              w, h, flags);
@@ -190,19 +191,24 @@ Vec2 SdlPlatform::ToGame(float windowX, float windowY) const {
   return sdl::WindowToGame({windowX * sx, windowY * sy}, renderer_->Area());
 }
 
+Vec2 SdlPlatform::ToWindow(Vec2 game) const {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  Vec2 pixels = sdl::GameToWindow(game, renderer_->Area());
+  float sx = renderer_->WindowWidth() > 0
+                 ? static_cast<float>(ww) / static_cast<float>(renderer_->WindowWidth())
+                 : 1;
+  float sy = renderer_->WindowHeight() > 0
+                 ? static_cast<float>(wh) / static_cast<float>(renderer_->WindowHeight())
+                 : 1;
+  return {pixels.x * sx, pixels.y * sy};
+}
+
 int SdlPlatform::FingerIndex(std::int64_t finger, bool press) {
   if (auto it = fingers_.find(finger); it != fingers_.end()) return it->second;
-  if (!press) return -1;
-  // The lowest index no other finger holds.
-  int index = 0;
-  for (bool taken = true; taken; ++index) {
-    taken = false;
-    for (auto& [id, i] : fingers_)
-      if (i == index) taken = true;
-    if (!taken) break;
-  }
-  fingers_[finger] = index;
-  return index;
+  if (!press || !fingers_.empty()) return -1;  // a second finger plays no part
+  fingers_[finger] = 0;
+  return 0;
 }
 
 void SdlPlatform::Translate(const SDL_Event& e, std::vector<PlatformEvent>& out) {
@@ -230,6 +236,7 @@ void SdlPlatform::Translate(const SDL_Event& e, std::vector<PlatformEvent>& out)
           push(T::Quit);
           break;
         case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:  // a browser tab put in the background, too
           pause(true);
           break;
         case SDL_WINDOWEVENT_RESTORED:
@@ -237,8 +244,11 @@ void SdlPlatform::Translate(const SDL_Event& e, std::vector<PlatformEvent>& out)
           renderer_->Repaint();
           pause(false);
           break;
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
+          renderer_->Repaint();
+          pause(false);
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
           // The window system lost what the window showed: show the last frame again.
           renderer_->Repaint();
           break;
@@ -378,6 +388,28 @@ void SdlPlatform::PostMouseButton(int windowX, int windowY, bool down) {
   e.button.clicks = 1;
   e.button.x = windowX;
   e.button.y = windowY;
+  SDL_PushEvent(&e);
+}
+
+void SdlPlatform::PostFinger(std::int64_t finger, float x, float y, FingerPhase phase) {
+  SDL_Event e{};
+  e.type = phase == FingerPhase::Down ? SDL_FINGERDOWN
+           : phase == FingerPhase::Up ? SDL_FINGERUP
+                                      : SDL_FINGERMOTION;
+  e.tfinger.touchId = 1;
+  e.tfinger.fingerId = finger;
+  e.tfinger.x = x;
+  e.tfinger.y = y;
+  e.tfinger.pressure = phase == FingerPhase::Up ? 0.0f : 1.0f;
+  e.tfinger.windowID = SDL_GetWindowID(window_);
+  SDL_PushEvent(&e);
+}
+
+void SdlPlatform::PostShown(bool shown) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = SDL_GetWindowID(window_);
+  e.window.event = shown ? SDL_WINDOWEVENT_SHOWN : SDL_WINDOWEVENT_HIDDEN;
   SDL_PushEvent(&e);
 }
 

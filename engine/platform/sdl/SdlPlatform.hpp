@@ -32,6 +32,9 @@ struct SdlConfig {
   int width = 540;  // window size in pixels
   int height = 960;
   bool resizable = true;
+  // Draw at the display's own pixel density where window units are larger than
+  // pixels (a phone's browser).
+  bool highDensity = false;
   // No visible window: the offscreen video driver and the dummy audio driver,
   // drawn by the software renderer. Runs without a display (CI, screenshots).
   // Also chosen when SDL_VIDEODRIVER=offscreen is set in the environment.
@@ -54,10 +57,11 @@ struct SdlConfig {
   std::shared_ptr<RasterCache> rasterCache;
 };
 
-// Events: the left mouse button is pointer 0, touch fingers are pointers by
-// finger (the lowest free index, from 0); positions are game-area pixels,
-// origin bottom-left. Closing the window is Quit; minimising it or the app
-// going to the background is Pause, coming back is Resume. Resize carries the
+// Events: the left mouse button is pointer 0, and so is the finger that touched
+// first while no other was down; further fingers are ignored until it lifts (one
+// finger plays the game). Positions are game-area pixels, origin bottom-left.
+// Closing the window is Quit; minimising or hiding it, or the app going to the
+// background, is Pause; coming back is Resume. Resize carries the
 // new game-area size as its position.
 //
 // Pacing: while the engine says it is busy, frames follow vsync, or without
@@ -105,11 +109,23 @@ class SdlPlatform final : public Platform {
   double RefreshRate() const { return refreshHz_; }
   const sdl::PixelRect& GameArea() const { return renderer_->Area(); }
 
+  // A position in window units (origin top-left) as a game-area position.
+  Vec2 ToGame(float windowX, float windowY) const;
+  // A game-area position in window units (origin top-left): where a touch or a
+  // click must land to hit it.
+  Vec2 ToWindow(Vec2 game) const;
   // Asks the window system for a new window size (a Resize event follows).
   void ResizeWindow(int width, int height);
   // Posts a left-button press or release at a window pixel (origin top-left),
   // as the window system would; it arrives with the next PollEvents.
   void PostMouseButton(int windowX, int windowY, bool down);
+  // Posts a finger's touch at a fraction of the window (0..1, origin top-left), as a
+  // touch screen would; it arrives with the next PollEvents.
+  enum class FingerPhase { Down, Move, Up };
+  void PostFinger(std::int64_t finger, float x, float y, FingerPhase phase);
+  // Posts the window system's word that the window was hidden (a browser tab in the
+  // background) or shown again.
+  void PostShown(bool shown);
   // Posts the window system's word that the window was uncovered and must be
   // painted again; it arrives with the next PollEvents.
   void PostExposed();
@@ -118,7 +134,6 @@ class SdlPlatform final : public Platform {
   explicit SdlPlatform(const SdlConfig& config);
   bool Open(std::string* error);
   void Translate(const SDL_Event& e, std::vector<PlatformEvent>& out);
-  Vec2 ToGame(float windowX, float windowY) const;
   int FingerIndex(std::int64_t finger, bool press);
   void SyncWindowSize();
 

@@ -152,7 +152,11 @@ struct SdlRenderer::Facts final : DrawFacts {
 namespace {
 double ThreadCpuMs() {
   timespec t{};
+#ifdef __EMSCRIPTEN__
+  clock_gettime(CLOCK_MONOTONIC, &t);  // a page's one thread: its time is the wall clock's
+#else
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+#endif
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 }  // namespace

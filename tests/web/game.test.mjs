@@ -1,0 +1,216 @@
+// The web build in a real browser: headless Chromium with a phone's screen plays the
+// page that scripts/web.sh writes. Needs PARVELO_WEB_SITE (default build/web) and, for
+// the bot's lines, the native game PARVELO_NATIVE (default build/debug/src/parvelo).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { launch, openTab, until } from './browser.mjs';
+import { serve } from '../../web/serve.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const site = process.env.PARVELO_WEB_SITE || path.join(root, 'build/web');
+const native = process.env.PARVELO_NATIVE || path.join(root, 'build/debug/src/parvelo');
+const SAVE = '/saves/parvelo/Datas/PlayerData.json';
+const KNAPSACK = '/saves/parvelo/Datas/Knapsack.json';
+
+let server;
+let browser;
+let url;
+
+before(async () => {
+  server = await serve(site);
+  url = `http://127.0.0.1:${server.address().port}/`;
+  browser = await launch();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+});
+
+// ---- the page's answers (app/WebBridge.hpp)
+const ask = (tab, question) =>
+  tab.evaluate(`window.Module && Module.calledRun ? Module.ccall('parvelo_query', 'string', ['string'], [${JSON.stringify(question)}]) : ''`);
+const point = (text) => (text ? text.split(' ').map(Number) : null);
+const nodeAt = async (tab, name) => point(await ask(tab, `node ${name}`));
+const frame = async (tab) => Number((await ask(tab, 'time')).split(' ')[0] || 0);
+const waitNode = (tab, name, ms = 20000) => until(`the node ${name}`, () => nodeAt(tab, name), ms);
+async function waitFrames(tab, n) {
+  const start = await frame(tab);
+  await until(`${n} frames`, async () => (await frame(tab)) >= start + n);
+}
+
+async function touch(tab, type, x, y) {
+  await tab.client.Input.dispatchTouchEvent({ type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }] });
+}
+async function tap(tab, name) {
+  const [x, y] = await waitNode(tab, name);
+  await touch(tab, 'touchStart', x, y);
+  await waitFrames(tab, 2);
+  await touch(tab, 'touchEnd', x, y);
+  await waitFrames(tab, 2);
+}
+// Takes the tutorial's parcel through its touch area and drags it, as a finger would,
+// until it hangs over a ground point; then lets go.
+async function layParcel(tab, ground) {
+  let [x, y] = await waitNode(tab, 'con_TouchArea');
+  await touch(tab, 'touchStart', x, y);
+  await waitFrames(tab, 3);
+  for (let step = 0; step < 40; ++step) {
+    const [dx, dy] = await until('the parcel in the hand', async () => point(await ask(tab, `drop ${ground.join(' ')}`)));
+    if (Math.hypot(dx, dy) < 1) break;
+    const scale = Math.min(1, 40 / Math.hypot(dx, dy));  // a finger's pace: 40 px a frame at most
+    x += dx * scale;
+    y += dy * scale;
+    await touch(tab, 'touchMove', x, y);
+    await waitFrames(tab, 1);
+  }
+  await touch(tab, 'touchEnd', x, y);
+  await waitFrames(tab, 2);
+}
+const savedInPage = (tab) =>
+  tab.evaluate(`(() => { try { return new TextDecoder().decode(Module.FS.readFile('${SAVE}')); } catch (e) { return ''; } })()`);
+// The save as the browser's storage holds it (the file system keeps one record a file).
+const savedInStorage = (tab) => tab.evaluate(`new Promise((resolve) => {
+  const open = indexedDB.open('/saves');
+  open.onerror = () => resolve('');
+  open.onsuccess = () => {
+    const db = open.result;
+    if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); resolve(''); return; }
+    const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get('${SAVE}');
+    get.onsuccess = () => { db.close(); resolve(get.result && get.result.contents ? new TextDecoder().decode(get.result.contents) : ''); };
+    get.onerror = () => { db.close(); resolve(''); };
+  };
+})`);
+const passedTutorial = (text) => /"passGuides":\{"0":true\}/.test(text);
+const noErrors = (tab) => assert.deepEqual(tab.errors, [], 'console errors');
+
+test('a phone plays the first stage and keeps its progress', async (t) => {
+  const tab = await openTab(browser);
+  try {
+    await t.test('the page starts and draws the map at the screen\'s density', async () => {
+      await tab.goto(url);
+      await waitNode(tab, 'con_Point01');
+      await until('the loading screen to go', () => tab.evaluate(`document.getElementById('loading').hidden`));
+      const size = await tab.evaluate(`[canvas.width, canvas.height, innerWidth, innerHeight]`);
+      assert.deepEqual(size, [780, 1560, 390, 780]);
+      const shot = await tab.client.Page.captureScreenshot({ format: 'png' });
+      assert.ok(Buffer.from(shot.data, 'base64').length > 30000, 'the screenshot shows more than a blank page');
+      noErrors(tab);
+    });
+
+    await t.test('turning the phone resizes the canvas and letterboxes the game', async () => {
+      const { Emulation } = tab.client;
+      const portrait = await waitNode(tab, 'con_Point01');
+      await Emulation.setDeviceMetricsOverride({ width: 780, height: 390, deviceScaleFactor: 2, mobile: true });
+      await until('the canvas to follow', () => tab.evaluate('canvas.width === 1560 && canvas.height === 780'));
+      // The game keeps its portrait shape in the middle of the wide screen.
+      const [x] = await until('the map to be laid out again', async () => {
+        const p = await nodeAt(tab, 'con_Point01');
+        return p && p[0] !== portrait[0] && p;
+      });
+      const barWidth = (780 - (390 * 9) / 16) / 2;
+      assert.ok(x > barWidth && x < 780 - barWidth, `${x} lies inside the game's column`);
+      await Emulation.setDeviceMetricsOverride({ width: 390, height: 780, deviceScaleFactor: 2, mobile: true });
+      await until('the canvas to turn back', () => tab.evaluate('canvas.width === 780 && canvas.height === 1560'));
+      await until('the map to be laid out as before', async () => {
+        const p = await nodeAt(tab, 'con_Point01');
+        return p && Math.abs(p[0] - portrait[0]) < 0.5 && Math.abs(p[1] - portrait[1]) < 0.5;
+      });
+      noErrors(tab);
+    });
+
+    await t.test('touches play the tutorial through to the win', async () => {
+      await tap(tab, 'con_Point01');
+      await tap(tab, 'btn_StartStage');
+      await layParcel(tab, [10, 0, 6]);
+      await tap(tab, 'btn_SendAway');
+      await layParcel(tab, [6, 0, 6]);
+      await until('the tutorial to be saved', async () => passedTutorial(await savedInPage(tab)));
+      // Written through to the browser's storage at once, not when the page goes.
+      await until('the save to reach the browser\'s storage', async () => passedTutorial(await savedInStorage(tab)), 5000);
+      noErrors(tab);
+    });
+
+    await t.test('hiding the page pauses the game and settles the stage\'s pay at once', async () => {
+      await waitNode(tab, 'txt_PassCoin');  // the report is paying out
+      // A hidden page gets no frames: the page runs the one that pauses, right away.
+      const [before, after, atHide] = await tab.evaluate(`(() => {
+        const frame = () => Number(Module.ccall('parvelo_query', 'string', ['string'], ['time']).split(' ')[0]);
+        const before = frame();
+        Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+        Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+        document.dispatchEvent(new Event('visibilitychange'));
+        return [before, frame(), new TextDecoder().decode(Module.FS.readFile('${KNAPSACK}'))];
+      })()`);
+      assert.equal(after, before + 1);
+      await tab.evaluate(`delete document.visibilityState; delete document.hidden;
+        document.dispatchEvent(new Event('visibilitychange'))`);
+      await waitFrames(tab, 180);
+      const later = await tab.evaluate(`new TextDecoder().decode(Module.FS.readFile('${KNAPSACK}'))`);
+      assert.equal(later, atHide, 'nothing was left to pay once the game came back');
+      noErrors(tab);
+    });
+
+    await t.test('a reload finds the progress kept', async () => {
+      await tab.goto(url);
+      await waitNode(tab, 'con_Point01');
+      assert.ok(passedTutorial(await savedInPage(tab)), await savedInPage(tab));
+      noErrors(tab);
+    });
+
+    await t.test('once visited, the game starts without a network', async () => {
+      await until('the offline copy', () => tab.evaluate(
+        `navigator.serviceWorker.ready.then((r) => !!r.active && !!navigator.serviceWorker.controller)`));
+      const { Network } = tab.client;
+      await Network.enable();
+      await Network.emulateNetworkConditions({ offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+      try {
+        await tab.goto(url);
+        await waitNode(tab, 'con_Point01');
+        assert.ok(passedTutorial(await savedInPage(tab)));
+      } finally {
+        await Network.emulateNetworkConditions({ offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+      }
+      noErrors(tab);
+    });
+
+    await t.test('a second tab waits, saying the game is open elsewhere', async () => {
+      const second = await openTab(browser);
+      try {
+        await second.goto(url);
+        const text = await until('the message', () => second.evaluate(
+          `!document.getElementById('message').hidden && document.getElementById('message-text').textContent`));
+        assert.match(text, /already open in another tab/);
+        assert.equal(await nodeAt(second, 'con_Point01'), null, 'the game does not start in the second tab');
+        await tab.close();
+        await waitNode(second, 'con_Point01');
+        assert.ok(passedTutorial(await savedInPage(second)));
+        noErrors(second);
+      } finally {
+        await second.close();
+      }
+    });
+  } finally {
+    await tab.close().catch(() => {});
+  }
+});
+
+test('the bot plays in the page as it does on the desktop', async () => {
+  const args = ['--autoplay', '1-5', '--seed', '7'];
+  const expected = execFileSync(native, ['--headless', ...args], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] })
+    .split('\n').filter((line) => line.startsWith('{'));
+  assert.equal(expected.length, 6, 'five stages and the summary');
+  const tab = await openTab(browser);
+  try {
+    await tab.goto(`${url}?args=${args.join(',')}`);
+    const lines = () => tab.console.filter((c) => c.type === 'log' && c.text.startsWith('{')).map((c) => c.text);
+    await until('the summary line', () => lines().some((l) => l.includes('"summary"')), 60000);
+    assert.deepEqual(lines(), expected);
+    noErrors(tab);
+  } finally {
+    await tab.close();
+  }
+});

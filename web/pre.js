@@ -1,0 +1,26 @@
+// Set before the game starts, in the page and under node alike: where the game keeps
+// its saves and finds its font, and how its output reaches the console.
+Module['preRun'] = Module['preRun'] || [];
+Module['preRun'].push(function () {
+  ENV['PARVELO_FONT'] = '/fonts/game.ttf';
+  // The saves live under /saves; in the page that folder is the browser's storage,
+  // loaded before the game starts.
+  ENV['XDG_DATA_HOME'] = '/saves';
+  FS.mkdir('/saves');
+  if (typeof window === 'undefined' || !Module['parveloStorage']) return;
+  FS.mount(IDBFS, {}, '/saves');
+  addRunDependency('parvelo-saves');
+  FS.syncfs(true, function (error) {
+    if (error) Module['parveloStorageFailed'](error);
+    else removeRunDependency('parvelo-saves');
+  });
+});
+if (!Module['print']) Module['print'] = function (text) { console.log(text); };
+// The standard error carries the log's plain lines too: errors are those the log marks
+// and the program's own failure lines.
+if (!Module['printErr']) {
+  Module['printErr'] = function (text) {
+    if (/^(\[error\] |parvelo: )/.test(text)) console.error(text);
+    else console.warn(text);
+  };
+}
