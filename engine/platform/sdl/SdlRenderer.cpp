@@ -182,16 +182,21 @@ void SdlRenderer::EndFrame() {
   frames_.Drawn(targets_[frames_.Target()] != nullptr);
 }
 
-void SdlRenderer::Rasterise(const DrawList& frame, const PixelBox* part,
-                            const std::vector<bool>& hidden) {
-  drawCalls_ = 0;
-  SDL_SetRenderTarget(renderer_, targets_[frames_.Target()]);
+// Draws into `target` from here on: the whole of it, unblended, with `clear` as the
+// colour a clear fills it with.
+void SdlRenderer::BeginTarget(SDL_Texture* target, Color clear) {
+  SDL_SetRenderTarget(renderer_, target);
   SDL_RenderSetViewport(renderer_, nullptr);
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  const Color clear = frame.Clear();
   SDL_SetRenderDrawColor(renderer_, ByteOf(clear.r), ByteOf(clear.g), ByteOf(clear.b),
                          ByteOf(clear.a));
+}
+
+void SdlRenderer::Rasterise(const DrawList& frame, const PixelBox* part,
+                            const std::vector<bool>& hidden) {
+  drawCalls_ = 0;
+  BeginTarget(targets_[frames_.Target()], frame.Clear());
   if (!part) {
     SDL_RenderClear(renderer_);
     ApplyFrameState();
@@ -258,13 +263,7 @@ std::size_t SdlRenderer::UseLayer(const DrawList& frame) {
     }
     // Drawn as into the frame: the same clear, the same calls, none left out
     // (what hides them now may be gone in a later frame).
-    SDL_SetRenderTarget(renderer_, layer_);
-    SDL_RenderSetViewport(renderer_, nullptr);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    const Color clear = frame.Clear();
-    SDL_SetRenderDrawColor(renderer_, ByteOf(clear.r), ByteOf(clear.g), ByteOf(clear.b),
-                           ByteOf(clear.a));
+    BeginTarget(layer_, frame.Clear());
     SDL_RenderClear(renderer_);
     DrawCalls(frame, 0, still, nullptr, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);

@@ -127,6 +127,7 @@ class SdlRenderer final : public Renderer {
   std::size_t UseLayer(const DrawList& frame);
   void ApplyFrameState();
   // The whole frame, or only inside `part`, leaving out the calls `hidden` marks.
+  void BeginTarget(SDL_Texture* target, Color clear);
   void Rasterise(const DrawList& frame, const PixelBox* part, const std::vector<bool>& hidden);
   void DrawQuad(const DrawCommand& c);
   // The raster `c` draws (null when it cannot be had; the reason is logged once).
