@@ -94,7 +94,7 @@ mv "$packed.new" "$packed"
 # The packed files are given to the link; a stamp of their contents relinks when they change.
 stamp="$obj/packed.stamp"
 { (cd "$obj" && find assets -type f -print0 | sort -z | xargs -0 sha256sum)
-  sha256sum "$here/web/pre.js" "$obj/game.ttf"; } | sha256sum >"$stamp.new"
+  sha256sum "$here/web/pre.js" "$here/engine/platform/web/"*.js "$obj/game.ttf"; } | sha256sum >"$stamp.new"
 cmp -s "$stamp.new" "$stamp" || mv "$stamp.new" "$stamp"
 rm -f "$stamp.new"
 link_flags="--preload-file $packed@/assets --preload-file $obj/game.ttf@/fonts/game.ttf"

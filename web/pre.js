@@ -3,17 +3,17 @@
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   ENV['PARVELO_FONT'] = '/fonts/game.ttf';
-  // The saves live under /saves; in the page that folder is the browser's storage,
-  // loaded before the game starts.
+  // The saves live under /saves; in the page that folder is kept in the browser's
+  // storage, loaded before the game starts ('/saves' also names the store of earlier
+  // builds, taken over once).
   ENV['XDG_DATA_HOME'] = '/saves';
   FS.mkdir('/saves');
   if (typeof window === 'undefined' || !Module['parveloStorage']) return;
-  FS.mount(IDBFS, {}, '/saves');
   addRunDependency('parvelo-saves');
-  FS.syncfs(true, function (error) {
+  Module['webStore'].open('parvelo', '/saves', function (error) {
     if (error) Module['parveloStorageFailed'](error);
     else removeRunDependency('parvelo-saves');
-  });
+  }, '/saves');
 });
 if (!Module['print']) Module['print'] = function (text) { console.log(text); };
 // The standard error carries the log's plain lines too: errors are those the log marks

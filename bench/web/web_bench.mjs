@@ -37,7 +37,7 @@ try {
     await tab.goto(url);
     times.push(await until('the first frame', () => tab.evaluate('window.parveloFirstFrame || 0'), 30000, 10));
     // The next run starts afresh: no saves, no cached copy.
-    await tab.evaluate(`Promise.all([indexedDB.deleteDatabase('/saves'), caches.keys().then((k) => Promise.all(k.map((n) => caches.delete(n))))])`);
+    await tab.evaluate(`Promise.all([indexedDB.deleteDatabase('parvelo'), caches.keys().then((k) => Promise.all(k.map((n) => caches.delete(n))))])`);
     await tab.close();
   }
   if (frameCostDir) {

@@ -44,6 +44,7 @@
 #endif
 #ifdef PARVELO_HAVE_WEB
 #include "WebHost.hpp"
+#include "WebStorage.hpp"
 #include "app/WebBridge.hpp"
 #endif
 
@@ -409,8 +410,13 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
     return status;
   }
 
-  // The files of the data folder, the script and the screenshot go through the storage.
+  // The files of the data folder, the script and the screenshot go through the storage:
+  // the browser's own in the web build.
+#ifdef PARVELO_HAVE_WEB
+  std::unique_ptr<engine::Storage> storage = engine::web::MakeWebStorage();
+#else
   std::unique_ptr<engine::Storage> storage = engine::MakePosixStorage();
+#endif
 
   // A screenshot replaces only a regular file or makes a new one: never a device, a
   // pipe, a folder or what a link points to.

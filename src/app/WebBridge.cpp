@@ -8,7 +8,6 @@
 #include "WebHost.hpp"
 #include "app/Game.hpp"
 #include "engine/Camera.hpp"
-#include "framework/IOTools.hpp"
 #include "stage/GameCtl.hpp"
 #include "stage/ParveloBlockCotroller.hpp"
 
@@ -39,7 +38,6 @@ std::string DropOffset(engine::SdlPlatform& platform, engine::Vec3 ground) {
 }  // namespace
 
 void InstallWebBridge(engine::Application& app) {
-  net::quillfen::IOTools::Instance().OnWritten([] { engine::web::PersistSaves(); });
   auto* platform = dynamic_cast<engine::SdlPlatform*>(&app.GetPlatform());
   engine::web::SetQueryHandler([&app, platform](const std::string& question) -> std::string {
     std::istringstream in(question);

@@ -1,12 +1,12 @@
-// What the web build adds around a player's run: saves written through to the
-// browser's storage, and answers to the page's questions about the screen.
+// What the web build adds around a player's run: answers to the page's questions
+// about the screen.
 #pragma once
 
 #include "engine/Application.hpp"
 
 namespace app {
 
-// Wires the run's saves and the page's questions. The questions, one a call:
+// Wires the page's questions. The questions, one a call:
 //   "node PATH"           -> "X Y": the centre of the active UI node at PATH
 //                            ("A/B/C", as in scripts) in page pixels; "" if none
 //   "drop X Y Z"          -> "DX DY": how far, in page pixels, the parcel in the

@@ -75,7 +75,6 @@ bool IOTools::WriteFile(std::string_view dirPath, std::string_view fileName,
       if (retry.dir != job.dir || retry.name != job.name)
         if (auto again = Run(retry)) failures.push_back(std::move(*again));
     if (failure) failures.insert(failures.begin(), *failure);
-    if (written_) written_();  // whatever reached the files goes on to lasting storage
     LogFailures(std::move(failures));
     std::lock_guard lock(mutex_);
     return std::none_of(failed_.begin(), failed_.end(),
@@ -173,7 +172,6 @@ std::optional<std::string> IOTools::MoveAside(std::string_view filePath, std::st
   std::string why;
   auto moved = CurrentStorage().MoveAside(std::string(filePath), &why);
   if (!moved && error) *error = why;
-  if (moved && written_) written_();
   return moved;
 }
 
@@ -182,7 +180,6 @@ std::optional<std::string> IOTools::CopyAside(std::string_view filePath, std::st
   std::string why;
   auto copied = CurrentStorage().CopyAside(std::string(filePath), &why);
   if (!copied && error) *error = why;
-  if (copied && written_) written_();
   return copied;
 }
 

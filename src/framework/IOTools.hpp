@@ -15,7 +15,6 @@
 
 #include <condition_variable>
 #include <deque>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -57,9 +56,6 @@ class IOTools : public SingletonBase<IOTools> {
   bool SavingInBackground() const { return background_; }
   // Waits until every write handed over is on the disk, and logs the failures.
   void Flush();
-  // Called after each write made at once succeeded and after a file was moved aside:
-  // where the files live in memory (a browser), this copies them to lasting storage.
-  void OnWritten(std::function<void()> hook) { written_ = std::move(hook); }
 
   // Renames the file to "<name>.damaged-N" beside it, with the first N for which no
   // file exists: an earlier file is never overwritten. Returns the new path, or
@@ -93,7 +89,6 @@ class IOTools : public SingletonBase<IOTools> {
   void LogFailures(std::vector<std::string> failures);
 
   bool background_ = false;
-  std::function<void()> written_;
   std::thread writer_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;  // a job was queued, or the writer is to stop

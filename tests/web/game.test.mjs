@@ -72,18 +72,27 @@ async function layParcel(tab, ground) {
 }
 const savedInPage = (tab) =>
   tab.evaluate(`(() => { try { return new TextDecoder().decode(Module.FS.readFile('${SAVE}')); } catch (e) { return ''; } })()`);
-// The save as the browser's storage holds it (the file system keeps one record a file).
-const savedInStorage = (tab) => tab.evaluate(`new Promise((resolve) => {
-  const open = indexedDB.open('/saves');
-  open.onerror = () => resolve('');
+// The files as the browser's storage holds them (one record a file, by path), as
+// { path: text }, under a page of the game's site.
+const storedFiles = (tab) => tab.evaluate(`new Promise((resolve) => {
+  const open = indexedDB.open('parvelo');
+  open.onerror = () => resolve({});
   open.onsuccess = () => {
     const db = open.result;
-    if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); resolve(''); return; }
-    const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get('${SAVE}');
-    get.onsuccess = () => { db.close(); resolve(get.result && get.result.contents ? new TextDecoder().decode(get.result.contents) : ''); };
-    get.onerror = () => { db.close(); resolve(''); };
+    if (!db.objectStoreNames.contains('files')) { db.close(); resolve({}); return; }
+    const files = db.transaction('files').objectStore('files');
+    const keys = files.getAllKeys();
+    const values = files.getAll();
+    values.onsuccess = () => {
+      db.close();
+      const out = {};
+      keys.result.forEach((k, i) => { out[k] = new TextDecoder().decode(values.result[i]); });
+      resolve(out);
+    };
+    values.onerror = () => { db.close(); resolve({}); };
   };
 })`);
+const savedInStorage = async (tab) => (await storedFiles(tab))[SAVE] || '';
 const passedTutorial = (text) => /"passGuides":\{"0":true\}/.test(text);
 const noErrors = (tab) => assert.deepEqual(tab.errors, [], 'console errors');
 
@@ -212,5 +221,45 @@ test('the bot plays in the page as it does on the desktop', async () => {
     noErrors(tab);
   } finally {
     await tab.close();
+  }
+});
+
+test('a damaged save in an earlier build\'s storage is taken over and moved aside there', async () => {
+  const DAMAGED = '{"passGuides":{"0":tr';
+  const own = await launch();  // a profile of its own, where the game never ran
+  const tab = await openTab(own);
+  try {
+    // Earlier builds kept the saves through the file system's own IndexedDB mount.
+    await tab.goto(`${url}icon.svg`);
+    await tab.evaluate(`new Promise((resolve, reject) => {
+      const open = indexedDB.open('/saves', 21);
+      open.onupgradeneeded = () => open.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp');
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const tx = open.result.transaction('FILE_DATA', 'readwrite');
+        tx.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 33188,
+          contents: new TextEncoder().encode(${JSON.stringify(DAMAGED)}) }, '${SAVE}');
+        tx.oncomplete = () => { open.result.close(); resolve(true); };
+        tx.onabort = () => reject(tx.error);
+      };
+    })`);
+    tab.errors.length = 0;  // that page has no icon of its own
+    await tab.goto(url);
+    await waitNode(tab, 'con_Point01');
+    await until('the damaged save to be kept aside in the storage',
+      async () => (await storedFiles(tab))[`${SAVE}.damaged-1`] === DAMAGED, 5000);
+    assert.ok(tab.errors.length > 0 && tab.errors.every((e) => e.includes('is damaged')), tab.errors.join('\n'));
+    assert.notEqual((await storedFiles(tab))[SAVE], DAMAGED, 'the damaged file left its own name');
+    // The next start finds nothing damaged, and the copy aside is still the only one.
+    tab.errors.length = 0;
+    await tab.goto(url);
+    await waitNode(tab, 'con_Point01');
+    await waitFrames(tab, 30);
+    noErrors(tab);
+    const aside = Object.keys(await storedFiles(tab)).filter((p) => p.includes('.damaged-'));
+    assert.deepEqual(aside, [`${SAVE}.damaged-1`]);
+  } finally {
+    await tab.close().catch(() => {});
+    await own.close();
   }
 });

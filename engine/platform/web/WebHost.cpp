@@ -35,12 +35,6 @@ void RunFrameLoop(std::function<bool()> frame) {
   __builtin_unreachable();
 }
 
-void PersistSaves() {
-  EM_ASM({
-    if (Module["parveloPersist"]) Module["parveloPersist"]();
-  });
-}
-
 void SetQueryHandler(std::function<std::string(const std::string&)> answer) {
   g_answer = std::move(answer);
 }

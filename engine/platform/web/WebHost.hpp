@@ -1,5 +1,5 @@
-// The browser as host: it owns the frame loop, keeps the saves in its storage and
-// tells when the page goes out of sight. Only in the web build.
+// The browser as host: it owns the frame loop and tells when the page goes out of
+// sight (its storage is WebStorage.hpp). Only in the web build.
 #pragma once
 
 #include <functional>
@@ -10,10 +10,6 @@ namespace engine::web {
 // Hands the frame loop to the browser, which calls `frame` once for each frame it
 // draws until `frame` returns false. Never returns: the browser carries on from here.
 [[noreturn]] void RunFrameLoop(std::function<bool()> frame);
-
-// Writes the saves through to the browser's storage (the page coalesces calls that
-// come while a write is still going on).
-void PersistSaves();
 
 // Answers the page's questions about the running game (`Module.parveloQuery(text)`):
 // the browser tests find buttons and places through it.

@@ -1,0 +1,77 @@
+#include "WebStorage.hpp"
+
+#include <emscripten.h>
+
+#include <utility>
+
+// The page's side of the store (storage.pre.js). Each call hands one change over and
+// returns at once; the store applies the changes in the order they were made.
+// clang-format off
+EM_JS(void, engine_web_store_put, (const char* path, const char* data, unsigned size), {
+  Module.webStore.put(UTF8ToString(path), HEAPU8.slice(data, data + size));
+});
+EM_JS(void, engine_web_store_moved, (const char* from, const char* to), {
+  Module.webStore.moved(UTF8ToString(from), UTF8ToString(to));
+});
+EM_JS(void, engine_web_store_copied, (const char* to), {
+  Module.webStore.copied(UTF8ToString(to));
+});
+// The reason the store refused its last change, or "" while it takes them.
+EM_JS(void, engine_web_store_failure, (char* reason, unsigned size), {
+  stringToUTF8(Module.webStore.failure || "", reason, size);
+});
+// clang-format on
+
+namespace engine::web {
+
+namespace {
+
+class WebStorage final : public Storage {
+ public:
+  std::optional<std::string> ReadFile(const std::string& path, std::size_t maxBytes,
+                                      std::string* error) override {
+    return files_->ReadFile(path, maxBytes, error);
+  }
+
+  std::optional<std::string> MoveAside(const std::string& path, std::string* error) override {
+    auto moved = files_->MoveAside(path, error);
+    if (moved) engine_web_store_moved(path.c_str(), moved->c_str());
+    return moved;
+  }
+
+  std::optional<std::string> CopyAside(const std::string& path, std::string* error) override {
+    auto copied = files_->CopyAside(path, error);
+    if (copied) engine_web_store_copied(copied->c_str());
+    return copied;
+  }
+
+  bool MakeFolder(const std::string& dir, std::string* error) override {
+    return files_->MakeFolder(dir, error);
+  }
+
+ protected:
+  bool Write(const std::string& dir, const std::string& name, std::string_view text,
+             std::string* error) override {
+    // What the store said about the earlier changes, before this one is handed over.
+    char failure[256] = {};
+    engine_web_store_failure(failure, sizeof failure);
+    if (!files_->WriteFile(dir, name, text, error)) return false;
+    std::string path = dir + "/" + name;
+    engine_web_store_put(path.c_str(), text.data(), static_cast<unsigned>(text.size()));
+    if (failure[0] == '\0') return true;
+    if (error) *error = "the browser's storage does not keep it: " + std::string(failure);
+    return false;
+  }
+
+ private:
+  // The files themselves, in the in-memory file system.
+  std::unique_ptr<Storage> files_ = MakePosixStorage();
+};
+
+}  // namespace
+
+std::unique_ptr<Storage> MakeWebStorage() {
+  return std::make_unique<WebStorage>();
+}
+
+}  // namespace engine::web
