@@ -145,9 +145,13 @@ std::unique_ptr<engine::Platform> MakePlatform(const Options& o, std::ostream& e
     sdl.width = o.windowWidth;
     sdl.height = o.windowHeight;
   }
-  // Rasters of the pictures kept between runs, so a start need not draw them anew.
+  // Rasters of the pictures kept between runs, so a start need not draw them anew. Not
+  // in a browser: its files live in memory and go with the page, and writing them there
+  // only delays the first frame.
+#ifndef PARVELO_HAVE_WEB
   if (auto folder = engine::DiskRasterCache::DefaultFolder(); !folder.empty())
     sdl.rasterCache = std::make_shared<engine::DiskRasterCache>(folder);
+#endif
   std::string error;
   auto platform = engine::SdlPlatform::Create(sdl, &error);
   if (!platform) err << "parvelo: cannot open the game window: " << error << "\n";
