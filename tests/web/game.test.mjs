@@ -224,7 +224,7 @@ test('the bot plays in the page as it does on the desktop', async () => {
   }
 });
 
-test('a damaged save in an earlier build\'s storage is taken over and moved aside there', async () => {
+test('the browser\'s storage: a damaged save of an earlier build is taken over and moved aside, a refused save is told', async () => {
   const DAMAGED = '{"passGuides":{"0":tr';
   const own = await launch();  // a profile of its own, where the game never ran
   const tab = await openTab(own);
@@ -258,6 +258,17 @@ test('a damaged save in an earlier build\'s storage is taken over and moved asid
     noErrors(tab);
     const aside = Object.keys(await storedFiles(tab)).filter((p) => p.includes('.damaged-'));
     assert.deepEqual(aside, [`${SAVE}.damaged-1`]);
+
+    // A storage that stops taking the saves (here: the site's data cleared) fails the saves
+    // that follow, as a full disk would, and the game says so.
+    await tab.evaluate(`new Promise((resolve) => { indexedDB.deleteDatabase('parvelo').onsuccess = resolve; })`);
+    await tap(tab, 'con_Point01');
+    await tap(tab, 'btn_StartStage');
+    await layParcel(tab, [10, 0, 6]);
+    await tap(tab, 'btn_SendAway');
+    await layParcel(tab, [6, 0, 6]);
+    await until('a save to fail', () => tab.errors.some((e) => /IOTools: cannot save .*the browser's storage does not keep it/.test(e)));
+    assert.ok(tab.errors.every((e) => /(cannot keep|cannot save) .* in the browser's storage|does not keep it/.test(e)), tab.errors.join('\n'));
   } finally {
     await tab.close().catch(() => {});
     await own.close();

@@ -7,7 +7,7 @@
 // for another key is ignored (and replaced by the next store), never drawn.
 //
 // A backend takes any RasterCache: the desktop keeps rasters in files under the
-// user's cache folder, the browser in memory.
+// user's cache folder (a browser's files would go with the page: it keeps none).
 #pragma once
 
 #include <cstddef>

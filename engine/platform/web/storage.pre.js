@@ -47,7 +47,7 @@ Module['webStore'] = (function () {
   }
 
   function refused(path, error) {
-    var why = (error && (error.message || error.name)) || String(error || 'refused');
+    var why = ((error && (error.message || error.name)) || String(error || 'refused')).replace(/\.$/, '');
     if (store.failure !== why) console.error('cannot keep ' + path + ' in the browser\'s storage: ' + why);
     store.failure = why;
   }
