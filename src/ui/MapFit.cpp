@@ -1,6 +1,7 @@
 #include "ui/MapFit.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "engine/Fields.hpp"
@@ -11,6 +12,8 @@ void MapFit::Fields(engine::FieldVisitor& v) {
   v("art", art);
   v("roadIn", roadIn);
   v("roadOut", roadOut);
+  v("bandLow", bandLow);
+  v("bandHigh", bandHigh);
 }
 
 namespace {
@@ -52,5 +55,10 @@ void MapFit::Fit() {
     if (!piece) continue;
     piece->SetActive(roomLeft);
     if (roomLeft) Span(piece, below, half);
+  }
+  const float band = room / 2 - height * artScale / 2;
+  for (auto* scenery : {bandLow.Get(), bandHigh.Get()}) {
+    auto* rect = scenery ? scenery->GetComponent<engine::RectTransform>() : nullptr;
+    if (rect) scenery->SetActive(band >= rect->Size().y + std::abs(rect->AnchoredPosition().y));
   }
 }

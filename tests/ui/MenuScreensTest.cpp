@@ -661,6 +661,56 @@ INSTANTIATE_TEST_SUITE_P(Phones, TallPhone,
                                            Phone{{1080, 2340}, {0, 0, 140, 60}},
                                            Phone{{1080, 1920}, {0, 0, 100, 0}}));
 
+TEST_F(Menu, TheMapFillsTheRoomBetweenTheBarsAndItsRoadRunsToTheEdges) {
+  // A 16:9 phone, a tall one, a tall one with a notch, and a room shorter than the
+  // map's picture (a big notch on a 16:9 phone).
+  for (const Phone& phone :
+       {Phone{{1080, 1920}, {}}, Phone{{1080, 2340}, {}}, Phone{{1080, 2340}, {0, 0, 140, 60}},
+        Phone{{1080, 1920}, {0, 0, 260, 100}}}) {
+    SCOPED_TRACE(std::to_string(phone.screen.height) + " high, notch " +
+                 std::to_string(phone.safe.top));
+    screenAtStart = phone.screen;
+    safeAreaAtStart = phone.safe;
+    Start();
+    for (int chapter = 0; chapter < 3; ++chapter) {
+      if (chapter > 0) Tap("btn_NextChapter");
+      auto panel = ScreenRect(Find("con_StageSlotContainer/Ground"));
+      auto art = ScreenRect(Find("con_StageSlotContainer/Art"));
+      // No empty band: the map reaches to within a margin of both bars.
+      EXPECT_LE(ScreenRect(Find("MainUI/TopBar"))[1] - panel[3], 40);
+      EXPECT_LE(panel[1] - ScreenRect(Find("MainUI/ChapterBar"))[3], 40);
+      EXPECT_GE(art[1], panel[1] - 0.5f);
+      EXPECT_LE(art[3], panel[3] + 0.5f);
+      for (int p = 1; p <= 10; ++p) {
+        std::string point = "con_Point" + std::string(p < 10 ? "0" : "") + std::to_string(p);
+        auto slot = ScreenRect(Find("con_StageSlotContainer/" + point + "/StageSlot"));
+        EXPECT_GE(slot[1], panel[1]) << point;
+        EXPECT_LE(slot[3], panel[3]) << point;
+      }
+      const engine::Node* in = Find("con_StageSlotContainer/RoadIn");
+      const engine::Node* out = Find("con_StageSlotContainer/RoadOut");
+      if (art[1] > panel[1] + 3) {
+        // Room above and below the picture: the road runs on to the edges.
+        ASSERT_TRUE(in && out);
+        EXPECT_NEAR(ScreenRect(in)[1], panel[1], 0.5f);
+        EXPECT_NEAR(ScreenRect(in)[3], art[1] + 2, 0.5f) << "and joins the picture's road";
+        EXPECT_NEAR(ScreenRect(out)[3], panel[3], 0.5f);
+        EXPECT_NEAR(ScreenRect(out)[1], art[3] - 2, 0.5f);
+      } else if (art[1] < panel[1] + 0.5f) {
+        // A room shorter than the picture: it shrinks, whole, to fit.
+        EXPECT_NEAR(art[3] - art[1], panel[3] - panel[1], 1);
+        EXPECT_FALSE(in || out);
+      }
+    }
+    // The stage buttons take presses at their size on the screen.
+    Tap("btn_PrevChapter");
+    Tap("btn_PrevChapter");
+    Tap("con_Point01/StageSlot");
+    EXPECT_TRUE(Shown("StageWindow"));
+    Stop();
+  }
+}
+
 TEST_F(Menu, ProgressIsKeptAcrossARestartAndTheStartingGoldComesOnce) {
   Start();
   auto initGold = GameSettingTools::Instance().InitGold();
