@@ -9,8 +9,8 @@
 #include "ui/ConveyorBelt.hpp"
 #include "ui/DestorySelf.hpp"
 #include "ui/LiuHaiPingAdapt.hpp"
-#include "ui/MainUI.hpp"
 #include "ui/LocalText.hpp"
+#include "ui/MainUI.hpp"
 #include "ui/ParticleAutoScale.hpp"
 #include "ui/ParveloBlockUI.hpp"
 #include "ui/ParveloTips.hpp"
@@ -22,6 +22,7 @@
 #include "ui/StageGroup.hpp"
 #include "ui/StageSlot.hpp"
 #include "ui/StageUI.hpp"
+#include "ui/StageViewFit.hpp"
 #include "ui/StageWindow.hpp"
 #include "ui/TextSpacing.hpp"
 
@@ -45,6 +46,7 @@ void RegisterScreenComponents() {
   r.Register<ParveloUICtl>("ParveloUICtl");
   r.Register<ParveloTips>("ParveloTips");
   r.Register<StageUI>("StageUI");
+  r.Register<StageViewFit>("StageViewFit");
   r.Register<ParveloBlockUI>("ParveloBlockUI");
   r.Register<ButtonDown>("ButtonDown");
   r.Register<ConveyorBelt>("ConveyorBelt");
