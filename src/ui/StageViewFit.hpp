@@ -29,9 +29,9 @@ class Camera;
 class StageViewFit : public engine::Component {
  public:
   // Largest growth of the world view over the scene's own.
-  float maxZoom = 1.5f;
+  float maxZoom = 1.75f;
   // Share of the height the car cannot fill that goes to raising the belt.
-  float beltShare = 0.5f;
+  float beltShare = 0.6f;
   // World units kept free beside the widest car (body and cab included).
   float sidePad = 0.5f;
 
