@@ -101,6 +101,12 @@ test('a phone plays the first stage and keeps its progress', async (t) => {
       noErrors(tab);
     });
 
+    await t.test('the game keeps to the page\'s safe area, none on a phone without a notch', async () => {
+      assert.equal(await ask(tab, 'safe'), '0.00 0.00 0.00 0.00');
+      assert.ok(await tab.evaluate(`document.getElementById('parvelo-safe-area') !== null`), 'the insets were read');
+      noErrors(tab);
+    });
+
     await t.test('turning the phone resizes the canvas and letterboxes the game', async () => {
       const { Emulation } = tab.client;
       const portrait = await waitNode(tab, 'con_Point01');

@@ -41,6 +41,38 @@ void PersistSaves() {
   });
 }
 
+SafeInsets PageSafeArea() {
+  // A fixed, invisible probe padded by the insets: its computed padding is what
+  // the browser reports (0px without a notch or outside viewport-fit=cover).
+  auto side = [](int which) {
+    return static_cast<float>(EM_ASM_DOUBLE(
+        {
+          var probe = document.getElementById('parvelo-safe-area');
+          if (!probe) {
+            probe = document.createElement('div');
+            probe.id = 'parvelo-safe-area';
+            probe.style.cssText =
+                'position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;' +
+                'pointer-events:none;padding:env(safe-area-inset-top) ' +
+                'env(safe-area-inset-right) env(safe-area-inset-bottom) env(safe-area-inset-left)';
+            document.body.appendChild(probe);
+          }
+          var style = getComputedStyle(probe);
+          var names = [ 'paddingLeft', 'paddingRight', 'paddingTop', 'paddingBottom' ];
+          var v = parseFloat(style[names[$0]]);
+          return isFinite(v) && v > 0 ? v : 0;
+        },
+        which));
+  };
+  return {side(0), side(1), side(2), side(3)};
+}
+
+Vec2 PageSize() {
+  double w = EM_ASM_DOUBLE({ return Module['canvas'] ? Module['canvas'].clientWidth : 0; });
+  double h = EM_ASM_DOUBLE({ return Module['canvas'] ? Module['canvas'].clientHeight : 0; });
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
 void SetQueryHandler(std::function<std::string(const std::string&)> answer) {
   g_answer = std::move(answer);
 }
