@@ -58,14 +58,17 @@ engine::SafeInsets GameSafeArea(const engine::SdlPlatform& platform) {
           over(page.top, topLeft.y), over(page.bottom, size.y - bottomRight.y)};
 }
 
-// Gives the platform the page's safe area at the start and whenever the page changes size
-// (a turned phone, a browser bar that comes or goes).
+// Gives the platform the page's safe area at the start, whenever the page changes size
+// (a turned phone, a browser bar that comes or goes) and twice a second besides.
 class SafeAreaWatch final : public engine::FrameSystem {
  public:
   explicit SafeAreaWatch(engine::SdlPlatform& platform) : platform_(platform) { Update(); }
   void PointerEvents(const std::vector<engine::PlatformEvent>& events) override {
     for (const auto& e : events)
       if (e.type == engine::PlatformEvent::Type::Resize) return Update();
+  }
+  void Animation(const engine::FrameTime& time) override {
+    if (time.frame % 30 == 0) Update();
   }
 
  private:
