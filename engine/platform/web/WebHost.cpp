@@ -13,13 +13,14 @@ EM_JS(double, parvelo_safe_inset, (int which), {
   if (!probe) {
     probe = document.createElement('div');
     probe.id = 'parvelo-safe-area';
-    probe.style.cssText = 'position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;' +
+    probe.style.cssText =
+        'position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;' +
         'pointer-events:none;padding:env(safe-area-inset-top) env(safe-area-inset-right) ' +
         'env(safe-area-inset-bottom) env(safe-area-inset-left)';
     document.body.appendChild(probe);
   }
   var style = getComputedStyle(probe);
-  var names = ['paddingLeft', 'paddingRight', 'paddingTop', 'paddingBottom'];
+  var names = [ 'paddingLeft', 'paddingRight', 'paddingTop', 'paddingBottom' ];
   var v = parseFloat(style[names[which]]);
   return isFinite(v) && v > 0 ? v : 0;
 });
