@@ -11,6 +11,7 @@
 #include "ui/LiuHaiPingAdapt.hpp"
 #include "ui/LocalText.hpp"
 #include "ui/MainUI.hpp"
+#include "ui/MapFit.hpp"
 #include "ui/ParticleAutoScale.hpp"
 #include "ui/ParveloBlockUI.hpp"
 #include "ui/ParveloTips.hpp"
@@ -52,6 +53,7 @@ void RegisterScreenComponents() {
   r.Register<ConveyorBelt>("ConveyorBelt");
   r.Register<MainUI>("MainUI");
   r.Register<StageGroup>("StageGroup");
+  r.Register<MapFit>("MapFit");
   r.Register<StageSlot>("StageSlot");
   r.Register<StageWindow>("StageWindow");
   r.Register<PauseWindow>("PauseWindow");
