@@ -51,7 +51,8 @@ void SdlRenderer::MakeTargets() {
   layer_ = nullptr;
   layerValid_ = false;
   layerList_ = DrawList();
-  lastShared_ = 0;
+  layerCalls_.clear();
+  stillFor_.clear();
   for (auto*& t : targets_) {
     if (t) SDL_DestroyTexture(t);
     t = nullptr;
@@ -172,7 +173,10 @@ void SdlRenderer::EndFrame() {
   const double t0 = ThreadCpuMs();
   Rasterise(frames_.Current(), whole ? nullptr : &plan.part, plan.hidden);
   drawingCpuMs_ += ThreadCpuMs() - t0;
-  if (!whole) ++framesInPart_;
+  if (!whole) {
+    ++framesInPart_;
+    stillFor_.clear();  // counted between frames drawn whole
+  }
   lastDrawCalls_ = drawCalls_;
   ++framesRasterised_;
   pending_ = true;
@@ -196,8 +200,22 @@ void SdlRenderer::BeginTarget(SDL_Texture* target, Color clear) {
 void SdlRenderer::Rasterise(const DrawList& frame, const PixelBox* part,
                             const std::vector<bool>& hidden) {
   drawCalls_ = 0;
+  skip_ = hidden;
+  const bool fromLayer = !part && UseLayer(frame, *facts_, skip_);
   BeginTarget(targets_[frames_.Target()], frame.Clear());
-  if (!part) {
+  if (fromLayer) {
+    // The layer fills the game area: only the bars around it are cleared.
+    const SDL_Rect bars[4] = {{0, 0, windowW_, area_.y},
+                              {0, area_.y + area_.h, windowW_, windowH_ - area_.y - area_.h},
+                              {0, area_.y, area_.x, area_.h},
+                              {area_.x + area_.w, area_.y, windowW_ - area_.x - area_.w, area_.h}};
+    for (const SDL_Rect& bar : bars)
+      if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+    ApplyFrameState();
+    SDL_Rect to{0, 0, area_.w, area_.h};
+    SDL_RenderCopy(renderer_, layer_, nullptr, &to);
+    ++framesFromLayer_;
+  } else if (!part) {
     SDL_RenderClear(renderer_);
     ApplyFrameState();
   } else {
@@ -207,13 +225,7 @@ void SdlRenderer::Rasterise(const DrawList& frame, const PixelBox* part,
     SDL_RenderSetClipRect(renderer_, &r);
     SDL_RenderFillRect(renderer_, &r);
   }
-  std::size_t first = part ? 0 : UseLayer(frame);
-  if (first > 0) {
-    SDL_Rect to{0, 0, area_.w, area_.h};
-    SDL_RenderCopy(renderer_, layer_, nullptr, &to);
-    ++framesFromLayer_;
-  }
-  DrawCalls(frame, first, frame.Commands().size(), part, &hidden);
+  DrawCalls(frame, 0, frame.Commands().size(), part, &skip_);
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
@@ -243,38 +255,6 @@ bool SdlRenderer::NoteSizes(const DrawList& frame) {
   sizes_ = std::move(now);
   resizing_ = std::move(resizing);
   return stopped;
-}
-
-std::size_t SdlRenderer::UseLayer(const DrawList& frame) {
-  // Fewer calls than this are not worth a full-area copy.
-  constexpr std::size_t kLeast = 4;
-  const DrawList* previous = frames_.Previous();
-  const std::size_t shared = previous ? DrawList::SharedStart(frame, *previous) : 0;
-  const std::size_t still = std::min(shared, lastShared_);  // the same for three frames
-  lastShared_ = shared;
-  const std::size_t held = layerList_.Commands().size();
-  layerValid_ = layerValid_ && held > 0 && DrawList::SharedStart(frame, layerList_) >= held;
-  if (still >= kLeast && (!layerValid_ || still >= held + kLeast)) {
-    if (!layer_) {
-      layer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                 area_.w, area_.h);
-      if (!layer_) return 0;
-      SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
-    }
-    // Drawn as into the frame: the same clear, the same calls, none left out
-    // (what hides them now may be gone in a later frame).
-    BeginTarget(layer_, frame.Clear());
-    SDL_RenderClear(renderer_);
-    DrawCalls(frame, 0, still, nullptr, nullptr);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderTarget(renderer_, targets_[frames_.Target()]);
-    ApplyFrameState();
-    layerList_ = frame;
-    layerList_.Truncate(still);
-    layerValid_ = true;
-    ++layersMade_;
-  }
-  return layerValid_ ? layerList_.Commands().size() : 0;
 }
 
 void SdlRenderer::DrawCalls(const DrawList& frame, std::size_t first, std::size_t end,
