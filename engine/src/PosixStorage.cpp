@@ -23,6 +23,28 @@ bool Storage::WriteFile(const std::string& dir, const std::string& name, std::st
   return true;
 }
 
+bool Storage::WriteCacheFile(const std::string& dir, const std::string& name, std::string_view text,
+                             std::string* error) {
+  if (!WriteCache(dir, name, text, error)) return false;
+  WrittenHook hook;
+  {
+    std::lock_guard lock(hookMutex_);
+    hook = written_;
+  }
+  if (hook) hook(dir + "/" + name);
+  return true;
+}
+
+std::vector<Storage::CacheEntry> Storage::ListCacheFiles(const std::string&) {
+  return {};
+}
+
+void Storage::TouchCacheFile(const std::string&) {}
+
+bool Storage::RemoveCacheFile(const std::string&) {
+  return false;
+}
+
 void Storage::OnWritten(WrittenHook hook) {
   std::lock_guard lock(hookMutex_);
   written_ = std::move(hook);
@@ -217,9 +239,45 @@ class PosixStorage final : public Storage {
     return false;
   }
 
+ public:
+  std::vector<CacheEntry> ListCacheFiles(const std::string& dir) override {
+    std::vector<CacheEntry> out;
+    std::error_code ec;
+    namespace fs = std::filesystem;
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+      struct stat st {};
+      if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      out.push_back(
+          {it->path().filename().string(), static_cast<std::uintmax_t>(st.st_size),
+           static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec});
+    }
+    return out;
+  }
+
+  void TouchCacheFile(const std::string& path) override {
+    ::utimensat(AT_FDCWD, path.c_str(), nullptr, AT_SYMLINK_NOFOLLOW);
+  }
+
+  bool RemoveCacheFile(const std::string& path) override {
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+  }
+
  protected:
   bool Write(const std::string& dir, const std::string& name, std::string_view text,
              std::string* error) override {
+    return Replace(dir, name, text, error, true);
+  }
+  bool WriteCache(const std::string& dir, const std::string& name, std::string_view text,
+                  std::string* error) override {
+    return Replace(dir, name, text, error, false);
+  }
+
+ private:
+  // Temporary file, written whole, renamed over the old one; `flush`: each step reaches
+  // the disk before the next.
+  bool Replace(const std::string& dir, const std::string& name, std::string_view text,
+               std::string* error, bool flush) {
     std::string target = dir + "/" + name;
     std::string temp = target + std::string(kTempSuffix);
     auto fail = [&](const std::string& step, const std::string& why) {
@@ -245,8 +303,8 @@ class PosixStorage final : public Storage {
       ::unlink(temp.c_str());
       return fail("cannot write " + temp, Reason(err));
     }
-    int synced;
-    while ((synced = ::fsync(fd)) != 0 && errno == EINTR) {
+    int synced = 0;
+    while (flush && (synced = ::fsync(fd)) != 0 && errno == EINTR) {
     }
     if (synced != 0) {
       int err = errno;
@@ -264,7 +322,7 @@ class PosixStorage final : public Storage {
       ::unlink(temp.c_str());
       return fail("cannot replace it with " + temp, Reason(err));
     }
-    SyncFolder(dir);
+    if (flush) SyncFolder(dir);
     return true;
   }
 };
