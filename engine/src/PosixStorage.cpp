@@ -14,24 +14,23 @@ namespace engine {
 bool Storage::WriteFile(const std::string& dir, const std::string& name, std::string_view text,
                         std::string* error) {
   if (!Write(dir, name, text, error)) return false;
+  Written(dir + "/" + name);
+  return true;
+}
+
+void Storage::Written(const std::string& path) {
   WrittenHook hook;
   {
     std::lock_guard lock(hookMutex_);
     hook = written_;
   }
-  if (hook) hook(dir + "/" + name);
-  return true;
+  if (hook) hook(path);
 }
 
 bool Storage::WriteCacheFile(const std::string& dir, const std::string& name, std::string_view text,
                              std::string* error) {
   if (!WriteCache(dir, name, text, error)) return false;
-  WrittenHook hook;
-  {
-    std::lock_guard lock(hookMutex_);
-    hook = written_;
-  }
-  if (hook) hook(dir + "/" + name);
+  Written(dir + "/" + name);
   return true;
 }
 

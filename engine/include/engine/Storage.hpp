@@ -93,6 +93,7 @@ class Storage {
   }
 
  private:
+  void Written(const std::string& path);  // runs the hook
   std::mutex hookMutex_;
   WrittenHook written_;
 };
