@@ -271,7 +271,8 @@ TEST_F(SdlRedraw, FramesDrawnInPartMatchFramesDrawnWhole) {
     std::function<void()> change;
     bool inPart;
   } steps[] = {
-      {"the timer ticks", [&] { p.timer.text = "0:28:43"; }, false},
+      // With two targets, the second one has no frame yet: it is drawn whole.
+      {"the timer ticks", [&] { p.timer.text = "0:28:43"; }, R().Targets() == 1},
       {"and again", [&] { p.timer.text = "0:28:44"; }, true},
       {"the ball moves by a fraction",
        [&] {
@@ -347,7 +348,7 @@ TEST_F(SdlRedraw, FramesDrawnInPartMatchFramesDrawnWhole) {
     p.timer.text = tick;
     frame();
   }
-  EXPECT_EQ(R().FramesRasterisedInPart(), 2u);
+  EXPECT_EQ(R().FramesRasterisedInPart(), R().Targets() == 1 ? 3u : 2u);
   matchesWhole("pillarboxed");
 
   // A part that would cut through a scaled picture: drawn whole on this renderer.

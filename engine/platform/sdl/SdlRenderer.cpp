@@ -19,11 +19,11 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, int windowW, int windowH, SdlTe
       textures_(std::make_unique<Textures>(renderer, textureCacheBytes)),
       text_(std::make_unique<Text>(*this, std::move(text))),
       facts_(std::make_unique<Facts>(*this)) {
-  WindowResized(windowW, windowH);
-  circle_ = MakeHoleMask(renderer_);
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
   softwareClips_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  WindowResized(windowW, windowH);
+  circle_ = MakeHoleMask(renderer_);
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -63,7 +63,13 @@ void SdlRenderer::MakeTargets() {
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
   if (!(info.flags & SDL_RENDERER_TARGETTEXTURE)) return;  // drawn straight to the window
-  for (auto*& t : targets_) {
+  // A device may still be reading the frame shown when the next one is drawn, so
+  // frames go into two targets in turn. SDL's software renderer has copied the
+  // frame into the window by then: one target is enough, and a frame's worth of
+  // memory less.
+  const int count = softwareClips_ ? 1 : 2;
+  for (int i = 0; i < count; ++i) {
+    SDL_Texture*& t = targets_[i];
     t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, windowW_,
                           windowH_);
     if (!t) {
@@ -77,7 +83,7 @@ void SdlRenderer::MakeTargets() {
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
   }
-  frames_.Reset(2);
+  frames_.Reset(count);
 }
 
 void SdlRenderer::DeviceReset() {

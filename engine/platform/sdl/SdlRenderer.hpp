@@ -105,6 +105,8 @@ class SdlRenderer final : public Renderer {
   // Of those rasterised, the frames drawn again only where they changed.
   std::size_t FramesRasterisedInPart() const { return framesInPart_; }
   std::size_t FramesPresented() const { return framesPresented_; }
+  // Off-window targets frames are drawn into in turn (0: drawn straight to the window).
+  int Targets() const { return (targets_[0] != nullptr) + (targets_[1] != nullptr); }
   // Frames drawn whole that started from the still layer, and layers made.
   std::size_t FramesFromLayer() const { return framesFromLayer_; }
   std::size_t LayersMade() const { return layersMade_; }
