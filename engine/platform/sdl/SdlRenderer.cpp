@@ -172,6 +172,7 @@ void SdlRenderer::EndFrame() {
   if (!inFrame_) return;
   inFrame_ = false;
   ++framesFinished_;
+  textures_->NextFrame();
   if (NoteSizes(frames_.Recording())) forceDraw_ = true;
   const RedrawPlan& plan = frames_.Finish(forceDraw_, *facts_);
   if (plan.kind == RedrawPlan::Kind::Skip) return;
@@ -207,7 +208,11 @@ void SdlRenderer::Rasterise(const DrawList& frame, const PixelBox* part,
                             const std::vector<bool>& hidden) {
   drawCalls_ = 0;
   skip_ = hidden;
+  const std::size_t layers = layersMade_;
   const bool fromLayer = !part && UseLayer(frame, *facts_, skip_);
+  // Every call of this frame asks for its picture now (a layer made anew draws
+  // its calls too): pictures of screens left behind can go.
+  const bool everyCall = !part && (!fromLayer || layersMade_ > layers);
   BeginTarget(targets_[frames_.Target()], frame.Clear());
   if (fromLayer) {
     // The layer fills the game area: only the bars around it are cleared.
@@ -233,6 +238,7 @@ void SdlRenderer::Rasterise(const DrawList& frame, const PixelBox* part,
   }
   DrawCalls(frame, 0, frame.Commands().size(), part, &skip_);
   SDL_RenderSetClipRect(renderer_, nullptr);
+  if (everyCall) textures_->DropUnused(keepUnusedSeconds_);
 }
 
 bool SdlRenderer::NoteSizes(const DrawList& frame) {

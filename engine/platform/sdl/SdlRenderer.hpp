@@ -91,6 +91,9 @@ class SdlRenderer final : public Renderer {
   // and not drawn; the reason was logged once).
   bool FontReady() const;
   CacheStats Stats() const;
+  // Pictures that a frame drawn whole (every call drawn by itself) does not
+  // draw, and that nothing drew in this many seconds, are freed then.
+  void KeepUnusedPictures(double seconds) { keepUnusedSeconds_ = seconds; }
   // Quads and text lines drawn in the last finished frame (for a frame that
   // matched the one before, that frame's count; for a frame drawn in part,
   // what was drawn again).
@@ -181,6 +184,7 @@ class SdlRenderer final : public Renderer {
   std::size_t layersMade_ = 0, framesFromLayer_ = 0;
   std::size_t framesFinished_ = 0, framesRasterised_ = 0, framesPresented_ = 0, framesInPart_ = 0;
   double drawingCpuMs_ = 0;
+  double keepUnusedSeconds_ = 2;
 };
 
 }  // namespace engine
