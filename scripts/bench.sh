@@ -50,8 +50,9 @@ runs=9
 mkdir -p "$work/start"
 export XDG_CACHE_HOME="$work/cache"
 SDL_VIDEODRIVER=offscreen "$game" --data-dir "$work/start" --frames 1 > /dev/null  # saves made once
-# "wall cpu rss status first_frame" -> "first_frame_ms shutdown_ms cpu_ms"
-startup_fields() { awk '{ print $5 * 1000, ($1 - $5) * 1000, $2 * 1000 }'; }
+# "wall cpu rss status first_frame first_frame_cpu"
+#   -> "first_frame_ms shutdown_ms cpu_ms first_frame_cpu_ms"
+startup_fields() { awk '{ print $5 * 1000, ($1 - $5) * 1000, $2 * 1000, $6 * 1000 }'; }
 for _ in $(seq $runs); do
   SDL_VIDEODRIVER=offscreen "${measure[@]}" /dev/null "$game" --data-dir "$work/start" --frames 1 |
     startup_fields >> "$work/start.game"
@@ -70,6 +71,9 @@ note startup_cold_cpu_ms "$(column "$work/start.cold" 3)"
 note startup_floor_ms "$(column "$work/start.floor" 1)"
 note startup_floor_shutdown_ms "$(column "$work/start.floor" 2)"
 note startup_floor_cpu_ms "$(column "$work/start.floor" 3)"
+note startup_first_cpu_ms "$(column "$work/start.game" 4)"
+note startup_cold_first_cpu_ms "$(column "$work/start.cold" 4)"
+note startup_floor_first_cpu_ms "$(column "$work/start.floor" 4)"
 
 # ---------------------------------------------------------------- frame cost
 say "frame cost"
@@ -226,6 +230,10 @@ row("launch to the first menu frame shown (offscreen, median of 9)", ms(s), f"fl
 c = f["startup_cold_ms"]
 row("  the same with an empty raster cache (a first start)", ms(c), f"floor program {ms(sf)}",
     f"{c / sf:.1f}x floor", "-", None)
+fc, fcf = f["startup_first_cpu_ms"], f["startup_floor_first_cpu_ms"]
+row("  CPU from launch to that frame (cached / empty cache)",
+    f"{ms(fc)} / {ms(f['startup_cold_first_cpu_ms'])}", f"floor program {ms(fcf)}",
+    f"{fc / fcf:.1f}x floor", "-", None)
 cpu, cpuf = f["startup_cpu_ms"], f["startup_floor_cpu_ms"]
 row("  CPU from launch to exit (cached / empty cache)", f"{ms(cpu)} / {ms(f['startup_cold_cpu_ms'])}",
     f"floor program {ms(cpuf)}", f"{cpu / cpuf:.1f}x floor", "-", None)

@@ -2,7 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -132,19 +134,27 @@ class PosixStorage final : public Storage {
       return std::nullopt;
     };
     if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return tooLarge();
-    std::string text;
-    char buffer[16384];
+    // Read straight into the text, sized for the file and a byte more, so that a
+    // file that grew meanwhile is noticed.
+    const std::size_t limit = maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1;
+    std::string text(std::min(static_cast<std::size_t>(st.st_size) + 1, limit), '\0');
+    std::size_t got = 0;
     for (;;) {
-      ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (got == text.size()) {
+        if (got >= limit) return tooLarge();  // grew
+        text.resize(std::min(std::max<std::size_t>(got * 2, 16384), limit));
+      }
+      ssize_t n = ::read(fd, text.data() + got, text.size() - got);
       if (n < 0) {
         if (errno == EINTR) continue;
         Set(error, Reason(errno));
         return std::nullopt;
       }
       if (n == 0) break;
-      if (text.size() + static_cast<std::size_t>(n) > maxBytes) return tooLarge();  // grew
-      text.append(buffer, static_cast<std::size_t>(n));
+      got += static_cast<std::size_t>(n);
     }
+    if (got > maxBytes) return tooLarge();
+    text.resize(got);
     return text;
   }
 

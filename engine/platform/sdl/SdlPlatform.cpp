@@ -334,10 +334,14 @@ namespace {
 void MarkFirstFrame() {
   const char* file = std::getenv("PARVELO_FIRST_FRAME_MARK");
   if (!file || !*file) return;
-  timespec t{};
+  // The moment, and the CPU time the process has used until then.
+  timespec t{}, cpu{};
   clock_gettime(CLOCK_MONOTONIC, &t);
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
   if (std::FILE* f = std::fopen(file, "w")) {
-    std::fprintf(f, "%.6f\n", static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9);
+    std::fprintf(f, "%.6f %.6f\n",
+                 static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9,
+                 static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9);
     std::fclose(f);
   }
 }

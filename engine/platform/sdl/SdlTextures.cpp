@@ -147,8 +147,11 @@ const CachedTexture* SdlRenderer::Textures::Get(const Sprite& sprite, float draw
     *error = "sprite " + sprite.Path() + " (" + file + "): cannot be drawn: " + why;
     return nullptr;
   }
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
+  SDL_Surface* rgba = loaded;  // rasters come as RGBA already
+  if (loaded->format->format != SDL_PIXELFORMAT_RGBA32) {
+    rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+  }
   if (!rgba) {
     *error = "sprite " + sprite.Path() + " (" + file + "): " + SDL_GetError();
     return nullptr;
