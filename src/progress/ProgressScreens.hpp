@@ -15,6 +15,9 @@ struct StageItem;
 class PlayerDataView : public net::quillfen::Declared<PlayerDataView> {
  public:
   virtual void ReflashPlayerData() = 0;
+  // Runs `then` once the gold that just came in has been seen arriving, at once
+  // when none is on its way; the player's presses wait until then.
+  virtual void AfterRewardShown(std::function<void()> then) = 0;
 
  protected:
   ~PlayerDataView() = default;

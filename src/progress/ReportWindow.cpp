@@ -8,6 +8,7 @@
 #include "data/UserLevelTools.hpp"
 #include "engine/Fields.hpp"
 #include "engine/Log.hpp"
+#include "engine/RectTransform.hpp"
 #include "framework/AudioMgr.hpp"
 #include "framework/IOTools.hpp"
 #include "framework/MonoTools.hpp"
@@ -110,6 +111,7 @@ void ReportWindow::ShowWinPanel() {
   const StageItem* stage = game ? game->PlayedStage() : nullptr;
   currentXp = stage ? stage->xp : 0;
   GetXP();
+  FitRows();
 }
 
 void ReportWindow::ShowLosePanel() {
@@ -134,6 +136,33 @@ void ReportWindow::ShowLosePanel() {
     }
   SetText(txt_LoseReason, why ? StringTools::Instance().Text(why) : std::string());
   ScheduleGold(StageCoins(0));
+  FitRows();
+}
+
+void ReportWindow::FitRows() {
+  auto rectOf = [](Node* node) {
+    return node ? node->GetComponent<engine::RectTransform>() : nullptr;
+  };
+  auto* frame = rectOf(GetNode()->FindDeep(frameName));
+  auto* levelRow = rectOf(GetNode()->FindDeep(levelRowName));
+  auto* goldRow = rectOf(GetSavedComponent<Node>(con_Public));
+  auto* levelUpRow = rectOf(GetSavedComponent<Node>(con_CoinLevelUp));
+  auto* win = GetSavedComponent<Node>(con_Win);
+  if (!frame || !levelRow || !goldRow || !levelUpRow || !win) return;
+  if (!rowsRead) {
+    rowsRead = true;
+    frameHeight = frame->SizeDelta().y;
+    levelRowAt = levelRow->AnchoredPosition();
+    goldRowAt = goldRow->AnchoredPosition();
+    levelUpPitch = goldRowAt.y - levelUpRow->AnchoredPosition().y;
+  }
+  // The lose report writes its reason where the level-up row would be.
+  const float cut = win->ActiveSelf() && !isShowLevelUp ? levelUpPitch : 0;
+  frame->SizeDelta({frame->SizeDelta().x, frameHeight - cut});
+  // The frame shrinks about its middle: the rows above the cut keep their distance
+  // from its top, the buttons theirs from its bottom.
+  levelRow->AnchoredPosition({levelRowAt.x, levelRowAt.y - cut / 2});
+  goldRow->AnchoredPosition({goldRowAt.x, goldRowAt.y - cut / 2});
 }
 
 void ReportWindow::ScheduleGold(std::int64_t gold) {

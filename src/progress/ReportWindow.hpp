@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/Math.hpp"
 #include "engine/Tween.hpp"
 #include "framework/UIBase.hpp"
 #include "progress/ReportType.hpp"
@@ -27,6 +28,10 @@ class ReportWindow : public net::quillfen::UIBase {
   std::string txt_LevelUpCoin = "txt_LevelUpCoin";
   std::string txt_LoseReason = "txt_LoseReason";  // why the stage was lost
   std::string img_Star = "img_Star";              // + 1..3: one lit star per heart kept
+  // The window's frame and the level row above the gold (plain node names): a win
+  // without a level-up closes up over the level-up row's place.
+  std::string frameName = "Frame";
+  std::string levelRowName = "Level";
 
   std::int64_t currentXp = 0;  // experience of this result not yet in the player record
   float getXpTime = 2;         // seconds of one bar animation
@@ -55,8 +60,14 @@ class ReportWindow : public net::quillfen::UIBase {
   void PayGold();
   void LevelUp(std::int64_t playerXP, std::int64_t* upgradeRequire);
   void ShowExp(float v, std::int64_t levelXP);
+  // Sizes the frame to the rows this result shows.
+  void FitRows();
 
   std::int32_t goldTask = -1;  // the pending gold step, or -1
   std::int64_t pendingGold = 0;
   engine::TweenHandle xpTween;
+  // The frame's height and the rows' places as the template has them, read once.
+  bool rowsRead = false;
+  float frameHeight = 0, levelUpPitch = 0;
+  engine::Vec2 levelRowAt{}, goldRowAt{};
 };

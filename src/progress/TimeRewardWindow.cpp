@@ -52,7 +52,14 @@ void TimeRewardWindow::Collect(int times) {
 
 void TimeRewardWindow::GetTimeReword() {
   Collect(1);
-  if (auto* ads = RewardedVideos::Current()) ads->ShowAdFullScan();
+  // The full-screen video follows once the player has seen the gold arrive.
+  auto advert = [] {
+    if (auto* ads = RewardedVideos::Current()) ads->ShowAdFullScan();
+  };
+  if (auto* menu = PlayerDataView::Current())
+    menu->AfterRewardShown(advert);
+  else
+    advert();
 }
 
 void TimeRewardWindow::GetTimeRewordDouble() {

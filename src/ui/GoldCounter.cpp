@@ -18,10 +18,20 @@ void GoldCounter::Write(std::int64_t gold) {
     label->SetText(net::quillfen::GoldFormatTools::Instance().GetNumberFormat(gold));
 }
 
-void GoldCounter::Show(std::int64_t gold) {
-  const bool grew =
-      target_ >= 0 && gold > target_ && label_ && label_->GetNode()->ActiveInHierarchy();
-  const std::int64_t from = shown_ < 0 ? gold : shown_;
+float GoldCounter::SecondsLeft() const {
+  return count_.IsActive() ? countLeft_ : 0.0f;
+}
+
+void GoldCounter::Show(std::int64_t gold, bool seen) {
+  if (!label_ || !seen) {
+    // Nobody sees the counter: the label keeps what the player last saw.
+    target_ = gold;
+    return;
+  }
+  // The same amount again while it counts up: the count goes on.
+  if (gold == target_ && count_.IsActive()) return;
+  const bool grew = shown_ >= 0 && gold > shown_;
+  const std::int64_t from = shown_;
   target_ = gold;
   count_.Kill();
   if (!grew) {
@@ -32,12 +42,14 @@ void GoldCounter::Show(std::int64_t gold) {
   // The number counts up once the first coins land.
   auto* self = this;
   engine::Weak<engine::Text> alive = label_;
+  constexpr float kTotal = kCountSeconds + kFlightSeconds;
+  countLeft_ = kTotal;
   count_ = engine::Tweens::Float(
-      0, 1, kCountSeconds + kFlightSeconds,
+      0, 1, kTotal,
       [self, alive, from, gold](float t) {
         if (!alive) return;
-        float k = std::clamp(
-            (t * (kCountSeconds + kFlightSeconds) - kFlightSeconds) / kCountSeconds, 0.0f, 1.0f);
+        self->countLeft_ = (1 - t) * kTotal;
+        float k = std::clamp((t * kTotal - kFlightSeconds) / kCountSeconds, 0.0f, 1.0f);
         self->Write(from +
                     static_cast<std::int64_t>(std::llround(static_cast<double>(gold - from) * k)));
       },

@@ -11,6 +11,7 @@
 #include "framework/EventKey.hpp"
 #include "framework/GoldFormatTools.hpp"
 #include "framework/ResourceLoadTools.hpp"
+#include "framework/TimerTools.hpp"
 #include "progress/DailyDelivery.hpp"
 #include "progress/KnapsackCtl.hpp"
 #include "progress/PlayerDataCtl.hpp"
@@ -111,13 +112,32 @@ void MainUI::ReflashPlayerData() {
   const UserLevel* row = progress.GetUserLevelItemByLevel();
   SetText(txt_Name,
           row ? StringTools::Instance().Row("level", row->level, row->designation) : std::string());
-  // Gold that came in while the menu shows flies into the counter and counts up.
-  goldCounter_.Show(KnapsackCtl::Instance().GetItemNum(KnapsackCtl::GoldID));
+  // Gold that came in flies into the counter and counts up: at once while the menu
+  // shows, when it shows again while it was hidden (this runs as the menu is
+  // switched on, before its children are).
+  goldCounter_.Show(KnapsackCtl::Instance().GetItemNum(KnapsackCtl::GoldID),
+                    GetNode()->ActiveInHierarchy());
   // "1000.00K" and the like are wider than the bar: the amount stays on one line.
   if (auto* coin = GetSavedComponent<engine::Text>(txt_coin)) {
     if (coinFontSize <= 0) coinFontSize = coin->FontSize();
     FitTextOnOneLine(*coin, coinFontSize);
   }
+}
+
+void MainUI::AfterRewardShown(std::function<void()> then) {
+  const float wait = goldCounter_.SecondsLeft();
+  if (wait <= 0 || !GetNode()->ActiveInHierarchy()) {
+    if (then) then();
+    return;
+  }
+  auto ui = ParveloUICtl::Instance();
+  if (ui) ui->ShowControlMask();
+  net::quillfen::TimerTools::Instance().AddTimeTask(
+      [then = std::move(then)] {
+        if (auto later = ParveloUICtl::Instance()) later->HideControlMask();
+        if (then) then();
+      },
+      wait + kRewardSeenPause, net::quillfen::TimeUnit::Second, 1);
 }
 
 void MainUI::ReflashStageData() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ class MainUI : public net::quillfen::UIBase, public PlayerDataView {
 
   // Level, title and gold texts.
   void ReflashPlayerData() override;
+  void AfterRewardShown(std::function<void()> then) override;
+  // A short beat after the count before what follows covers the menu.
+  static constexpr float kRewardSeenPause = 0.3f;
 
   // The chapter panels in map order, and the one shown.
   const std::vector<engine::Weak<StageGroup>>& Chapters() const { return chapters; }

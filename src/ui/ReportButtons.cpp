@@ -6,6 +6,7 @@
 #include "engine/Widgets.hpp"
 #include "progress/PlayerDataCtl.hpp"
 #include "stage/GameCtl.hpp"
+#include "ui/MainUI.hpp"
 #include "ui/ParveloUICtl.hpp"
 #include "ui/StageUI.hpp"
 
@@ -56,6 +57,13 @@ void UIGoNext::Next() {
   HideReport();
   ShowMainUI();
   if (auto ui = ParveloUICtl::Instance()) ui->ShowStageWindow(next);
-  if (progress.GetCurrentStage() > 4)
+  if (progress.GetCurrentStage() <= 4) return;
+  auto advert = [] {
     if (auto ads = AdsCtl::Instance()) ads->ShowAdFullScan();
+  };
+  // Gold the report paid counts up on the menu before the video covers it.
+  if (auto* menu = MainUI::Instance())
+    menu->AfterRewardShown(advert);
+  else
+    advert();
 }

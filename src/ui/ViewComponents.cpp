@@ -9,8 +9,9 @@
 #include "ui/ConveyorBelt.hpp"
 #include "ui/DestorySelf.hpp"
 #include "ui/LiuHaiPingAdapt.hpp"
-#include "ui/MainUI.hpp"
 #include "ui/LocalText.hpp"
+#include "ui/MainUI.hpp"
+#include "ui/MapFit.hpp"
 #include "ui/ParticleAutoScale.hpp"
 #include "ui/ParveloBlockUI.hpp"
 #include "ui/ParveloTips.hpp"
@@ -50,6 +51,7 @@ void RegisterScreenComponents() {
   r.Register<ConveyorBelt>("ConveyorBelt");
   r.Register<MainUI>("MainUI");
   r.Register<StageGroup>("StageGroup");
+  r.Register<MapFit>("MapFit");
   r.Register<StageSlot>("StageSlot");
   r.Register<StageWindow>("StageWindow");
   r.Register<PauseWindow>("PauseWindow");

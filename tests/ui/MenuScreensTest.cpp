@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 
 #include "MenuTestSupport.hpp"
@@ -12,13 +13,16 @@
 #include "data/StageTools.hpp"
 #include "data/StringTools.hpp"
 #include "engine/Application.hpp"
+#include "engine/Canvas.hpp"
 #include "engine/Json.hpp"
+#include "engine/RectTransform.hpp"
 #include "progress/KnapsackCtl.hpp"
 #include "progress/PlayerDataCtl.hpp"
 #include "progress/ReportWindow.hpp"
 #include "progress/TimeRewordCtl.hpp"
 #include "stage/GameCtl.hpp"
 #include "ui/GoldCounter.hpp"
+#include "ui/MainUI.hpp"
 #include "ui/StageUI.hpp"
 #include "ui/StageWindow.hpp"
 
@@ -337,12 +341,20 @@ TEST_P(NextStage, OpensTheWindowAfterTheHighestPassedStage_FromStageFiveWithAnAd
   StartFromMap("con_Point01");
   Seconds(2.5);
   Win(3, 0);
+  Seconds(1.2);  // the report pays its gold
   Tap("btn_WinNext");
   EXPECT_TRUE(Shown("MainUI"));
   ASSERT_TRUE(Shown("StageWindow"));
   EXPECT_EQ(TextOf("StageWindow/txt_StageName"),
             StageTools::Instance().GetStageItem(GetParam().passed + 1)->name);
+  // The gold the report paid counts up on the menu first; the video waits for it.
+  EXPECT_TRUE(Shown("FlyingCoin"));
+  EXPECT_FALSE(fullScreen->Shown());
+  Seconds(GoldCounter::kFlightSeconds + GoldCounter::kCountSeconds + MainUI::kRewardSeenPause +
+          0.1);
+  EXPECT_EQ(TextOf("MainUI/txt_coin"), std::to_string(Gold()));
   EXPECT_EQ(fullScreen->Shown(), GetParam().advertised);
+  EXPECT_FALSE(Shown("controlMask"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NextStage,
@@ -484,6 +496,53 @@ TEST_F(Menu, TheTimedRewardIsOfferedAfterFiveMinutesAndCollected) {
   EXPECT_EQ(TextOf("con_TimeReward/txt_Time"), "360 · full");
 }
 
+TEST_F(Menu, ThePlainTimedRewardIsSeenArrivingBeforeTheFullScreenVideo) {
+  Start();
+  ads->FinishInit(true);
+  Frames(2);
+  auto fullScreen = ads->SucceedLoad(ads->Requests()[2].slot.codeId);
+  ASSERT_TRUE(fullScreen);
+  Platform().SetClock(engine::HeadlessPlatform::DefaultStart() + 30min);
+  Seconds(1.2);
+  std::int64_t gold = Gold();
+  Tap("btn_GetTimeRewordtime");
+  Tap("btn_GetTimeReword");
+  EXPECT_EQ(Gold(), gold + 90);
+  EXPECT_TRUE(Shown("FlyingCoin"));
+  EXPECT_FALSE(fullScreen->Shown()) << "the video waits for the gold to land";
+  EXPECT_TRUE(Shown("controlMask")) << "and the player's presses wait with it";
+  Seconds(GoldCounter::kFlightSeconds + GoldCounter::kCountSeconds);
+  EXPECT_EQ(TextOf("MainUI/txt_coin"), std::to_string(gold + 90));
+  EXPECT_FALSE(fullScreen->Shown());
+  Seconds(MainUI::kRewardSeenPause + 0.1);
+  EXPECT_TRUE(fullScreen->Shown());
+  EXPECT_FALSE(Shown("controlMask"));
+}
+
+TEST_F(Menu, GoldPaidWhileTheMenuIsHiddenCountsUpFromWhatThePlayerLastSaw) {
+  ReturningPlayer(SaveFolder(), 5000, AllPassed(4));
+  Start();
+  ASSERT_EQ(TextOf("MainUI/txt_coin"), "5000");
+  StartFromMap("con_Point01");
+  Seconds(2.5);
+  Win(3, 0);
+  Seconds(1.2);  // the report pays while the stage covers the menu
+  const std::int64_t paid = StageTools::Instance().GetStageItem(1)->coins[3];
+  ASSERT_GT(paid, 10);
+  EXPECT_EQ(Gold(), 5000 - 10 + paid);
+  Tap("btn_WinHome");
+  ASSERT_TRUE(Shown("MainUI"));
+  EXPECT_EQ(TextOf("MainUI/txt_coin"), "5000") << "the count starts where the player left it";
+  EXPECT_TRUE(Shown("FlyingCoin"));
+  Seconds(GoldCounter::kFlightSeconds + GoldCounter::kCountSeconds / 2);
+  std::int64_t halfway = std::stoll(TextOf("MainUI/txt_coin"));
+  EXPECT_GT(halfway, 5000);
+  EXPECT_LT(halfway, Gold());
+  Seconds(GoldCounter::kCountSeconds / 2 + 0.1);
+  EXPECT_EQ(TextOf("MainUI/txt_coin"), std::to_string(Gold()));
+  EXPECT_FALSE(Shown("FlyingCoin"));
+}
+
 TEST_F(Menu, TheDoubleTimedRewardPaysTwiceWhatTheTimeIsWorthWhenTheVideoEnds) {
   Start();
   ASSERT_TRUE(AdsCtl::Instance()) << "the scene has no advertising controller (AdsCtl)";
@@ -508,6 +567,148 @@ TEST_F(Menu, TheDoubleTimedRewardPaysTwiceWhatTheTimeIsWorthWhenTheVideoEnds) {
   EXPECT_FALSE(Shown("TimeRewardWindow"));
   Seconds(GoldCounter::kFlightSeconds + GoldCounter::kCountSeconds + 0.1);
   EXPECT_EQ(TextOf("MainUI/txt_coin"), std::to_string(Gold()));
+}
+
+// A node's rectangle on the screen, in pixels: left, bottom, right, top.
+std::array<float, 4> ScreenRect(const engine::Node* node) {
+  auto* rect = node ? node->GetComponent<engine::RectTransform>() : nullptr;
+  if (!rect) return {0, 0, 0, 0};
+  auto corners = rect->WorldCorners();
+  engine::Vec2 a = engine::CanvasToScreen(corners[0]), b = engine::CanvasToScreen(corners[2]);
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+bool Overlap(const engine::Node* a, const engine::Node* b) {
+  auto p = ScreenRect(a), q = ScreenRect(b);
+  return p[0] < q[2] && q[0] < p[2] && p[1] < q[3] && q[1] < p[3];
+}
+
+struct Phone {
+  engine::ScreenSize screen;
+  engine::SafeInsets safe;
+};
+
+class TallPhone : public Menu, public ::testing::WithParamInterface<Phone> {
+ protected:
+  void SetUp() override {
+    screenAtStart = GetParam().screen;
+    safeAreaAtStart = GetParam().safe;
+  }
+};
+
+TEST_P(TallPhone, TheAdvertsButtonsLeaveTheCoinCountClear) {
+  engine::ads::SimulatedAdsOptions options;
+  options.loadDelaySeconds = 0.2;
+  options.videoSeconds = 1;
+  sdkAtStart = engine::ads::MakeSimulatedAdsSdk(options);
+  Start();
+  Seconds(1);
+  const engine::Node* coins = Find("MainUI/CoinBar");
+  ASSERT_TRUE(coins);
+  Tap("btn_AddCoin");
+  Tap("AdsWindow/btn_get");
+  Frames(2);
+  ASSERT_TRUE(Shown(engine::ads::overlay::kSkip));
+  EXPECT_FALSE(Overlap(Find(engine::ads::overlay::kSkip), coins));
+  Seconds(options.videoSeconds + 0.5);
+  ASSERT_TRUE(Shown(engine::ads::overlay::kClose));
+  EXPECT_FALSE(Overlap(Find(engine::ads::overlay::kClose), coins));
+  // Every corner of the close box is on the screen, inside the safe area.
+  auto close = ScreenRect(Find(engine::ads::overlay::kClose));
+  const auto screen = GetParam().screen;
+  EXPECT_GE(close[0], GetParam().safe.left);
+  EXPECT_LE(close[2], static_cast<float>(screen.width) - GetParam().safe.right);
+  EXPECT_GE(close[1], GetParam().safe.bottom);
+  EXPECT_LE(close[3], static_cast<float>(screen.height) - GetParam().safe.top);
+}
+
+TEST_P(TallPhone, AWinWithoutALevelUpLeavesNoEmptyBandInTheReport) {
+  ReturningPlayer(SaveFolder(), 5000, AllPassed(4));
+  Start();
+  // Pixels between the foot of one part and the head of the next below it.
+  auto gap = [&](const std::string& upper, const std::string& lower) {
+    return ScreenRect(Find("ReportWindow/" + upper))[1] -
+           ScreenRect(Find("ReportWindow/" + lower))[3];
+  };
+  StartFromMap("con_Point01");
+  Seconds(2.5);
+  Win(3, 0);
+  Seconds(1.2);
+  ASSERT_TRUE(Shown("ReportWindow/con_Public"));
+  ASSERT_FALSE(Shown("ReportWindow/con_CoinLevelUp"));
+  const float goldToButtons = gap("con_Public", "btn_WinHome");
+  const float frameTopToLevel =
+      ScreenRect(Find("ReportWindow/Frame"))[3] - ScreenRect(Find("ReportWindow/Level"))[3];
+
+  // A win that reaches level 2: its level-up row stands between the gold and the
+  // buttons, as far from the buttons as the gold row stood before.
+  Tap("btn_WinRestart");
+  Seconds(2.5);
+  Win(3, 50);
+  Seconds(2.4);
+  ASSERT_TRUE(Shown("ReportWindow/con_CoinLevelUp"));
+  EXPECT_NEAR(gap("con_CoinLevelUp", "btn_WinHome"), goldToButtons, 1);
+  EXPECT_GT(gap("con_Public", "con_CoinLevelUp"), 0);
+  EXPECT_NEAR(ScreenRect(Find("ReportWindow/Frame"))[3] - ScreenRect(Find("ReportWindow/Level"))[3],
+              frameTopToLevel, 1)
+      << "the rows keep their place under the banner";
+  EXPECT_LT(goldToButtons, gap("con_Public", "btn_WinHome"))
+      << "the window without the row is the shorter one";
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, TallPhone,
+                         ::testing::Values(Phone{{1080, 2340}, {}},
+                                           Phone{{1080, 2340}, {0, 0, 140, 60}},
+                                           Phone{{1080, 1920}, {0, 0, 100, 0}}));
+
+TEST_F(Menu, TheMapFillsTheRoomBetweenTheBarsAndItsRoadRunsToTheEdges) {
+  // A 16:9 phone, a tall one, a tall one with a notch, and a room shorter than the
+  // map's picture (a big notch on a 16:9 phone).
+  for (const Phone& phone :
+       {Phone{{1080, 1920}, {}}, Phone{{1080, 2340}, {}}, Phone{{1080, 2340}, {0, 0, 140, 60}},
+        Phone{{1080, 1920}, {0, 0, 260, 100}}}) {
+    SCOPED_TRACE(std::to_string(phone.screen.height) + " high, notch " +
+                 std::to_string(phone.safe.top));
+    screenAtStart = phone.screen;
+    safeAreaAtStart = phone.safe;
+    Start();
+    for (int chapter = 0; chapter < 3; ++chapter) {
+      if (chapter > 0) Tap("btn_NextChapter");
+      auto panel = ScreenRect(Find("con_StageSlotContainer/Ground"));
+      auto art = ScreenRect(Find("con_StageSlotContainer/Art"));
+      // No empty band: the map reaches to within a margin of both bars.
+      EXPECT_LE(ScreenRect(Find("MainUI/TopBar"))[1] - panel[3], 40);
+      EXPECT_LE(panel[1] - ScreenRect(Find("MainUI/ChapterBar"))[3], 40);
+      EXPECT_GE(art[1], panel[1] - 0.5f);
+      EXPECT_LE(art[3], panel[3] + 0.5f);
+      for (int p = 1; p <= 10; ++p) {
+        std::string point = "con_Point" + std::string(p < 10 ? "0" : "") + std::to_string(p);
+        auto slot = ScreenRect(Find("con_StageSlotContainer/" + point + "/StageSlot"));
+        EXPECT_GE(slot[1], panel[1]) << point;
+        EXPECT_LE(slot[3], panel[3]) << point;
+      }
+      const engine::Node* in = Find("con_StageSlotContainer/RoadIn");
+      const engine::Node* out = Find("con_StageSlotContainer/RoadOut");
+      if (art[1] > panel[1] + 3) {
+        // Room above and below the picture: the road runs on to the edges.
+        ASSERT_TRUE(in && out);
+        EXPECT_NEAR(ScreenRect(in)[1], panel[1], 0.5f);
+        EXPECT_NEAR(ScreenRect(in)[3], art[1] + 2, 0.5f) << "and joins the picture's road";
+        EXPECT_NEAR(ScreenRect(out)[3], panel[3], 0.5f);
+        EXPECT_NEAR(ScreenRect(out)[1], art[3] - 2, 0.5f);
+      } else if (art[1] < panel[1] + 0.5f) {
+        // A room shorter than the picture: it shrinks, whole, to fit.
+        EXPECT_NEAR(art[3] - art[1], panel[3] - panel[1], 1);
+        EXPECT_FALSE(in || out);
+      }
+    }
+    // The stage buttons take presses at their size on the screen.
+    Tap("btn_PrevChapter");
+    Tap("btn_PrevChapter");
+    Tap("con_Point01/StageSlot");
+    EXPECT_TRUE(Shown("StageWindow"));
+    Stop();
+  }
 }
 
 TEST_F(Menu, ProgressIsKeptAcrossARestartAndTheStartingGoldComesOnce) {

@@ -27,12 +27,14 @@ void Screens::Start(std::filesystem::path assets) {
   engine::log::SetStderr(std::getenv("PARVELO_TEST_LOG") != nullptr);
   auto owned = std::make_unique<engine::HeadlessPlatform>();
   platform = owned.get();
+  if (screenAtStart.width > 0) platform->SetScreen(screenAtStart);
+  platform->SetSafeArea(safeAreaAtStart);
   engine::AppConfig config;
   config.assets = std::move(assets);
   config.dataDir = data.Path();
   app = std::make_unique<engine::Application>(std::move(owned), config);
   ads = std::make_shared<engine::ads::FakeAdsSdk>();
-  AdsSdkProvider::Instance().Sdk(ads);
+  AdsSdkProvider::Instance().Sdk(sdkAtStart ? sdkAtStart : ads);
   app::RegisterComponents();
   engine::InstallUi(*app);
   ASSERT_TRUE(app->Resources().Instantiate("Scene/Main")) << "the scene";

@@ -40,6 +40,12 @@ class Screens : public ::testing::Test {
   void Seconds(double s) { app->Run(0, s); }
   void Frames(int n) { app->Run(n); }
 
+  // The phone the next Start plays on (0 x 0: the platform's own screen), its
+  // safe area, and an advertising SDK in place of the fake (the desktop's own).
+  engine::ScreenSize screenAtStart{0, 0};
+  engine::SafeInsets safeAreaAtStart{};
+  std::shared_ptr<engine::ads::AdsSdk> sdkAtStart;
+
   testing_support::TempDir data;
   engine::HeadlessPlatform* platform = nullptr;
   std::unique_ptr<engine::Application> app;

@@ -188,7 +188,7 @@ void OverlayView::Build() {
       Panel("ads_Scene", frame, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, sceneSize, {0, -20}, kSky);
   Panel("ads_Ground", scene, {0, 0}, {1, 0}, {0.5f, 0}, {0, sceneSize.y * 0.28f}, {0, 0}, kGround);
   sun_ = Weak<Node>(
-      Panel("ads_Sun", scene, {1, 1}, {1, 1}, {0.5f, 0.5f}, {110, 110}, {-120, -110}, kSun));
+      Panel("ads_Sun", scene, {1, 1}, {1, 1}, {0.5f, 0.5f}, {110, 110}, {-120, -190}, kSun));
   const float boxSize = horizontal ? 90 : 130;
   boxBaseY_ = sceneSize.y * 0.28f;
   for (int i = 0; i < 3; ++i) {
@@ -224,29 +224,32 @@ void OverlayView::Build() {
   countdownPill_ = Weak<Node>(pill);
   countdown_ = Weak<Text>(Label(overlay::kCountdown, pill, "", 44));
 
-  auto makeButton = [&](const char* name, const char* text, Vec2 anchor, Vec2 pivot, Vec2 size,
-                        Vec2 pos, Color colour, float fontSize) {
-    Node* b = Panel(name, root, anchor, anchor, pivot, size, pos, colour, true);
+  auto makeButton = [&](Node* parent, const char* name, const char* text, Vec2 anchor, Vec2 pivot,
+                        Vec2 size, Vec2 pos, Color colour, float fontSize) {
+    Node* b = Panel(name, parent, anchor, anchor, pivot, size, pos, colour, true);
     b->AddComponent<Button>();
     Label("Text", b, text, fontSize);
     return b;
   };
   Weak<OverlayView> self(this);
-  Node* skip = makeButton(overlay::kSkip, "跳过", {1, 1}, {1, 1}, {200, 90}, {-40, -60}, kPill, 40);
+  // Skip and close sit in the picture's corner, clear of whatever the screen
+  // behind shows along its top edge (a game's counters, a notch).
+  Node* skip =
+      makeButton(frame, overlay::kSkip, "跳过", {1, 1}, {1, 1}, {200, 90}, {-20, -20}, kPill, 40);
   skip->GetComponent<Button>()->OnClick().AddListener([self] {
     if (auto* v = self.Get()) v->Finish(true);
   });
   skip_ = Weak<Node>(skip);
   Node* close =
-      makeButton(overlay::kClose, "关闭", {1, 1}, {1, 1}, {200, 90}, {-40, -60}, kPill, 40);
+      makeButton(frame, overlay::kClose, "关闭", {1, 1}, {1, 1}, {200, 90}, {-20, -20}, kPill, 40);
   close->GetComponent<Button>()->OnClick().AddListener([self] {
     if (auto* v = self.Get()) v->Close();
   });
   close->SetActive(false);
   close_ = Weak<Node>(close);
 
-  Node* action = makeButton(overlay::kBar, "了解详情", {0.5f, 0}, {0.5f, 0}, {640, 120}, {0, 150},
-                            kBarColour, 48);
+  Node* action = makeButton(root, overlay::kBar, "了解详情", {0.5f, 0}, {0.5f, 0}, {640, 120},
+                            {0, 150}, kBarColour, 48);
   action->GetComponent<Button>()->OnClick().AddListener([self] {
     if (auto* v = self.Get()) v->video->BarClicked();
   });
