@@ -403,6 +403,7 @@ void SdlPlatform::StartAudio() {
     SDL_Event wake{};
     wake.type = SDL_USEREVENT;  // the frame loop may be waiting for input
     SDL_PushEvent(&wake);
+    SDL_TLSCleanup();  // SDL's own data for this thread (its error text): not an SDL thread
   });
 #endif
 }
