@@ -1,12 +1,17 @@
 #include "app/WebBridge.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "SdlPlatform.hpp"
 #include "WebHost.hpp"
 #include "app/Game.hpp"
+#include "engine/Application.hpp"
 #include "engine/Camera.hpp"
 #include "framework/IOTools.hpp"
 #include "stage/GameCtl.hpp"
@@ -36,11 +41,49 @@ std::string DropOffset(engine::SdlPlatform& platform, engine::Vec3 ground) {
   return Point({to.x - from.x, to.y - from.y});
 }
 
+// The part of the game area the page's safe area covers, in game pixels: the
+// browser's insets less the letterbox margins around the game.
+engine::SafeInsets GameSafeArea(const engine::SdlPlatform& platform) {
+  const engine::SafeInsets page = engine::web::PageSafeArea();
+  const engine::Vec2 size = engine::web::PageSize();
+  const engine::ScreenSize screen = platform.Screen();
+  const auto w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
+  const engine::Vec2 topLeft = platform.ToWindow({0, h});
+  const engine::Vec2 bottomRight = platform.ToWindow({w, 0});
+  const float across = bottomRight.x - topLeft.x;
+  if (!(across > 0) || !(size.x > 0)) return {};
+  const float k = w / across;  // game pixels per page pixel
+  auto over = [k](float inset, float margin) { return std::max(0.0f, inset - margin) * k; };
+  return {over(page.left, topLeft.x), over(page.right, size.x - bottomRight.x),
+          over(page.top, topLeft.y), over(page.bottom, size.y - bottomRight.y)};
+}
+
+// Gives the platform the page's safe area at the start, whenever the page changes size
+// (a turned phone, a browser bar that comes or goes) and twice a second besides.
+class SafeAreaWatch final : public engine::FrameSystem {
+ public:
+  explicit SafeAreaWatch(engine::SdlPlatform& platform) : platform_(platform) { Update(); }
+  void PointerEvents(const std::vector<engine::PlatformEvent>& events) override {
+    for (const auto& e : events)
+      if (e.type == engine::PlatformEvent::Type::Resize) return Update();
+  }
+  void Animation(const engine::FrameTime& time) override {
+    if (time.frame % 30 == 0) Update();
+  }
+
+ private:
+  void Update() { platform_.SetSafeArea(GameSafeArea(platform_)); }
+  engine::SdlPlatform& platform_;
+};
+
 }  // namespace
 
 void InstallWebBridge(engine::Application& app) {
   net::quillfen::IOTools::Instance().OnWritten([] { engine::web::PersistSaves(); });
   auto* platform = dynamic_cast<engine::SdlPlatform*>(&app.GetPlatform());
+  // A safe area given on the command line's environment wins over the page's.
+  if (platform && !std::getenv("PARVELO_SAFE_AREA"))
+    app.AddSystem(std::make_shared<SafeAreaWatch>(*platform));
   engine::web::SetQueryHandler([&app, platform](const std::string& question) -> std::string {
     std::istringstream in(question);
     std::string verb;
@@ -51,6 +94,10 @@ void InstallWebBridge(engine::Application& app) {
       return out.str();
     }
     if (!platform) return {};
+    if (verb == "safe") {  // the safe area the game keeps to: left right top bottom, game pixels
+      engine::SafeInsets safe = platform->SafeArea();
+      return Point({safe.left, safe.right}) + " " + Point({safe.top, safe.bottom});
+    }
     if (verb == "node") {
       std::string path;
       in >> path;

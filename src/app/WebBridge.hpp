@@ -1,5 +1,6 @@
 // What the web build adds around a player's run: saves written through to the
-// browser's storage, and answers to the page's questions about the screen.
+// browser's storage, the page's safe area (env(safe-area-inset-*)) given to the
+// platform, and answers to the page's questions about the screen.
 #pragma once
 
 #include "engine/Application.hpp"
@@ -13,6 +14,8 @@ namespace app {
 //                            hand is from where it would rest lifted over the
 //                            ground point X Y Z; "" when no parcel is held
 //   "time"                -> "FRAME SECONDS": the frame count and game time
+//   "safe"                -> "L R T B": the safe-area insets the game keeps to,
+//                            game pixels
 void InstallWebBridge(engine::Application& app);
 
 }  // namespace app

@@ -44,11 +44,51 @@ inline constexpr const char* kLanguageName = "settings.language_name";
 inline constexpr const char* kConfirmLastCar = "confirm.last_car";
 inline constexpr const char* kConfirmSend = "confirm.send";
 inline constexpr const char* kConfirmCancel = "confirm.cancel";
+// The simulated advert's overlay.
+inline constexpr const char* kAdsHeadline = "ads.sim.headline";
+inline constexpr const char* kAdsHeadlineWide = "ads.sim.headline_wide";
+inline constexpr const char* kAdsTag = "ads.sim.tag";
+inline constexpr const char* kAdsSkip = "ads.sim.skip";
+inline constexpr const char* kAdsClose = "ads.sim.close";
+inline constexpr const char* kAdsLearnMore = "ads.sim.learn_more";
+inline constexpr const char* kAdsSeconds = "ads.sim.seconds";
+inline constexpr const char* kAdsSkippedNoReward = "ads.sim.skipped_no_reward";
+inline constexpr const char* kAdsSkipped = "ads.sim.skipped";
+inline constexpr const char* kAdsRewarded = "ads.sim.rewarded";
+inline constexpr const char* kAdsFinished = "ads.sim.finished";
 inline constexpr const char* kAll[] = {
-    kStageTarget,   kStageCars,  kStageParcels, kSaveDamaged,    kNoNetwork,   kNotEnoughGold,
-    kLockedStage,   kHudCar,     kLoseHearts,   kLosePassed,     kLoseCars,    kChapterProgress,
-    kRewardWaiting, kRewardFull, kLanguageName, kConfirmLastCar, kConfirmSend, kConfirmCancel,
-    kCannotSave,    kDaily,      kDailyStreak,
+    kStageTarget,
+    kStageCars,
+    kStageParcels,
+    kSaveDamaged,
+    kNoNetwork,
+    kNotEnoughGold,
+    kLockedStage,
+    kHudCar,
+    kLoseHearts,
+    kLosePassed,
+    kLoseCars,
+    kChapterProgress,
+    kRewardWaiting,
+    kRewardFull,
+    kLanguageName,
+    kConfirmLastCar,
+    kConfirmSend,
+    kConfirmCancel,
+    kCannotSave,
+    kDaily,
+    kDailyStreak,
+    kAdsHeadline,
+    kAdsHeadlineWide,
+    kAdsTag,
+    kAdsSkip,
+    kAdsClose,
+    kAdsLearnMore,
+    kAdsSeconds,
+    kAdsSkippedNoReward,
+    kAdsSkipped,
+    kAdsRewarded,
+    kAdsFinished,
 };
 }  // namespace text_key
 

@@ -1,6 +1,7 @@
 #include "guide/GuideComponents.hpp"
 
 #include "engine/ComponentRegistry.hpp"
+#include "guide/BeltAnchor.hpp"
 #include "guide/Guide010.hpp"
 #include "guide/Guide020Steps.hpp"
 #include "guide/GuideHand.hpp"
@@ -11,6 +12,7 @@ void RegisterGuideComponents() {
   auto& r = engine::ComponentRegistry::Global();
   r.Register<GuideMgr>("GuideMgr");
   r.Register<GuideMask>("GuideMask");
+  r.Register<BeltAnchor>("BeltAnchor");
   r.Register<GuideHand>("GuideHand");
   r.Register<Guide010>("Guide010");
   r.Register<Guide020Step1>("Guide020Step1");

@@ -14,10 +14,24 @@ void LiuHaiPingAdapt::OnWake() {
 }
 
 void LiuHaiPingAdapt::OnEnable() {
+  Apply();
+}
+
+void LiuHaiPingAdapt::OnUpdate() {
+  const engine::Platform& platform = engine::Application::Current().GetPlatform();
+  const engine::ScreenSize screen = platform.Screen();
+  if (screen.width != screen_.width || screen.height != screen_.height ||
+      platform.SafeArea() != safe_)
+    Apply();
+}
+
+void LiuHaiPingAdapt::Apply() {
   auto* r = rect.Get();
   if (!r) return;
   const engine::Platform& platform = engine::Application::Current().GetPlatform();
   const engine::SafeInsets safe = platform.SafeArea();
+  screen_ = platform.Screen();
+  safe_ = safe;
   if (safe != engine::SafeInsets{}) {
     // The platform knows its safe area: keep exactly that clear, in canvas units.
     float scale = engine::FitCanvas(platform.Screen()).scale;

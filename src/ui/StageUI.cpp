@@ -65,10 +65,14 @@ void StageUI::OnDisable() {
                                          Listener(this, &StageUI::Event_CarLeaveFinished));
 }
 
-void StageUI::InitUI() {
+void StageUI::FindBeltEnds() {
   startPos = CenterOf(GetSavedComponent<engine::Node>(con_BlockStartPos));
   endPos = CenterOf(GetSavedComponent<engine::Node>(con_BlockEndPos));
   midPos = CenterOf(GetSavedComponent<engine::Node>(con_BlockMidPos));
+}
+
+void StageUI::InitUI() {
+  FindBeltEnds();
   blockCon = GetSavedComponent<engine::Node>(con_BlockContainer);
 
   AddClickListener(btn_ChangeNext, [this] { SendCarPressed(); });

@@ -57,6 +57,9 @@ class StageUI : public net::quillfen::UIBase, public StageHud {
 
   static StageUI* Instance() { return instance.Get(); }
 
+  // Reads the belt's start, middle and end points from their containers again
+  // (after the belt has moved for the screen).
+  void FindBeltEnds();
   void StartLoadStage() override;
   void StartStage() override;
   void CreateBlock(const ParveloBlock& parcel, engine::Vec3 from, engine::Vec3 to, float seconds,

@@ -23,6 +23,7 @@
 #include "ui/StageGroup.hpp"
 #include "ui/StageSlot.hpp"
 #include "ui/StageUI.hpp"
+#include "ui/StageViewFit.hpp"
 #include "ui/StageWindow.hpp"
 #include "ui/TextSpacing.hpp"
 
@@ -46,6 +47,7 @@ void RegisterScreenComponents() {
   r.Register<ParveloUICtl>("ParveloUICtl");
   r.Register<ParveloTips>("ParveloTips");
   r.Register<StageUI>("StageUI");
+  r.Register<StageViewFit>("StageViewFit");
   r.Register<ParveloBlockUI>("ParveloBlockUI");
   r.Register<ButtonDown>("ButtonDown");
   r.Register<ConveyorBelt>("ConveyorBelt");

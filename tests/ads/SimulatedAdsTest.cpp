@@ -221,4 +221,29 @@ TEST_F(SimulatedAds, SkippingEndsAVideoWithoutItsReward) {
   EXPECT_EQ(rec->Joined(), "show, complete, close") << "full-screen videos verify nothing";
 }
 
+TEST_F(SimulatedAds, TheOverlaySpeaksTheTextsTheGameGivesWhenItOpens) {
+  SimulatedAdsOptions o;
+  o.loadDelaySeconds = 0;
+  o.videoSeconds = 3;
+  std::string skipText = "Skip";
+  o.texts = [&] {
+    SimulatedAdsTexts texts;
+    texts.skip = skipText;
+    texts.seconds = "{0} s left";
+    texts.skippedNoReward = "No reward";
+    return texts;
+  };
+  Start(o);
+  loader->LoadRewardVideoAd(Slot(), rec);
+  t.Seconds(0.5);
+  skipText = "Passer";  // switched after loading: the overlay asks when it opens
+  rec->reward->Show();
+  t.Frames(1);
+  EXPECT_EQ(Find(overlay::kCountdown)->GetComponent<engine::Text>()->GetText(), "3 s left");
+  EXPECT_FALSE(t.Platform().Recorder().Find("Passer").empty()) << "the skip button is drawn";
+  Tap(overlay::kSkip);
+  t.Frames(1);
+  EXPECT_FALSE(t.Platform().Recorder().Find("No reward").empty());
+}
+
 }  // namespace

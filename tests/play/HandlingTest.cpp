@@ -1,7 +1,10 @@
 // The parcel in the player's hand, as a finger moves it: it sits above the
 // finger, stays on the screen, is drawn over the HUD, and reaches every cell
-// of the widest car from either end of the belt.
+// of the widest car from either end of the belt, on a 9:16 phone, a tall one
+// and a tall one with a notch and a home indicator.
 #include <algorithm>
+#include <string>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -14,11 +17,21 @@ namespace {
 using engine::Vec2;
 using engine::Vec3;
 using stage_fixture::Game;
+using stage_fixture::Phone;
 using stage_fixture::StageRow;
 
-// Single cells onto the widest bed: one parcel a second, four seconds on the belt.
+// Single cells onto the widest bed: one parcel a second, four seconds on the belt;
+// stage 2 on the game's widest car.
 const std::vector<StageRow> kStages = {
     {1, "10", "2", 200, 18, 1.0, 4.0, ""},
+    {2, "11", "2", 200, 55, 1.0, 4.0, ""},
+};
+
+const Phone kPhones[] = {
+    {"1080x1920", {1080, 1920}, {}},
+    {"1080x2340", {1080, 2340}, {}},
+    {"1080x2340Notch", {1080, 2340}, {.left = 0, .right = 0, .top = 130, .bottom = 100}},
+    {"1080x2520", {1080, 2520}, {}},
 };
 
 // Where a parcel's cells are drawn, as a screen rectangle (x0, y0, x1, y1).
@@ -36,10 +49,13 @@ Drawn DrawnCells(ParveloBlockCotroller& c) {
   return d;
 }
 
-class Handling : public ::testing::Test {
+class HandlingOn : public ::testing::Test {
  protected:
-  Game g{kStages};
-  Vec2 screen{1080, 1920};
+  explicit HandlingOn(const Phone& phone)
+      : g(kStages, 1, phone),
+        screen{static_cast<float>(phone.screen.width), static_cast<float>(phone.screen.height)} {}
+  Game g;
+  Vec2 screen;
 
   // The newest parcel's id once it has come onto the belt.
   std::int32_t NextParcel() {
@@ -70,7 +86,12 @@ class Handling : public ::testing::Test {
   }
 };
 
-TEST_F(Handling, AParcelOffTheBeltIsShownAboveTheFingerAndFollowsIt) {
+class Handling : public HandlingOn, public ::testing::WithParamInterface<Phone> {
+ protected:
+  Handling() : HandlingOn(GetParam()) {}
+};
+
+TEST_P(Handling, AParcelOffTheBeltIsShownAboveTheFingerAndFollowsIt) {
   g.Start(1);
   std::int32_t id = NextParcel();
   ASSERT_TRUE(WaitOnBelt(id, false));
@@ -92,7 +113,7 @@ TEST_F(Handling, AParcelOffTheBeltIsShownAboveTheFingerAndFollowsIt) {
   }
 }
 
-TEST_F(Handling, TheParcelInTheHandNeverLeavesTheScreen) {
+TEST_P(Handling, TheParcelInTheHandNeverLeavesTheScreen) {
   g.Start(1);
   std::int32_t id = NextParcel();
   ASSERT_TRUE(WaitOnBelt(id, false));
@@ -116,7 +137,7 @@ TEST_F(Handling, TheParcelInTheHandNeverLeavesTheScreen) {
   EXPECT_GT(d.y0, 960);
 }
 
-TEST_F(Handling, AParcelPickedOnTheCarKeepsItsGripPoint) {
+TEST_P(Handling, AParcelPickedOnTheCarKeepsItsGripPoint) {
   g.Start(1);
   std::int32_t id = NextParcel();
   ASSERT_TRUE(WaitOnBelt(id, false));
@@ -134,7 +155,7 @@ TEST_F(Handling, AParcelPickedOnTheCarKeepsItsGripPoint) {
   EXPECT_NEAR(after.y - before.y, 90, 1.0f);
 }
 
-TEST_F(Handling, TheHeldParcelIsDrawnOverTheHud) {
+TEST_P(Handling, TheHeldParcelIsDrawnOverTheHud) {
   g.Start(1);
   std::int32_t id = NextParcel();
   ASSERT_TRUE(WaitOnBelt(id, false));
@@ -159,31 +180,55 @@ TEST_F(Handling, TheHeldParcelIsDrawnOverTheHud) {
   EXPECT_FALSE(held.blockSpriteRenderer->overCanvases);
 }
 
+INSTANTIATE_TEST_SUITE_P(Phones, Handling, ::testing::ValuesIn(kPhones),
+                         [](const auto& info) { return std::string("On") + info.param.name; });
+
 // From either end of the belt, every cell of the widest bed can be filled: the
 // finger that puts the parcel there stays on the screen.
-class FromTheBeltEnd : public Handling, public ::testing::WithParamInterface<bool> {};
+class FromTheBeltEnd : public HandlingOn,
+                       public ::testing::WithParamInterface<std::tuple<Phone, bool>> {
+ protected:
+  FromTheBeltEnd() : HandlingOn(std::get<0>(GetParam())) {}
+  // Fills the cells with single parcels, each taken off the belt at its start or its end.
+  void Fill(const std::vector<Vec3>& cells, bool atEnd) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      std::int32_t id = NextParcel();
+      ASSERT_TRUE(WaitOnBelt(id, atEnd)) << "cell " << i;
+      ASSERT_TRUE(g.PickFromBelt(id)) << "cell " << i;
+      Vec2 finger = g.FingerFor(cells[i]);
+      EXPECT_TRUE(finger.x >= 0 && finger.x <= screen.x && finger.y >= 0 && finger.y <= screen.y)
+          << "cell " << i << " needs the finger at " << finger.x << "," << finger.y;
+      g.DropAt(cells[i]);
+      auto* c = g.SceneMgr().GetParveloBlockCotroller(id);
+      ASSERT_TRUE(c && c->isInCar) << "cell " << i;
+    }
+  }
+};
+
+TEST_P(FromTheBeltEnd, TheGamesWidestCarReachesItsCorners) {
+  g.Start(2);
+  std::vector<Vec3> cells = g.CarCells();
+  ASSERT_EQ(cells.size(), 55u);
+  Fill({cells.front(), cells[10], cells[44], cells.back()}, std::get<1>(GetParam()));
+  EXPECT_EQ(g.Ctl().usedBlockNum, 4);
+}
 
 TEST_P(FromTheBeltEnd, EveryCarCellCanBeFilled) {
-  const bool atEnd = GetParam();
+  const bool atEnd = std::get<1>(GetParam());
   g.Start(1);
   std::vector<Vec3> cells = g.CarCells();
   ASSERT_EQ(cells.size(), 18u);
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    std::int32_t id = NextParcel();
-    ASSERT_TRUE(WaitOnBelt(id, atEnd)) << "cell " << i;
-    ASSERT_TRUE(g.PickFromBelt(id)) << "cell " << i;
-    Vec2 finger = g.FingerFor(cells[i]);
-    EXPECT_TRUE(finger.x >= 0 && finger.x <= screen.x && finger.y >= 0 && finger.y <= screen.y)
-        << "cell " << i << " needs the finger at " << finger.x << "," << finger.y;
-    g.DropAt(cells[i]);
-    auto* c = g.SceneMgr().GetParveloBlockCotroller(id);
-    ASSERT_TRUE(c && c->isInCar) << "cell " << i;
-  }
+  Fill(cells, atEnd);
   EXPECT_EQ(g.Ctl().usedBlockNum, 18);
   EXPECT_EQ(g.Ctl().currentStep, ParveloGameStpe::Win);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, FromTheBeltEnd, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Last" : "First"; });
+INSTANTIATE_TEST_SUITE_P(Ends, FromTheBeltEnd,
+                         ::testing::Combine(::testing::ValuesIn(kPhones),
+                                            ::testing::Values(false, true)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "Last" : "First");
+                         });
 
 }  // namespace

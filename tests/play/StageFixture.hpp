@@ -24,6 +24,7 @@
 #include "stage/LayerMgr.hpp"
 #include "stage/LoadBed.hpp"
 #include "stage/ParveloStageSceneMgr.hpp"
+#include "stage/ParveloTouchCtl.hpp"
 #include "support/TestApp.hpp"
 #include "ui/ParveloUICtl.hpp"
 #include "ui/StageUI.hpp"
@@ -33,7 +34,7 @@ namespace stage_fixture {
 // Shapes: 1 a domino, 2 a single cell, 8 a square of four, 41 a single forbidden
 // cell (batteries); 5 to 25 single cells for the factory's three-way draw. Cars: 1 two rows of
 // three, 2 the L of three cells, 3 a 3 x 3 bed, 9 a layout without cells, 10 the widest bed
-// (three rows of six).
+// (three rows of six), 11 the widest car the game has (five rows of eleven).
 inline const char* kShapes = R"([
   {"id": 1, "BlockDataList": [[1, 1]], "PicID": "10001", "effID": 20001, "blockType": 0},
   {"id": 2, "BlockDataList": [[1]], "PicID": "10004,10005", "effID": 20001, "blockType": 0},
@@ -51,8 +52,17 @@ inline const char* kCars = R"([
   {"id": 2, "BlockDataList": [[1, 0], [1, 1]], "GroupBaseID": "1,2", "BigBaseNum": "1", "StarValue": 1},
   {"id": 3, "BlockDataList": [[1, 1, 1], [1, 1, 1], [1, 1, 1]], "GroupBaseID": "1,2", "BigBaseNum": "1", "StarValue": 2},
   {"id": 9, "BlockDataList": [[0, 0], [0, 0]], "GroupBaseID": "1", "BigBaseNum": "1", "StarValue": 3},
-  {"id": 10, "BlockDataList": [[1, 1, 1, 1, 1, 1], [1, 1, 1, 1, 1, 1], [1, 1, 1, 1, 1, 1]], "GroupBaseID": "1,2", "BigBaseNum": "1", "StarValue": 0}
+  {"id": 10, "BlockDataList": [[1, 1, 1, 1, 1, 1], [1, 1, 1, 1, 1, 1], [1, 1, 1, 1, 1, 1]], "GroupBaseID": "1,2", "BigBaseNum": "1", "StarValue": 0},
+  {"id": 11, "BlockDataList": [[1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1], [1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1], [1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1], [1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1], [1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1]], "GroupBaseID": "1,2", "BigBaseNum": "1", "StarValue": 0}
 ])";
+
+// The phone a game runs on: its screen and the part of it kept clear (notch,
+// home indicator), in pixels.
+struct Phone {
+  const char* name = "1080x1920";
+  engine::ScreenSize screen{1080, 1920};
+  engine::SafeInsets safe{};
+};
 
 struct StageRow {
   int id;
@@ -172,8 +182,10 @@ class StageInvariants final : public engine::FrameSystem {
 
 class Game {
  public:
-  explicit Game(const std::vector<StageRow>& stages, std::uint64_t seed = 1)
+  explicit Game(const std::vector<StageRow>& stages, std::uint64_t seed = 1, Phone phone = {})
       : t(testing_support::ShippedAssets(), seed) {
+    t.Platform().SetScreen(phone.screen);
+    t.Platform().SetSafeArea(phone.safe);
     auto tables = std::make_shared<Tables>();
     tables->files["Json/Stage/StageData"] = StageTable(stages);
     tables->files["Json/Base/basedata"] = kShapes;
@@ -243,12 +255,9 @@ class Game {
     auto s = engine::Camera::Main()->WorldToScreenPoint(world);
     return {s.x, s.y};
   }
-  // The touch-plane point under a screen point.
+  // The touch-plane point under a screen point, as the finger's ray finds it.
   static engine::Vec3 PlaneAt(engine::Vec2 screen) {
-    engine::RaycastHit hit;
-    engine::Physics::Raycast(engine::Camera::Main()->ScreenPointToRay(screen), 1000,
-                             LayerMgr::Mask(LayerMgr::Instance().TouchPlan()), &hit);
-    return hit.point;
+    return ParveloTouchCtl::Instance()->PlanePointAt(screen).value_or(engine::Vec3{});
   }
   // The pointer position that puts the parcel in the hand with its node at `node`
   // (ground position, lifted by the pick-up's offset while held).

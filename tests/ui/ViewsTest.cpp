@@ -172,6 +172,15 @@ TEST_F(ViewTest, LiuHaiPingAdaptKeepsABandFreeOnlyOnScreensTallerThanTwoToOne) {
   n->AddComponent<LiuHaiPingAdapt>();
   EXPECT_EQ(rt->AnchoredPosition(), Vec2(-10, -30));
   EXPECT_EQ(rt->SizeDelta(), Vec2(-40, -180));
+  // A safe area that changes while the adapter is on (the browser reports its
+  // insets, the phone turns) is kept clear from the next frame.
+  t.Platform().SetSafeArea({.left = 0, .right = 0, .top = 0, .bottom = 0});
+  t.Frames(1);
+  EXPECT_EQ(rt->AnchoredPosition(), Vec2(0, -45));
+  t.Platform().SetSafeArea({.left = 0, .right = 0, .top = 100, .bottom = 40});
+  t.Frames(1);
+  EXPECT_EQ(rt->AnchoredPosition(), Vec2(0, -30));
+  EXPECT_EQ(rt->SizeDelta(), Vec2(0, -140));
 }
 
 TEST_F(ViewTest, ClickScaleCtlShrinksOnlyInteractableWidgetsAndAlwaysRestores) {

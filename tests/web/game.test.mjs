@@ -101,6 +101,24 @@ test('a phone plays the first stage and keeps its progress', async (t) => {
       noErrors(tab);
     });
 
+    await t.test('the game keeps to the page\'s safe area, none on a phone without a notch', async () => {
+      assert.equal(await ask(tab, 'safe'), '0.00 0.00 0.00 0.00');
+      assert.ok(await tab.evaluate(`document.getElementById('parvelo-safe-area') !== null`), 'the insets were read');
+      // A notch and a home indicator: the game takes them in its own pixels (twice the
+      // page's here) and the map's top bar moves below the notch.
+      const { Emulation } = tab.client;
+      const before = await waitNode(tab, 'btn_Settings');
+      await Emulation.setSafeAreaInsetsOverride({ insets: { top: 40, bottom: 30, left: 0, right: 0 } });
+      await until('the insets to reach the game', async () => (await ask(tab, 'safe')) === '0.00 0.00 80.00 60.00');
+      await until('the top bar to clear the notch', async () => {
+        const p = await nodeAt(tab, 'btn_Settings');
+        return p && p[1] > before[1] + 10;
+      });
+      await Emulation.setSafeAreaInsetsOverride({ insets: {} });
+      await until('the insets to go', async () => (await ask(tab, 'safe')) === '0.00 0.00 0.00 0.00');
+      noErrors(tab);
+    });
+
     await t.test('turning the phone resizes the canvas and letterboxes the game', async () => {
       const { Emulation } = tab.client;
       const portrait = await waitNode(tab, 'con_Point01');

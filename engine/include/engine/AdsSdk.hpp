@@ -161,6 +161,23 @@ class AdsSdk {
 
 // ---- the simulated desktop SDK ----
 
+// What the simulated overlay says. The game fills it in the player's language
+// from its string tables; these defaults are the Chinese texts. `seconds` holds
+// "{0}" where the seconds left go.
+struct SimulatedAdsTexts {
+  std::string headline = "演示广告\n包裹飞快送达，一路好心情";
+  std::string headlineWide = "演示广告 · 包裹飞快送达";  // over a landscape video
+  std::string tag = "广告";
+  std::string skip = "跳过";
+  std::string close = "关闭";
+  std::string learnMore = "了解详情";
+  std::string seconds = "{0} 秒";
+  std::string skippedNoReward = "已跳过，本次没有奖励";
+  std::string skipped = "已跳过";
+  std::string rewarded = "奖励已到手！";
+  std::string finished = "广告已播完";
+};
+
 struct SimulatedAdsOptions {
   double initDelaySeconds = 0.2;
   double loadDelaySeconds = 1.5;  // request to result (real time, not game time)
@@ -172,6 +189,9 @@ struct SimulatedAdsOptions {
   std::int32_t rewardAmount = 1;
   std::string rewardName = "reward";
   std::uint64_t seed = 1;  // of the SDK's own random source (failures)
+  // Asked each time an overlay opens, so that a language switched in between
+  // shows; without it the overlay uses the defaults.
+  std::function<SimulatedAdsTexts()> texts;
 };
 
 // Delays and times follow the frames' unscaled time, so a paused game does

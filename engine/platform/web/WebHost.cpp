@@ -5,6 +5,26 @@
 #include <memory>
 #include <utility>
 
+// One side of the page's safe area in CSS pixels (0 left, 1 right, 2 top, 3 bottom):
+// a fixed, invisible probe padded by the insets gives what the browser reports
+// (0px without a notch, or outside viewport-fit=cover).
+EM_JS(double, parvelo_safe_inset, (int which), {
+  var probe = document.getElementById('parvelo-safe-area');
+  if (!probe) {
+    probe = document.createElement('div');
+    probe.id = 'parvelo-safe-area';
+    probe.style.cssText =
+        'position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;' +
+        'pointer-events:none;padding:env(safe-area-inset-top) env(safe-area-inset-right) ' +
+        'env(safe-area-inset-bottom) env(safe-area-inset-left)';
+    document.body.appendChild(probe);
+  }
+  var style = getComputedStyle(probe);
+  var names = [ 'paddingLeft', 'paddingRight', 'paddingTop', 'paddingBottom' ];
+  var v = parseFloat(style[names[which]]);
+  return isFinite(v) && v > 0 ? v : 0;
+});
+
 namespace engine::web {
 
 namespace {
@@ -39,6 +59,17 @@ void PersistSaves() {
   EM_ASM({
     if (Module["parveloPersist"]) Module["parveloPersist"]();
   });
+}
+
+SafeInsets PageSafeArea() {
+  return {static_cast<float>(parvelo_safe_inset(0)), static_cast<float>(parvelo_safe_inset(1)),
+          static_cast<float>(parvelo_safe_inset(2)), static_cast<float>(parvelo_safe_inset(3))};
+}
+
+Vec2 PageSize() {
+  double w = EM_ASM_DOUBLE({ return Module['canvas'] ? Module['canvas'].clientWidth : 0; });
+  double h = EM_ASM_DOUBLE({ return Module['canvas'] ? Module['canvas'].clientHeight : 0; });
+  return {static_cast<float>(w), static_cast<float>(h)};
 }
 
 void SetQueryHandler(std::function<std::string(const std::string&)> answer) {

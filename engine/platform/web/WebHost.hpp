@@ -5,6 +5,9 @@
 #include <functional>
 #include <string>
 
+#include "engine/Math.hpp"
+#include "engine/Platform.hpp"
+
 namespace engine::web {
 
 // Hands the frame loop to the browser, which calls `frame` once for each frame it
@@ -18,5 +21,12 @@ void PersistSaves();
 // Answers the page's questions about the running game (`Module.parveloQuery(text)`):
 // the browser tests find buttons and places through it.
 void SetQueryHandler(std::function<std::string(const std::string&)> answer);
+
+// The page's safe area as the browser gives it (env(safe-area-inset-*) under
+// viewport-fit=cover): how far a notch, rounded corners or a home indicator cover
+// the game's canvas on each side, in CSS pixels; zero where nothing does.
+SafeInsets PageSafeArea();
+// The size of the game's canvas on the page, in CSS pixels.
+Vec2 PageSize();
 
 }  // namespace engine::web

@@ -58,6 +58,9 @@ class SimVideo final : public RewardVideo,
   VideoKind Kind() const { return kind_; }
   const AdSlot& Slot() const { return slot_; }
   double Seconds() const { return options_.videoSeconds > 0 ? options_.videoSeconds : 0; }
+  SimulatedAdsTexts Texts() const {
+    return options_.texts ? options_.texts() : SimulatedAdsTexts{};
+  }
   bool CloseWhenFinished() const { return options_.closeWhenFinished; }
 
   // What the overlay reports.
@@ -98,6 +101,14 @@ class SimVideo final : public RewardVideo,
   bool disposed_ = false;
   bool downloading_ = false;
 };
+
+// "{0}" of the pattern replaced by the seconds (the pattern alone when it has none).
+std::string SecondsText(const std::string& pattern, int seconds) {
+  std::string out = pattern;
+  if (auto at = out.find("{0}"); at != std::string::npos)
+    out.replace(at, 3, std::to_string(seconds));
+  return out;
+}
 
 // ---- the overlay ----
 
@@ -157,6 +168,7 @@ class OverlayView final : public Component {
   Weak<Image> progress_;
   Weak<Node> boxes_[3];
   float boxBaseY_ = 0;
+  SimulatedAdsTexts texts_;
 };
 
 void OverlayView::Open(std::shared_ptr<SimVideo> video) {
@@ -174,6 +186,7 @@ void OverlayView::Open(std::shared_ptr<SimVideo> video) {
 
 void OverlayView::Build() {
   Node* root = GetNode();
+  texts_ = video->Texts();
   const bool horizontal = video->Slot().orientation == Orientation::Horizontal;
 
   // The dark screen takes every press, so nothing behind the video gets one.
@@ -213,10 +226,9 @@ void OverlayView::Build() {
 
   Node* headline = Node::Create("ads_Headline", frame);
   AddRect(headline, {0, 0}, {1, 0}, {0.5f, 0}, {-40, horizontal ? 110.0f : 200.0f}, {0, 10});
-  Label("ads_HeadlineText", headline,
-        horizontal ? "演示广告 · 包裹飞快送达" : "演示广告\n包裹飞快送达，一路好心情", 48);
+  Label("ads_HeadlineText", headline, horizontal ? texts_.headlineWide : texts_.headline, 48);
   Node* tag = Panel("ads_Tag", frame, {0, 1}, {0, 1}, {0, 1}, {90, 46}, {30, -30}, kPill);
-  Label("ads_TagText", tag, "广告", 28);
+  Label("ads_TagText", tag, texts_.tag, 28);
 
   // The countdown and the skip button on top, the close button once it ends.
   Node* pill =
@@ -224,8 +236,8 @@ void OverlayView::Build() {
   countdownPill_ = Weak<Node>(pill);
   countdown_ = Weak<Text>(Label(overlay::kCountdown, pill, "", 44));
 
-  auto makeButton = [&](Node* parent, const char* name, const char* text, Vec2 anchor, Vec2 pivot,
-                        Vec2 size, Vec2 pos, Color colour, float fontSize) {
+  auto makeButton = [&](Node* parent, const char* name, const std::string& text, Vec2 anchor,
+                        Vec2 pivot, Vec2 size, Vec2 pos, Color colour, float fontSize) {
     Node* b = Panel(name, parent, anchor, anchor, pivot, size, pos, colour, true);
     b->AddComponent<Button>();
     Label("Text", b, text, fontSize);
@@ -234,21 +246,21 @@ void OverlayView::Build() {
   Weak<OverlayView> self(this);
   // Skip and close sit in the picture's corner, clear of whatever the screen
   // behind shows along its top edge (a game's counters, a notch).
-  Node* skip =
-      makeButton(frame, overlay::kSkip, "跳过", {1, 1}, {1, 1}, {200, 90}, {-20, -20}, kPill, 40);
+  Node* skip = makeButton(frame, overlay::kSkip, texts_.skip, {1, 1}, {1, 1}, {200, 90}, {-20, -20},
+                          kPill, 40);
   skip->GetComponent<Button>()->OnClick().AddListener([self] {
     if (auto* v = self.Get()) v->Finish(true);
   });
   skip_ = Weak<Node>(skip);
-  Node* close =
-      makeButton(frame, overlay::kClose, "关闭", {1, 1}, {1, 1}, {200, 90}, {-20, -20}, kPill, 40);
+  Node* close = makeButton(frame, overlay::kClose, texts_.close, {1, 1}, {1, 1}, {200, 90},
+                           {-20, -20}, kPill, 40);
   close->GetComponent<Button>()->OnClick().AddListener([self] {
     if (auto* v = self.Get()) v->Close();
   });
   close->SetActive(false);
   close_ = Weak<Node>(close);
 
-  Node* action = makeButton(root, overlay::kBar, "了解详情", {0.5f, 0}, {0.5f, 0}, {640, 120},
+  Node* action = makeButton(root, overlay::kBar, texts_.learnMore, {0.5f, 0}, {0.5f, 0}, {640, 120},
                             {0, 150}, kBarColour, 48);
   action->GetComponent<Button>()->OnClick().AddListener([self] {
     if (auto* v = self.Get()) v->video->BarClicked();
@@ -284,7 +296,7 @@ void OverlayView::OnUpdate() {
     return;
   }
   if (auto* c = countdown_.Get())
-    c->SetText(std::to_string(static_cast<int>(std::ceil(left))) + " 秒");
+    c->SetText(SecondsText(texts_.seconds, static_cast<int>(std::ceil(left))));
 }
 
 void OverlayView::Finish(bool skipped) {
@@ -301,9 +313,9 @@ void OverlayView::Finish(bool skipped) {
   if (auto* text = resultText_.Get()) {
     const bool rewarded = video->Kind() == VideoKind::Reward;
     if (skipped)
-      text->SetText(rewarded ? "已跳过，本次没有奖励" : "已跳过");
+      text->SetText(rewarded ? texts_.skippedNoReward : texts_.skipped);
     else
-      text->SetText(rewarded ? "奖励已到手！" : "广告已播完");
+      text->SetText(rewarded ? texts_.rewarded : texts_.finished);
   }
   if (auto* n = result_.Get()) n->SetActive(true);
 }
