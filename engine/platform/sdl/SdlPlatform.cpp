@@ -14,6 +14,10 @@
 #include <cstring>
 #include <ctime>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/Log.hpp"
 
 namespace engine {
@@ -47,6 +51,14 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlConfig& config, std::s
 
 bool SdlPlatform::Open(std::string* error) {
   g_open = true;
+#if defined(__GLIBC__)
+  // Pictures, text lines and frame targets are large blocks that come and go
+  // with the screens. glibc raises its mmap threshold each time such a block
+  // is freed, after which they come from the heap, whose freed pages mostly
+  // stay resident; at a fixed threshold each goes back to the system when it
+  // is freed (about 4 MB less at the peak of a windowed stage).
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   if (config_.offscreen) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
