@@ -81,11 +81,13 @@ int main(int argc, char** argv) {
   auto ready = clock::now();
   // As the game does for the benchmark: the moment the first frame was shown.
   if (const char* mark = std::getenv("PARVELO_FIRST_FRAME_MARK"); mark && *mark) {
-    timespec t{};
+    timespec t{}, cpu{};
     clock_gettime(CLOCK_MONOTONIC, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
     if (std::FILE* f = std::fopen(mark, "w")) {
-      std::fprintf(f, "%.6f\n",
-                   static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9);
+      std::fprintf(f, "%.6f %.6f\n",
+                   static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9,
+                   static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9);
       std::fclose(f);
     }
   }

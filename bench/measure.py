@@ -4,11 +4,12 @@
     measure.py OUT_FILE COMMAND [ARG...]
 
 The command's standard output goes to OUT_FILE (standard error passes through).
-Prints one line: "wall_s cpu_s max_rss_kb exit_status first_frame_s", where
-cpu_s is user plus system time, max_rss_kb the peak resident memory of the
-command, and first_frame_s the time from launch to the first frame shown (the
-command writes that moment into the file PARVELO_FIRST_FRAME_MARK names; -1
-when it did not).
+Prints one line: "wall_s cpu_s max_rss_kb exit_status first_frame_s
+first_frame_cpu_s", where cpu_s is user plus system time, max_rss_kb the peak
+resident memory of the command, first_frame_s the time from launch to the first
+frame shown and first_frame_cpu_s the CPU time the command had used by then
+(the command writes that moment and that time into the file
+PARVELO_FIRST_FRAME_MARK names; -1 when it did not).
 """
 import os
 import subprocess
@@ -33,14 +34,17 @@ def main():
         wall = time.monotonic() - start
     child.returncode = os.waitstatus_to_exitcode(status)
     cpu = usage.ru_utime + usage.ru_stime
-    first = -1.0
+    first, first_cpu = -1.0, -1.0
     try:
         with open(mark.name) as f:
-            first = float(f.read().strip()) - start
+            fields = f.read().split()
         os.unlink(mark.name)
-    except (OSError, ValueError):
+        first = float(fields[0]) - start
+        if len(fields) > 1:
+            first_cpu = float(fields[1])
+    except (OSError, ValueError, IndexError):
         pass
-    print(f"{wall:.6f} {cpu:.6f} {usage.ru_maxrss} {child.returncode} {first:.6f}")
+    print(f"{wall:.6f} {cpu:.6f} {usage.ru_maxrss} {child.returncode} {first:.6f} {first_cpu:.6f}")
     return 0
 
 

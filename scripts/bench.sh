@@ -50,8 +50,9 @@ runs=9
 mkdir -p "$work/start"
 export XDG_CACHE_HOME="$work/cache"
 SDL_VIDEODRIVER=offscreen "$game" --data-dir "$work/start" --frames 1 > /dev/null  # saves made once
-# "wall cpu rss status first_frame" -> "first_frame_ms shutdown_ms cpu_ms"
-startup_fields() { awk '{ print $5 * 1000, ($1 - $5) * 1000, $2 * 1000 }'; }
+# "wall cpu rss status first_frame first_frame_cpu"
+#   -> "first_frame_ms shutdown_ms cpu_ms first_frame_cpu_ms"
+startup_fields() { awk '{ print $5 * 1000, ($1 - $5) * 1000, $2 * 1000, $6 * 1000 }'; }
 for _ in $(seq $runs); do
   SDL_VIDEODRIVER=offscreen "${measure[@]}" /dev/null "$game" --data-dir "$work/start" --frames 1 |
     startup_fields >> "$work/start.game"
@@ -70,6 +71,9 @@ note startup_cold_cpu_ms "$(column "$work/start.cold" 3)"
 note startup_floor_ms "$(column "$work/start.floor" 1)"
 note startup_floor_shutdown_ms "$(column "$work/start.floor" 2)"
 note startup_floor_cpu_ms "$(column "$work/start.floor" 3)"
+note startup_first_cpu_ms "$(column "$work/start.game" 4)"
+note startup_cold_first_cpu_ms "$(column "$work/start.cold" 4)"
+note startup_floor_first_cpu_ms "$(column "$work/start.floor" 4)"
 
 # ---------------------------------------------------------------- frame cost
 say "frame cost"
@@ -188,6 +192,14 @@ note save_player_ms "$(field "$work/saves" BM_SavePlayerData)"
 note save_knapsack_ms "$(field "$work/saves" BM_SaveKnapsack)"
 note save_settings_ms "$(field "$work/saves" BM_SaveSettings)"
 
+# ---------------------------------------------------------------- the web build
+# Download size, first frame in headless Chromium and the game's work in a busy
+# frame in the page (scripts/bench-web.sh); its rows stand in the table beside
+# the desktop's figures from this run. Without the web toolchain they are left out.
+say "the web build"
+PARVELO_BENCH_FIGURES="$figures" bash "$here/scripts/bench-web.sh" > "$work/web.rows" 2> "$work/web.log" ||
+  say "the web build could not be measured (see scripts/web.sh); its rows are left out"
+
 # ---------------------------------------------------------------- the table
 python3 - "$figures" << 'EOF'
 import sys
@@ -218,6 +230,10 @@ row("launch to the first menu frame shown (offscreen, median of 9)", ms(s), f"fl
 c = f["startup_cold_ms"]
 row("  the same with an empty raster cache (a first start)", ms(c), f"floor program {ms(sf)}",
     f"{c / sf:.1f}x floor", "-", None)
+fc, fcf = f["startup_first_cpu_ms"], f["startup_floor_first_cpu_ms"]
+row("  CPU from launch to that frame (cached / empty cache)",
+    f"{ms(fc)} / {ms(f['startup_cold_first_cpu_ms'])}", f"floor program {ms(fcf)}",
+    f"{fc / fcf:.1f}x floor", "-", None)
 cpu, cpuf = f["startup_cpu_ms"], f["startup_floor_cpu_ms"]
 row("  CPU from launch to exit (cached / empty cache)", f"{ms(cpu)} / {ms(f['startup_cold_cpu_ms'])}",
     f"floor program {ms(cpuf)}", f"{cpu / cpuf:.1f}x floor", "-", None)
@@ -261,6 +277,19 @@ for key, name in (("save_player_ms", "PlayerData.json"), ("save_knapsack_ms", "K
     row(f"one save of {name}, flushes included", ms(v), "-", f"{v / FRAME * 100:.0f}% of 16.7 ms",
         "under 16.7 ms", v < FRAME)
 
+if "web_download_bytes" in f:
+    d, raw = f["web_download_bytes"], f["web_download_raw_bytes"]
+    row("web: everything a first visit downloads, gzipped", f"{d / 1e6:.2f} MB",
+        f"the same unpacked {raw / 1e6:.2f} MB", f"{d / raw * 100:.0f}% of it", "at most 1.5 MB", d <= 1.5e6)
+    w = f["web_first_frame_ms"]
+    row(f"web: navigation to the map's first frame, headless Chromium, median of {f['web_runs']:.0f}",
+        ms(w), f"desktop launch to first frame {ms(s)}", f"{w / s:.1f}x desktop", "within 1000 ms",
+        w <= 1000)
+    if "web_busy_work_ms" in f:
+        ww, wn = f["web_busy_work_ms"], f.get("web_native_busy_work_ms", f["busy_frame_work_ms"])
+        row("web: busy stage frame, the game's own work in the page", ms(ww),
+            f"desktop {ms(wn)}", f"{ww / wn:.2f}x desktop", "within 2x the desktop's", ww <= 2 * wn)
+
 head = ("measure", "figure", "reference (same run)", "ratio", "aim", "mark")
 width = [max(len(r[c]) for r in rows + [head]) for c in range(len(head))]
 line = lambda r: "| " + " | ".join(r[c].ljust(width[c]) for c in range(len(head))) + " |"
@@ -270,5 +299,3 @@ for r in rows:
     print(line(r))
 EOF
 
-# The web build's rows (download size, first frame in headless Chromium).
-bash "$here/scripts/bench-web.sh"

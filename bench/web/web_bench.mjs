@@ -22,8 +22,11 @@ const AIM_MS = 1000;
 const sw = fs.readFileSync(path.join(site, 'sw.js'), 'utf8');
 const files = [...sw.matchAll(/'([\w.-]+\.\w+)(?:\?v=)?'/g)].map((m) => m[1]);
 let total = 0;
+let raw = 0;
 for (const f of new Set(['index.html', ...files])) {
-  total += zlib.gzipSync(fs.readFileSync(path.join(site, f)), { level: 9 }).length;
+  const bytes = fs.readFileSync(path.join(site, f));
+  raw += bytes.length;
+  total += zlib.gzipSync(bytes, { level: 9 }).length;
 }
 
 const server = await serve(site);
@@ -66,6 +69,15 @@ try {
 }
 times.sort((a, b) => a - b);
 const median = times[Math.floor(times.length / 2)];
+// With PARVELO_BENCH_FIGURES, the figures also go to that file as "name value" lines, for
+// scripts/bench.sh to put in its table beside the desktop's from the same run.
+if (process.env.PARVELO_BENCH_FIGURES) {
+  const lines = [`web_download_bytes ${total}`, `web_download_raw_bytes ${raw}`,
+    `web_first_frame_ms ${median}`, `web_runs ${runs}`];
+  if (web.work !== undefined) lines.push(`web_busy_work_ms ${web.work}`);
+  if (web.native !== undefined) lines.push(`web_native_busy_work_ms ${web.native}`);
+  fs.appendFileSync(process.env.PARVELO_BENCH_FIGURES, lines.join('\n') + '\n');
+}
 const mark = (ok) => (ok ? 'pass' : 'miss');
 // Rows in the form of scripts/bench.sh's table: measure, figure, reference, ratio, aim, mark.
 console.log(`| web: everything a first visit downloads, gzipped | ${(total / 1e6).toFixed(2)} MB | - | - | at most ${(AIM_BYTES / 1e6).toFixed(1)} MB | ${mark(total <= AIM_BYTES)} |`);

@@ -2,7 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -14,13 +16,34 @@ namespace engine {
 bool Storage::WriteFile(const std::string& dir, const std::string& name, std::string_view text,
                         std::string* error) {
   if (!Write(dir, name, text, error)) return false;
+  Written(dir + "/" + name);
+  return true;
+}
+
+void Storage::Written(const std::string& path) {
   WrittenHook hook;
   {
     std::lock_guard lock(hookMutex_);
     hook = written_;
   }
-  if (hook) hook(dir + "/" + name);
+  if (hook) hook(path);
+}
+
+bool Storage::WriteCacheFile(const std::string& dir, const std::string& name, std::string_view text,
+                             std::string* error) {
+  if (!WriteCache(dir, name, text, error)) return false;
+  Written(dir + "/" + name);
   return true;
+}
+
+std::vector<Storage::CacheEntry> Storage::ListCacheFiles(const std::string&) {
+  return {};
+}
+
+void Storage::TouchCacheFile(const std::string&) {}
+
+bool Storage::RemoveCacheFile(const std::string&) {
+  return false;
 }
 
 void Storage::OnWritten(WrittenHook hook) {
@@ -111,19 +134,27 @@ class PosixStorage final : public Storage {
       return std::nullopt;
     };
     if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return tooLarge();
-    std::string text;
-    char buffer[16384];
+    // Read straight into the text, sized for the file and a byte more, so that a
+    // file that grew meanwhile is noticed.
+    const std::size_t limit = maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1;
+    std::string text(std::min(static_cast<std::size_t>(st.st_size) + 1, limit), '\0');
+    std::size_t got = 0;
     for (;;) {
-      ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (got == text.size()) {
+        if (got >= limit) return tooLarge();  // grew
+        text.resize(std::min(std::max<std::size_t>(got * 2, 16384), limit));
+      }
+      ssize_t n = ::read(fd, text.data() + got, text.size() - got);
       if (n < 0) {
         if (errno == EINTR) continue;
         Set(error, Reason(errno));
         return std::nullopt;
       }
       if (n == 0) break;
-      if (text.size() + static_cast<std::size_t>(n) > maxBytes) return tooLarge();  // grew
-      text.append(buffer, static_cast<std::size_t>(n));
+      got += static_cast<std::size_t>(n);
     }
+    if (got > maxBytes) return tooLarge();
+    text.resize(got);
     return text;
   }
 
@@ -217,9 +248,45 @@ class PosixStorage final : public Storage {
     return false;
   }
 
+ public:
+  std::vector<CacheEntry> ListCacheFiles(const std::string& dir) override {
+    std::vector<CacheEntry> out;
+    std::error_code ec;
+    namespace fs = std::filesystem;
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+      struct stat st {};
+      if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      out.push_back(
+          {it->path().filename().string(), static_cast<std::uintmax_t>(st.st_size),
+           static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec});
+    }
+    return out;
+  }
+
+  void TouchCacheFile(const std::string& path) override {
+    ::utimensat(AT_FDCWD, path.c_str(), nullptr, AT_SYMLINK_NOFOLLOW);
+  }
+
+  bool RemoveCacheFile(const std::string& path) override {
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+  }
+
  protected:
   bool Write(const std::string& dir, const std::string& name, std::string_view text,
              std::string* error) override {
+    return Replace(dir, name, text, error, true);
+  }
+  bool WriteCache(const std::string& dir, const std::string& name, std::string_view text,
+                  std::string* error) override {
+    return Replace(dir, name, text, error, false);
+  }
+
+ private:
+  // Temporary file, written whole, renamed over the old one; `flush`: each step reaches
+  // the disk before the next.
+  bool Replace(const std::string& dir, const std::string& name, std::string_view text,
+               std::string* error, bool flush) {
     std::string target = dir + "/" + name;
     std::string temp = target + std::string(kTempSuffix);
     auto fail = [&](const std::string& step, const std::string& why) {
@@ -245,8 +312,8 @@ class PosixStorage final : public Storage {
       ::unlink(temp.c_str());
       return fail("cannot write " + temp, Reason(err));
     }
-    int synced;
-    while ((synced = ::fsync(fd)) != 0 && errno == EINTR) {
+    int synced = 0;
+    while (flush && (synced = ::fsync(fd)) != 0 && errno == EINTR) {
     }
     if (synced != 0) {
       int err = errno;
@@ -264,7 +331,7 @@ class PosixStorage final : public Storage {
       ::unlink(temp.c_str());
       return fail("cannot replace it with " + temp, Reason(err));
     }
-    SyncFolder(dir);
+    if (flush) SyncFolder(dir);
     return true;
   }
 };

@@ -78,7 +78,9 @@ void MainUI::RefreshTexts() {
 }
 
 void MainUI::OnUpdate() {
-  // The bot proves today's candidates one run a frame while the map is open.
+  // The bot proves today's candidates one run a frame while the map is open,
+  // from the second frame on: the first one is shown as soon as it can be.
+  if (engine::Time().frame <= 1) return;
   ShowDaily(DailyDelivery::Instance().Update());
 }
 

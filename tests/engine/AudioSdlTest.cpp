@@ -28,7 +28,7 @@ TEST(SdlAudio, EveryShippedClipDecodesAndPlays) {
   auto app = OpenApp(true);
   ASSERT_TRUE(app);
   auto& sdl = static_cast<engine::SdlPlatform&>(app->GetPlatform());
-  ASSERT_TRUE(sdl.AudioOpen());
+  ASSERT_TRUE(sdl.WaitForAudio());
   engine::log::Capture log;
   for (const char* path : {"Audio/BGM/BGM_block", "Audio/SE/SE_UI_Button", "Audio/SE/SE_updown",
                            "Audio/SE/baopiHit03", "Audio/SE/StageSuccess", "Audio/SE/StageFail"}) {
@@ -52,7 +52,7 @@ TEST(SdlAudio, TwoMusicLoopsAtOnceStreamOneAndDecodeTheOther) {
   auto app = OpenApp(true);
   ASSERT_TRUE(app);
   auto& sdl = static_cast<engine::SdlPlatform&>(app->GetPlatform());
-  ASSERT_TRUE(sdl.AudioOpen());
+  ASSERT_TRUE(sdl.WaitForAudio());
   auto clip = app->Resources().Load<engine::SoundClip>("Audio/BGM/BGM_block");
   ASSERT_TRUE(clip);
   // A fade from one music to the next overlaps them for a moment.
@@ -77,11 +77,47 @@ TEST(SdlAudio, TwoMusicLoopsAtOnceStreamOneAndDecodeTheOther) {
 TEST(SdlAudio, AClipThatCannotBeDecodedIsReportedOnceAndPlaysNothing) {
   auto app = OpenApp(true);
   ASSERT_TRUE(app);
+  ASSERT_TRUE(static_cast<engine::SdlPlatform&>(app->GetPlatform()).WaitForAudio());
   engine::log::Capture log;
   engine::SoundClip broken(1.0, std::make_shared<const std::string>("RIFF not really a sound"));
   EXPECT_EQ(engine::Audio().Play(broken, false, 1), 0u);
   EXPECT_EQ(engine::Audio().Play(broken, false, 1), 0u);
   EXPECT_EQ(log.Count(engine::log::Level::Error), 1u);
+}
+
+// The device opens after the first frame is shown: what the game started
+// before goes on there as the game left it.
+TEST(SdlAudio, SoundsStartedBeforeTheDeviceOpensGoOnAsTheyWereLeft) {
+  auto app = OpenApp(true);
+  ASSERT_TRUE(app);
+  auto& sdl = static_cast<engine::SdlPlatform&>(app->GetPlatform());
+  EXPECT_FALSE(sdl.AudioOpen()) << "not before the first frame";
+  auto music = app->Resources().Load<engine::SoundClip>("Audio/BGM/BGM_block");
+  auto click = app->Resources().Load<engine::SoundClip>("Audio/SE/SE_UI_Button");
+  auto success = app->Resources().Load<engine::SoundClip>("Audio/SE/StageSuccess");
+  ASSERT_TRUE(music && click && success);
+  engine::AudioDevice& audio = engine::Audio();
+  engine::SoundId loop = audio.Play(*music, true, 0.4f);
+  engine::SoundId paused = audio.Play(*success, true, 1);
+  engine::SoundId stopped = audio.Play(*click, false, 1);
+  ASSERT_TRUE(loop && paused && stopped);
+  audio.Pause(paused);
+  audio.Stop(stopped);
+  EXPECT_EQ(audio.ActiveCount(), 2u);
+  app->Run(1);
+  ASSERT_TRUE(sdl.WaitForAudio());
+  EXPECT_TRUE(audio.IsPlaying(loop));
+  EXPECT_FALSE(audio.IsPlaying(paused));
+  EXPECT_FALSE(audio.IsPlaying(stopped));
+  EXPECT_EQ(audio.ActiveCount(), 2u);
+  EXPECT_EQ(sdl.Sound().DecodedClips(), 1u) << "the music streams, the paused loop is decoded";
+  audio.Resume(paused);
+  EXPECT_TRUE(audio.IsPlaying(paused));
+  engine::SoundId later = audio.Play(*click, false, 1);
+  EXPECT_NE(later, 0u);
+  EXPECT_NE(later, loop);
+  EXPECT_NE(later, paused);
+  EXPECT_NE(later, stopped);
 }
 
 TEST(SdlAudio, WithoutADeviceSoundsStillLastTheirLength) {

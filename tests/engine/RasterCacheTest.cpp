@@ -5,10 +5,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/RasterCache.hpp"
+#include "engine/Storage.hpp"
 #include "support/HeadlessApp.hpp"
 
 namespace fs = std::filesystem;
@@ -49,6 +53,113 @@ TEST(RasterCache, AStoredRasterIsFoundAgainByALaterRunOnlyUnderItsOwnKey) {
   for (RasterKey other : {RasterKey{kKey.content + 1, 16, 8, 7}, RasterKey{kKey.content, 32, 16, 7},
                           RasterKey{kKey.content, 16, 8, 8}})
     EXPECT_FALSE(later.Load(other, &got)) << other.Name();
+}
+
+TEST(RasterCache, ARasterOfAnotherSizeThanAskedIsFoundUnderTheSizeAsked) {
+  // The rasteriser keeps a picture's aspect, so a raster may be a pixel short.
+  TempDir dir;
+  const Raster stored = Pattern(16, 7, 5);
+  DiskRasterCache(dir.Path() / "rasters").Store(kKey, stored);
+  Raster got;
+  ASSERT_TRUE(DiskRasterCache(dir.Path() / "rasters").Load(kKey, &got));
+  EXPECT_EQ(got.h, 7);
+  EXPECT_EQ(got.rgba, stored.rgba);
+}
+
+// A store that keeps its files in memory, as a browser's does, and writes
+// cache files without flushing: the cache goes through it alone.
+class MemoryStorage final : public engine::Storage {
+ public:
+  std::map<std::string, std::string> files;
+  int cacheWrites = 0, durableWrites = 0;
+  std::optional<std::string> ReadFile(const std::string& path, std::size_t maxBytes,
+                                      std::string* error) override {
+    auto it = files.find(path);
+    if (it == files.end()) return std::nullopt;
+    if (it->second.size() > maxBytes) {
+      *error = "too large";
+      return std::nullopt;
+    }
+    return it->second;
+  }
+  std::optional<std::string> MoveAside(const std::string&, std::string*) override {
+    return std::nullopt;
+  }
+  std::optional<std::string> CopyAside(const std::string&, std::string*) override {
+    return std::nullopt;
+  }
+  bool MakeFolder(const std::string&, std::string*) override { return true; }
+  std::vector<CacheEntry> ListCacheFiles(const std::string& dir) override {
+    std::vector<CacheEntry> out;
+    for (auto& [path, text] : files)
+      if (fs::path(path).parent_path() == fs::path(dir))
+        out.push_back({fs::path(path).filename().string(), text.size(), used[path]});
+    return out;
+  }
+  void TouchCacheFile(const std::string& path) override { used[path] = ++clock; }
+  bool RemoveCacheFile(const std::string& path) override {
+    files.erase(path);
+    return true;
+  }
+
+ protected:
+  bool Write(const std::string& dir, const std::string& name, std::string_view text,
+             std::string*) override {
+    ++durableWrites;
+    return Put(dir + "/" + name, text);
+  }
+  bool WriteCache(const std::string& dir, const std::string& name, std::string_view text,
+                  std::string*) override {
+    ++cacheWrites;
+    return Put(dir + "/" + name, text);
+  }
+
+ private:
+  bool Put(const std::string& path, std::string_view text) {
+    files[path] = std::string(text);
+    used[path] = ++clock;
+    return true;
+  }
+  std::map<std::string, std::int64_t> used;
+  std::int64_t clock = 0;
+};
+
+TEST(RasterCache, RastersAreKeptThroughTheGivenStorage) {
+  auto storage = std::make_shared<MemoryStorage>();
+  const std::size_t entry = 16 * 8 * 4;
+  DiskRasterCache cache(storage, "cache/rasters", entry * 2 + 200);
+  auto key = [](int i) { return RasterKey{static_cast<std::uint64_t>(100 + i), 16, 8, 1}; };
+  for (int i = 0; i < 3; ++i) cache.Store(key(i), Pattern(16, 8, static_cast<std::uint8_t>(i)));
+  EXPECT_EQ(storage->cacheWrites, 3);
+  EXPECT_EQ(storage->durableWrites, 0) << "a cache need not wait for the disk";
+  EXPECT_EQ(storage->files.size(), 2u) << "the oldest went over the cap";
+  Raster got;
+  EXPECT_FALSE(cache.Load(key(0), &got));
+  ASSERT_TRUE(cache.Load(key(2), &got));
+  EXPECT_EQ(got.rgba, Pattern(16, 8, 2).rgba);
+  storage->files.begin()->second[40] ^= 1;  // damage one
+  EXPECT_EQ(cache.Load(key(1), &got) + cache.Load(key(2), &got), 1);
+  EXPECT_EQ(storage->files.size(), 1u) << "the damaged one was removed";
+
+  // A store that keeps no cache files (the default calls) only means no cache.
+  struct Keeps : engine::Storage {
+    std::optional<std::string> ReadFile(const std::string&, std::size_t, std::string*) override {
+      return std::nullopt;
+    }
+    std::optional<std::string> MoveAside(const std::string&, std::string*) override {
+      return std::nullopt;
+    }
+    std::optional<std::string> CopyAside(const std::string&, std::string*) override {
+      return std::nullopt;
+    }
+    bool MakeFolder(const std::string&, std::string*) override { return true; }
+    bool Write(const std::string&, const std::string&, std::string_view, std::string*) override {
+      return true;
+    }
+  };
+  DiskRasterCache nowhere(std::make_shared<Keeps>(), "rasters");
+  nowhere.Store(kKey, Pattern(16, 8, 1));
+  EXPECT_FALSE(nowhere.Load(kKey, &got));
 }
 
 TEST(RasterCache, ADamagedEntryIsIgnoredAndReplaced) {

@@ -122,7 +122,7 @@ TEST(SdlWindow, OneWindowAtATimeAndAudioOnRequest) {
   config.audio = true;  // the dummy audio driver opens
   auto window = sdl_testing::OpenWindow(config);
   ASSERT_TRUE(window);
-  EXPECT_TRUE(window->AudioOpen());
+  EXPECT_TRUE(window->WaitForAudio());
   EXPECT_TRUE(window->SoftwareRenderer());
   EXPECT_FALSE(window->IsHeadless());
   std::string error;

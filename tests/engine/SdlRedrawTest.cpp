@@ -271,7 +271,8 @@ TEST_F(SdlRedraw, FramesDrawnInPartMatchFramesDrawnWhole) {
     std::function<void()> change;
     bool inPart;
   } steps[] = {
-      {"the timer ticks", [&] { p.timer.text = "0:28:43"; }, false},
+      // With two targets, the second one has no frame yet: it is drawn whole.
+      {"the timer ticks", [&] { p.timer.text = "0:28:43"; }, R().Targets() == 1},
       {"and again", [&] { p.timer.text = "0:28:44"; }, true},
       {"the ball moves by a fraction",
        [&] {
@@ -347,7 +348,7 @@ TEST_F(SdlRedraw, FramesDrawnInPartMatchFramesDrawnWhole) {
     p.timer.text = tick;
     frame();
   }
-  EXPECT_EQ(R().FramesRasterisedInPart(), 2u);
+  EXPECT_EQ(R().FramesRasterisedInPart(), R().Targets() == 1 ? 3u : 2u);
   matchesWhole("pillarboxed");
 
   // A part that would cut through a scaled picture: drawn whole on this renderer.
@@ -401,17 +402,22 @@ TEST(SdlRedrawLayer, FramesStartedFromTheStillLayerMatchFramesDrawnWhole) {
   auto rounded = store.Load<engine::Sprite>("rounded");
   auto circle = store.Load<engine::Sprite>("circle");
   ASSERT_TRUE(rounded && circle);
-  // Still calls first (as the ground and the car come first on a stage), then
-  // a moving picture, then an optional full-window cover.
+  // Still calls first (as the ground and the car come first on a stage), a
+  // small mark moving among them (as the landing marks on the car), then a
+  // moving picture, still calls over it and beside it (as the panel and the
+  // buttons over the belt), then an optional full-window cover.
   struct State {
     Color badgeTint = Color::White();
     float ballX = 10;
+    float markY = 200;
+    bool mark = true;
     bool cover = false;
   };
   auto draw = [&](engine::SdlRenderer& r, const State& s) {
     engine::Rect clip{30, 80, 100, 40};
     r.BeginFrame(kPaper);
     r.DrawSprite(Quad(0, 0, kW, kH, {0.9f, 0.85f, 0.7f, 1}));
+    if (s.mark) r.DrawSprite(Quad(kW - 30, s.markY, 20, 20, {0.8f, 0.1f, 0.1f, 0.6f}));
     auto badge = Quad(13.3f, 250.7f, 71.5f, 47.2f, s.badgeTint);
     badge.sprite = rounded.get();
     r.DrawSprite(badge);
@@ -429,14 +435,20 @@ TEST(SdlRedrawLayer, FramesStartedFromTheStillLayerMatchFramesDrawnWhole) {
     auto ball = Quad(s.ballX, 60, 130, 200, {1, 1, 1, 0.8f});
     ball.sprite = circle.get();
     r.DrawSprite(ball);
+    r.DrawSprite(Quad(0, 100, kW, 30, {0.1f, 0.3f, 0.5f, 0.5f}));  // crosses the ball's path
+    auto knob = Quad(kW - 40, 10, 30, 30, Color::White());         // apart from everything
+    knob.sprite = rounded.get();
+    r.DrawSprite(knob);
     if (s.cover) r.DrawSprite(Quad(0, 0, kW, kH, {0.3f, 0.3f, 0.3f, 1}));
     r.EndFrame();
   };
   std::vector<State> states;
   State s;
-  for (int i = 0; i < 5; ++i, s.ballX += 7) states.push_back(s);
+  for (int i = 0; i < 5; ++i, s.ballX += 7, s.markY -= 3) states.push_back(s);
   s.badgeTint = {1, 0.7f, 0.7f, 1};  // a still call changes: the layer is made again
-  for (int i = 0; i < 5; ++i, s.ballX += 7) states.push_back(s);
+  for (int i = 0; i < 5; ++i, s.ballX += 7, s.markY -= 3) states.push_back(s);
+  s.mark = false;  // a call fewer: the later ones are found a place earlier
+  for (int i = 0; i < 3; ++i, s.ballX += 7) states.push_back(s);
   s.cover = true;
   states.push_back(s);
   s.cover = false;
@@ -458,7 +470,7 @@ TEST(SdlRedrawLayer, FramesStartedFromTheStillLayerMatchFramesDrawnWhole) {
       window->Present();
       run.push_back(shot(*window, "run.png"));
     }
-    EXPECT_GE(window->Sdl().FramesFromLayer(), 6u);
+    EXPECT_GE(window->Sdl().FramesFromLayer(), 9u);
     EXPECT_EQ(window->Sdl().LayersMade(), 2u);
   }
   for (std::size_t i = 0; i < states.size(); ++i) {

@@ -328,6 +328,28 @@ TEST_F(SdlRender, MeasuredTextHoldsWhatIsDrawn) {
   EXPECT_EQ(R().MeasureText("派送派送派送派送", st, 10), one) << "no wrapping asked";
 }
 
+TEST_F(SdlRender, PicturesOfAScreenLeftBehindAreFreedAndMadeAgainWhenItComesBack) {
+  auto rounded = store.Load<engine::Sprite>("rounded");
+  auto circle = store.Load<engine::Sprite>("circle");
+  ASSERT_TRUE(rounded && circle);
+  auto draw = [&](bool both) {
+    R().ForceRedraw();  // drawn whole, not in part
+    R().BeginFrame(kPaper);
+    R().DrawSprite(Quad(rounded.get(), 10, 10, 60, 40));
+    if (both) R().DrawSprite(Quad(circle.get(), 80, 10, 50, 50));
+    return Shot();
+  };
+  const Image first = draw(true);
+  EXPECT_EQ(R().Stats().textures, 2u);
+  draw(false);
+  EXPECT_EQ(R().Stats().textures, 2u) << "kept for a while after its last frame";
+  R().KeepUnusedPictures(0);
+  draw(false);
+  EXPECT_EQ(R().Stats().textures, 1u) << "the circle is no longer drawn";
+  EXPECT_TRUE(draw(true).rgba == first.rgba) << "made again, the same";
+  EXPECT_EQ(R().Stats().textures, 2u);
+}
+
 TEST_F(SdlRender, UnreadablePicturesAreToldOnceAndSkipped) {
   TempDir assets;
   testing_support::WriteFile(

@@ -15,11 +15,14 @@
 #include <filesystem>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace engine {
+
+class Storage;
 
 struct RasterKey {
   std::uint64_t content = 0;  // ContentHash of the picture's file
@@ -65,12 +68,15 @@ class MemoryRasterCache final : public RasterCache {
   std::map<RasterKey, Raster> rasters_;
 };
 
-// One file per raster in a folder. A store writes a temporary file and renames
-// it into place, so a reader never sees half an entry; loading checks the
-// header, the size and a checksum of the pixels.
+// One file per raster in a folder of a Storage (engine/Storage.hpp), written as
+// cache files: whole or not at all, without waiting for the disk. Loading checks
+// the header, the size and a checksum of the pixels.
 class DiskRasterCache final : public RasterCache {
  public:
+  // In the POSIX file system.
   DiskRasterCache(std::filesystem::path folder, std::size_t capBytes = 64u << 20);
+  DiskRasterCache(std::shared_ptr<Storage> storage, std::filesystem::path folder,
+                  std::size_t capBytes = 64u << 20);
   // $XDG_CACHE_HOME/parvelo/rasters, else ~/.cache/parvelo/rasters; empty when
   // neither can be told.
   static std::filesystem::path DefaultFolder();
@@ -79,8 +85,9 @@ class DiskRasterCache final : public RasterCache {
   const std::filesystem::path& Folder() const { return folder_; }
 
  private:
-  // Removes the oldest entries while the folder holds more than the cap.
+  // Removes the entries used longest ago while the folder holds more than the cap.
   void Trim();
+  std::shared_ptr<Storage> storage_;
   std::filesystem::path folder_;
   std::size_t cap_;
   bool failed_ = false;  // a write failed: told once, then stores are skipped

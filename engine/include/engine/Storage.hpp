@@ -15,12 +15,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -55,17 +57,43 @@ class Storage {
   // Creates the folder with any missing parents; true when it exists afterwards.
   virtual bool MakeFolder(const std::string& dir, std::string* error) = 0;
 
-  // Runs after every successful WriteFile, on the thread that wrote, with the file's
-  // path (a browser store persists its files from here). Set it before the first write.
+  // Runs after every successful WriteFile (and WriteCacheFile), on the thread that wrote,
+  // with the file's path (a browser store persists its files from here). Set it before
+  // the first write.
   using WrittenHook = std::function<void(const std::string& path)>;
   void OnWritten(WrittenHook hook);
+
+  // Files the game can make again (caches, such as the rasters of its pictures). A store
+  // keeps each one whole or not at all, but it may lose any of them; one that keeps none
+  // leaves these calls as they are here.
+
+  // As WriteFile, without waiting for the disk. By default it is WriteFile.
+  bool WriteCacheFile(const std::string& dir, const std::string& name, std::string_view text,
+                      std::string* error);
+  struct CacheEntry {
+    std::string name;          // the file's name in its folder
+    std::uintmax_t bytes = 0;  // its size
+    std::int64_t usedAt = 0;   // when it was written or touched last; larger is later
+  };
+  // The regular files directly in `dir` (none when it does not exist); none by default.
+  virtual std::vector<CacheEntry> ListCacheFiles(const std::string& dir);
+  // Notes that the file was used just now; by default nothing.
+  virtual void TouchCacheFile(const std::string& path);
+  // Removes the file; true when it is gone afterwards. By default false.
+  virtual bool RemoveCacheFile(const std::string& path);
 
  protected:
   // The write itself (see WriteFile).
   virtual bool Write(const std::string& dir, const std::string& name, std::string_view text,
                      std::string* error) = 0;
+  // The write of WriteCacheFile; by default Write.
+  virtual bool WriteCache(const std::string& dir, const std::string& name, std::string_view text,
+                          std::string* error) {
+    return Write(dir, name, text, error);
+  }
 
  private:
+  void Written(const std::string& path);  // runs the hook
   std::mutex hookMutex_;
   WrittenHook written_;
 };

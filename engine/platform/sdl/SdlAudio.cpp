@@ -1,5 +1,7 @@
 #include "SdlAudio.hpp"
 
+#include "SdlMixer.hpp"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -20,22 +22,37 @@ int MixVolume(float volume) {
 }
 }  // namespace
 
-SdlAudio::SdlAudio(bool open) : open_(open) {
-  if (!open_) {
-    auto start = std::chrono::steady_clock::now();
-    timed_ = std::make_unique<TimedAudio>([start] {
-      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    });
-    return;
+SdlAudio::SdlAudio() {
+  auto start = std::chrono::steady_clock::now();
+  timed_ = std::make_unique<TimedAudio>([start] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  });
+}
+
+void SdlAudio::Open(const sdl::Mixer* mixer) {
+  if (!waiting_) return;
+  waiting_ = false;
+  auto clips = std::move(waitingClips_);
+  if (!mixer) return;  // no device: sounds go on keeping time
+  mix_ = mixer;
+  open_ = true;
+  owner_.assign(static_cast<std::size_t>(mix_->AllocateChannels(kFirstChannels)), 0);
+  // What was started meanwhile starts now, under the same ids, as it stands.
+  for (const TimedAudio::Voice& v : timed_->Active()) {
+    next_ = std::max(next_, v.id + 1);
+    auto clip = clips.find(v.id);
+    if (clip == clips.end()) continue;
+    if (Start(clip->second, v.loop, v.volume, v.id) && v.pausedAt >= 0) Pause(v.id);
   }
-  owner_.assign(static_cast<std::size_t>(Mix_AllocateChannels(kFirstChannels)), 0);
+  for (const auto& [id, clip] : clips) next_ = std::max(next_, id + 1);
+  timed_.reset();
 }
 
 SdlAudio::~SdlAudio() {
   if (!open_) return;
   StopStreamed();
-  Mix_HaltChannel(-1);
-  for (auto& [key, d] : chunks_) Mix_FreeChunk(d.chunk);
+  mix_->HaltChannel(-1);
+  for (auto& [key, d] : chunks_) mix_->FreeChunk(d.chunk);
 }
 
 Mix_Chunk* SdlAudio::ChunkOf(const SoundClip& clip) {
@@ -44,15 +61,15 @@ Mix_Chunk* SdlAudio::ChunkOf(const SoundClip& clip) {
   if (auto it = chunks_.find(bytes.get()); it != chunks_.end()) {
     if (!it->second.bytes.expired()) return it->second.chunk;
     // The old clip is gone and its bytes' address is in use again: decode anew.
-    Mix_FreeChunk(it->second.chunk);
+    mix_->FreeChunk(it->second.chunk);
     chunks_.erase(it);
   }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-  Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+  Mix_Chunk* chunk = rw ? mix_->LoadWAV_RW(rw, 1) : nullptr;
   if (!chunk) {
     if (failed_.insert(clip.Path()).second)
       log::Error("audio: cannot decode the sound " + clip.File().generic_string() + ": " +
-                 Mix_GetError());
+                 SDL_GetError());
     return nullptr;
   }
   chunks_[bytes.get()] = Decoded{bytes, chunk};
@@ -64,62 +81,69 @@ void SdlAudio::DropUnused() {
   for (auto it = chunks_.begin(); it != chunks_.end();) {
     bool inUse = !it->second.bytes.expired();
     for (int ch = 0; !inUse && ch < static_cast<int>(owner_.size()); ++ch)
-      inUse = Mix_Playing(ch) && Mix_GetChunk(ch) == it->second.chunk;
+      inUse = mix_->Playing(ch) && mix_->GetChunk(ch) == it->second.chunk;
     if (inUse) {
       ++it;
       continue;
     }
-    Mix_FreeChunk(it->second.chunk);
+    mix_->FreeChunk(it->second.chunk);
     it = chunks_.erase(it);
   }
 }
 
 void SdlAudio::StopStreamed() {
   if (!music_.music) return;
-  Mix_HaltMusic();
-  Mix_FreeMusic(music_.music);
+  mix_->HaltMusic();
+  mix_->FreeMusic(music_.music);
   music_ = {};
 }
 
-SoundId SdlAudio::PlayStreamed(const SoundClip& clip, bool loop, float volume) {
+SoundId SdlAudio::PlayStreamed(const SoundClip& clip, bool loop, float volume, SoundId id) {
   const auto& bytes = clip.Bytes();
   const std::string ext = clip.File().extension().string();
   if (!loop || !bytes || bytes->empty() || (ext != ".ogg" && ext != ".OGG")) return 0;
   if (music_.music) {
-    if (Mix_PlayingMusic()) return 0;  // taken: this one is decoded and mixed instead
+    if (mix_->PlayingMusic()) return 0;  // taken: this one is decoded and mixed instead
     StopStreamed();
   }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-  Mix_Music* music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+  Mix_Music* music = rw ? mix_->LoadMUS_RW(rw, 1) : nullptr;
   if (!music) return 0;  // left to the chunk path, which reports what is wrong
-  if (Mix_PlayMusic(music, -1) != 0) {
-    Mix_FreeMusic(music);
+  if (mix_->PlayMusic(music, -1) != 0) {
+    mix_->FreeMusic(music);
     return 0;
   }
-  Mix_VolumeMusic(MixVolume(volume));
-  if (appPaused_) Mix_PauseMusic();
-  music_ = {next_++, music, bytes, false};
+  mix_->VolumeMusic(MixVolume(volume));
+  if (appPaused_) mix_->PauseMusic();
+  music_ = {id, music, bytes, false};
   return music_.id;
 }
 
 SoundId SdlAudio::Play(const SoundClip& clip, bool loop, float volume) {
-  if (!open_) return timed_->Play(clip, loop, volume);
-  if (SoundId id = PlayStreamed(clip, loop, volume)) return id;
+  if (!open_) {
+    SoundId id = timed_->Play(clip, loop, volume);
+    if (id && waiting_) waitingClips_.emplace(id, clip);
+    return id;
+  }
+  return Start(clip, loop, volume, next_++);
+}
+
+SoundId SdlAudio::Start(const SoundClip& clip, bool loop, float volume, SoundId id) {
+  if (PlayStreamed(clip, loop, volume, id)) return id;
   DropUnused();
   Mix_Chunk* chunk = ChunkOf(clip);
   if (!chunk) return 0;
-  int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+  int channel = mix_->PlayChannelTimed(-1, chunk, loop ? -1 : 0, -1);
   if (channel < 0 && static_cast<int>(owner_.size()) < kMostChannels) {
     // Every channel is busy: open more.
     int more = std::min(static_cast<int>(owner_.size()) * 2, kMostChannels);
-    owner_.resize(static_cast<std::size_t>(Mix_AllocateChannels(more)), 0);
-    channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    owner_.resize(static_cast<std::size_t>(mix_->AllocateChannels(more)), 0);
+    channel = mix_->PlayChannelTimed(-1, chunk, loop ? -1 : 0, -1);
   }
   if (channel < 0) return 0;
-  Mix_Volume(channel, MixVolume(volume));
-  if (appPaused_) Mix_Pause(channel);
+  mix_->Volume(channel, MixVolume(volume));
+  if (appPaused_) mix_->Pause(channel);
   paused_.erase(channel);
-  SoundId id = next_++;
   if (SoundId old = owner_[static_cast<std::size_t>(channel)]) channels_.erase(old);
   owner_[static_cast<std::size_t>(channel)] = id;
   channels_[id] = channel;
@@ -136,9 +160,9 @@ int SdlAudio::ChannelOf(SoundId id) const {
 
 bool SdlAudio::IsPlaying(SoundId id) const {
   if (!open_) return timed_->IsPlaying(id);
-  if (IsStreamed(id)) return Mix_PlayingMusic() && !music_.paused;
+  if (IsStreamed(id)) return mix_->PlayingMusic() && !music_.paused;
   int ch = ChannelOf(id);
-  return ch >= 0 && Mix_Playing(ch) && !paused_.count(ch);
+  return ch >= 0 && mix_->Playing(ch) && !paused_.count(ch);
 }
 
 void SdlAudio::Stop(SoundId id) {
@@ -146,7 +170,7 @@ void SdlAudio::Stop(SoundId id) {
   if (IsStreamed(id)) return StopStreamed();
   int ch = ChannelOf(id);
   if (ch < 0) return;
-  Mix_HaltChannel(ch);
+  mix_->HaltChannel(ch);
   paused_.erase(ch);
   owner_[static_cast<std::size_t>(ch)] = 0;
   channels_.erase(id);
@@ -155,54 +179,55 @@ void SdlAudio::Stop(SoundId id) {
 void SdlAudio::Pause(SoundId id) {
   if (!open_) return timed_->Pause(id);
   if (IsStreamed(id)) {
-    Mix_PauseMusic();
+    mix_->PauseMusic();
     music_.paused = true;
     return;
   }
   int ch = ChannelOf(id);
-  if (ch < 0 || !Mix_Playing(ch)) return;
-  Mix_Pause(ch);
+  if (ch < 0 || !mix_->Playing(ch)) return;
+  mix_->Pause(ch);
   paused_.insert(ch);
 }
 
 void SdlAudio::Resume(SoundId id) {
   if (!open_) return timed_->Resume(id);
   if (IsStreamed(id)) {
-    if (music_.paused && !appPaused_) Mix_ResumeMusic();
+    if (music_.paused && !appPaused_) mix_->ResumeMusic();
     music_.paused = false;
     return;
   }
   int ch = ChannelOf(id);
   if (ch < 0 || !paused_.erase(ch)) return;
-  if (!appPaused_) Mix_Resume(ch);
+  if (!appPaused_) mix_->Resume(ch);
 }
 
 void SdlAudio::SetVolume(SoundId id, float volume) {
   if (!open_) return timed_->SetVolume(id, volume);
-  if (IsStreamed(id)) return static_cast<void>(Mix_VolumeMusic(MixVolume(volume)));
+  if (IsStreamed(id)) return static_cast<void>(mix_->VolumeMusic(MixVolume(volume)));
   int ch = ChannelOf(id);
-  if (ch >= 0) Mix_Volume(ch, MixVolume(volume));
+  if (ch >= 0) mix_->Volume(ch, MixVolume(volume));
 }
 
 std::size_t SdlAudio::ActiveCount() const {
   if (!open_) return timed_->ActiveCount();
-  std::size_t n = music_.music && Mix_PlayingMusic() ? 1 : 0;
+  std::size_t n = music_.music && mix_->PlayingMusic() ? 1 : 0;
   for (int ch = 0; ch < static_cast<int>(owner_.size()); ++ch)
-    if (owner_[static_cast<std::size_t>(ch)] && Mix_Playing(ch)) ++n;
+    if (owner_[static_cast<std::size_t>(ch)] && mix_->Playing(ch)) ++n;
   return n;
 }
 
 void SdlAudio::SetAppPaused(bool paused) {
-  if (!open_ || paused == appPaused_) return;
+  if (paused == appPaused_) return;
   appPaused_ = paused;
+  if (!open_) return;
   if (paused) {
-    Mix_Pause(-1);
-    if (music_.music) Mix_PauseMusic();
+    mix_->Pause(-1);
+    if (music_.music) mix_->PauseMusic();
     return;
   }
-  if (music_.music && !music_.paused) Mix_ResumeMusic();
+  if (music_.music && !music_.paused) mix_->ResumeMusic();
   for (int ch = 0; ch < static_cast<int>(owner_.size()); ++ch)
-    if (!paused_.count(ch)) Mix_Resume(ch);
+    if (!paused_.count(ch)) mix_->Resume(ch);
 }
 
 }  // namespace engine

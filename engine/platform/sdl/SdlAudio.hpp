@@ -18,12 +18,15 @@ typedef struct _Mix_Music Mix_Music;
 
 namespace engine {
 
+namespace sdl {
+struct Mixer;
+}
+
 class SdlAudio final : public AudioDevice {
  public:
-  // `open`: whether the mixer's device could be opened. Without it nothing is
-  // heard, but sounds still last their clip's length on the system clock, so
-  // the game behaves the same.
-  explicit SdlAudio(bool open);
+  // Sounds keep time on the system clock until Open: they last their clip's
+  // length, so the game behaves the same whether it is heard or not.
+  SdlAudio();
   ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
@@ -35,6 +38,13 @@ class SdlAudio final : public AudioDevice {
   void Resume(SoundId id) override;
   void SetVolume(SoundId id, float volume) override;
   std::size_t ActiveCount() const override;
+
+  // The mixer's device opened (`mixer`) or could not be had (null). Opened,
+  // the sounds started before it that are still going start on it under the
+  // ids they have, paused if they were; without it they go on keeping time.
+  // Only the first call counts.
+  void Open(const sdl::Mixer* mixer);
+  bool IsOpen() const { return open_; }
 
   // The application went to the background (true) or came back: everything
   // falls silent, and what was playing goes on afterwards.
@@ -49,14 +59,19 @@ class SdlAudio final : public AudioDevice {
   Mix_Chunk* ChunkOf(const SoundClip& clip);
   // Streams the clip on the music stream when it is free; 0 when the clip is not
   // for streaming or the stream is taken.
-  SoundId PlayStreamed(const SoundClip& clip, bool loop, float volume);
+  SoundId PlayStreamed(const SoundClip& clip, bool loop, float volume, SoundId id);
+  // Plays the clip on the mixer as sound `id`; 0 when it could not be started.
+  SoundId Start(const SoundClip& clip, bool loop, float volume, SoundId id);
   bool IsStreamed(SoundId id) const { return id != 0 && id == music_.id; }
   void StopStreamed();
   int ChannelOf(SoundId id) const;  // -1 when the sound no longer owns a channel
   void DropUnused();
 
-  bool open_;
-  std::unique_ptr<TimedAudio> timed_;  // stands in when the device is closed
+  const sdl::Mixer* mix_ = nullptr;
+  bool open_ = false;
+  bool waiting_ = true;                        // Open was not yet called
+  std::unique_ptr<TimedAudio> timed_;          // stands in while the device is not open
+  std::map<SoundId, SoundClip> waitingClips_;  // what was played while waiting
   std::map<const std::string*, Decoded> chunks_;
   std::set<std::string> failed_;     // clips that could not be decoded (reported once)
   std::vector<SoundId> owner_;       // channel -> the sound it plays

@@ -58,6 +58,21 @@ class LruCache {
     order_.clear();
     bytes_ = 0;
   }
+  // Hands every value `stale` says so of to `drop` and forgets it.
+  template <class Stale, class Drop>
+  void DropIf(Stale stale, Drop drop) {
+    for (auto it = order_.begin(); it != order_.end();) {
+      auto slot = slots_.find(*it);
+      if (!stale(slot->second.value)) {
+        ++it;
+        continue;
+      }
+      bytes_ -= slot->second.bytes;
+      drop(slot->second.value);
+      slots_.erase(slot);
+      it = order_.erase(it);
+    }
+  }
   std::size_t Size() const { return slots_.size(); }
   std::size_t Bytes() const { return bytes_; }
 
@@ -71,7 +86,9 @@ class LruCache {
 struct CachedTexture {
   SDL_Texture* texture = nullptr;
   int w = 0, h = 0;
-  bool opaque = false;  // no pixel with any transparency: copied without blending
+  bool opaque = false;          // no pixel with any transparency: copied without blending
+  std::uint64_t usedFrame = 0;  // the frame that asked for it last
+  double usedAt = 0;            // and when (steady clock, seconds)
 };
 
 // Rasters of sprites: SVG at the size drawn (stepped), PNG at their own size,
@@ -86,6 +103,12 @@ class SdlRenderer::Textures {
   const CachedTexture* Get(const Sprite& sprite, float drawnW, float drawnH, bool grey,
                            bool settled, std::string* error);
   void Clear();
+  // A frame begins: what it asks for is in use by it.
+  void NextFrame() { ++frame_; }
+  // Frees the textures the current frame did not ask for and nothing asked for
+  // in the last `keepSeconds` (a screen left behind: made again from the
+  // raster cache if it comes back).
+  void DropUnused(double keepSeconds);
   std::size_t Count() const { return cache_.Size(); }
   std::size_t Bytes() const { return cache_.Bytes(); }
   // Where rasters of vector pictures are kept between runs (null: nowhere).
@@ -101,6 +124,7 @@ class SdlRenderer::Textures {
   std::shared_ptr<RasterCache> rasters_;
   LruCache<CachedTexture> cache_;
   std::map<std::string, std::string> failed_;  // file -> reason
+  std::uint64_t frame_ = 0;
 };
 
 // Fonts by pixel size and rendered lines of text.

@@ -1,5 +1,7 @@
 #include "SdlPlatform.hpp"
 
+#include "SdlMixer.hpp"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_mixer.h>
@@ -113,21 +115,9 @@ bool SdlPlatform::Open(std::string* error) {
   }
   ttfReady_ = true;
 
-  if (config_.audio) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      log::Error(std::string("audio: no audio system (") + SDL_GetError() +
-                 "); the game runs silent");
-    } else {
-      Mix_Init(MIX_INIT_OGG);
-      mixerReady_ = true;
-      if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0)
-        audioOpen_ = true;
-      else
-        log::Error(std::string("audio: cannot open the audio device (") + Mix_GetError() +
-                   "); the game runs silent");
-    }
-  }
-  audio_ = std::make_unique<SdlAudio>(audioOpen_);
+  // Sound opens once the first frame is shown (see StartAudio).
+  audio_ = std::make_unique<SdlAudio>();
+  if (!config_.audio) audio_->Open(nullptr);
 
   int ow = w, oh = h;
   SDL_GetRendererOutputSize(sdlRenderer_, &ow, &oh);
@@ -139,9 +129,10 @@ bool SdlPlatform::Open(std::string* error) {
 
 SdlPlatform::~SdlPlatform() {
   renderer_.reset();
+  if (opener_.joinable()) opener_.join();
   audio_.reset();  // frees its chunks while the mixer is still open
-  if (audioOpen_) Mix_CloseAudio();
-  if (mixerReady_) Mix_Quit();
+  if (audioOpen_) mixer_->CloseAudio();
+  if (mixerReady_) mixer_->Quit();
   if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
   if (window_) SDL_DestroyWindow(window_);
   if (ttfReady_) TTF_Quit();
@@ -304,6 +295,7 @@ void SdlPlatform::Translate(const SDL_Event& e, std::vector<PlatformEvent>& out)
 }
 
 void SdlPlatform::PollEvents(std::vector<PlatformEvent>& out) {
+  if (audioDone_.load(std::memory_order_acquire)) FinishAudio();
   SDL_Event e;
   if (config_.pace && (!busy_ || paused_) && !firstPoll_) {
     // Nothing moves (or the window is minimised): sleep until input arrives,
@@ -342,10 +334,14 @@ namespace {
 void MarkFirstFrame() {
   const char* file = std::getenv("PARVELO_FIRST_FRAME_MARK");
   if (!file || !*file) return;
-  timespec t{};
+  // The moment, and the CPU time the process has used until then.
+  timespec t{}, cpu{};
   clock_gettime(CLOCK_MONOTONIC, &t);
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
   if (std::FILE* f = std::fopen(file, "w")) {
-    std::fprintf(f, "%.6f\n", static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9);
+    std::fprintf(f, "%.6f %.6f\n",
+                 static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9,
+                 static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9);
     std::fclose(f);
   }
 }
@@ -356,6 +352,7 @@ void SdlPlatform::Present() {
   const bool first = renderer_->FramesPresented() == 0;
   renderer_->Present();
   if (first && renderer_->FramesPresented() == 1) MarkFirstFrame();
+  if (renderer_->FramesPresented() > 0) StartAudio();
   if (!config_.pace || vsync_) return;
   // No vsync: hold to the display's refresh rate (also when a burst of input
   // wakes an idle window many times in a row).
@@ -372,6 +369,58 @@ void SdlPlatform::Present() {
     if (wait.count() > 0) SDL_Delay(static_cast<Uint32>(wait.count()));
   }
   nextPresent_ += frame;
+}
+
+// The mixer library, its decoders and the audio device take a while to load and
+// open (the device's server may be slow to answer), so they open on a thread of
+// their own once the first frame is shown. Until they are there, sounds keep
+// time in SdlAudio and start on the device when it opens.
+void SdlPlatform::StartAudio() {
+  if (!config_.audio || audioStarted_) return;
+  audioStarted_ = true;
+  auto open = [this] {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      audioError_ =
+          std::string("audio: no audio system (") + SDL_GetError() + "); the game runs silent";
+    } else if (std::string why; !(mixer_ = sdl::LoadMixer(&why))) {
+      audioError_ = "audio: " + why + "; the game runs silent";
+    } else {
+      mixer_->Init(MIX_INIT_OGG);
+      mixerReady_ = true;
+      if (mixer_->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0)
+        audioOpen_ = true;
+      else
+        audioError_ = std::string("audio: cannot open the audio device (") + SDL_GetError() +
+                      "); the game runs silent";
+    }
+    audioDone_.store(true, std::memory_order_release);
+  };
+#ifdef __EMSCRIPTEN__
+  open();  // a page has one thread; its audio opens without waiting
+#else
+  opener_ = std::thread([this, open] {
+    open();
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;  // the frame loop may be waiting for input
+    SDL_PushEvent(&wake);
+    SDL_TLSCleanup();  // SDL's own data for this thread (its error text): not an SDL thread
+  });
+#endif
+}
+
+void SdlPlatform::FinishAudio() {
+  if (!audioDone_.load(std::memory_order_acquire) || audioFinished_) return;
+  audioFinished_ = true;
+  if (opener_.joinable()) opener_.join();
+  if (!audioError_.empty()) log::Error(audioError_);
+  audio_->Open(audioOpen_ ? mixer_ : nullptr);
+}
+
+bool SdlPlatform::WaitForAudio() {
+  StartAudio();
+  if (opener_.joinable()) opener_.join();
+  FinishAudio();
+  return audioOpen_;
 }
 
 void SdlPlatform::ResizeWindow(int width, int height) {

@@ -2,12 +2,14 @@
 // input, frame pacing, the system clocks and the audio device.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SdlAudio.hpp"
@@ -21,6 +23,10 @@ struct SDL_Renderer;
 union SDL_Event;
 
 namespace engine {
+
+namespace sdl {
+struct Mixer;
+}
 
 // The font used when nothing else is asked for: the environment variable
 // PARVELO_FONT when set, otherwise the CJK font of fonts-wqy-microhei.
@@ -101,7 +107,11 @@ class SdlPlatform final : public Platform {
 
   SdlRenderer& Sdl() { return *renderer_; }
   SdlAudio& Sound() { return *audio_; }
-  bool AudioOpen() const { return audioOpen_; }
+  // Whether sound plays through the mixer's device. It opens on a thread of its
+  // own once the first frame is shown; WaitForAudio opens it now if need be
+  // and waits for it.
+  bool AudioOpen() const { return audioFinished_ && audioOpen_; }
+  bool WaitForAudio();
   bool Busy() const { return busy_; }
   bool VsyncActive() const { return vsync_; }
   bool SoftwareRenderer() const { return software_; }
@@ -136,6 +146,8 @@ class SdlPlatform final : public Platform {
   void Translate(const SDL_Event& e, std::vector<PlatformEvent>& out);
   int FingerIndex(std::int64_t finger, bool press);
   void SyncWindowSize();
+  void StartAudio();
+  void FinishAudio();  // hands the opened mixer (or the failure) to the sound
 
   SdlConfig config_;
   SystemClock system_;
@@ -147,7 +159,13 @@ class SdlPlatform final : public Platform {
   std::unique_ptr<SdlAudio> audio_;
   std::string rendererName_;
   bool initialised_ = false, imageReady_ = false, ttfReady_ = false, mixerReady_ = false;
+  // Written by the thread that opens sound, read once it is done.
   bool audioOpen_ = false;
+  const sdl::Mixer* mixer_ = nullptr;
+  std::string audioError_;
+  std::thread opener_;
+  std::atomic<bool> audioDone_{false};
+  bool audioStarted_ = false, audioFinished_ = false;
   bool software_ = false, vsync_ = false;
   double refreshHz_ = 60;
   bool busy_ = true;

@@ -19,11 +19,11 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, int windowW, int windowH, SdlTe
       textures_(std::make_unique<Textures>(renderer, textureCacheBytes)),
       text_(std::make_unique<Text>(*this, std::move(text))),
       facts_(std::make_unique<Facts>(*this)) {
-  WindowResized(windowW, windowH);
-  circle_ = MakeHoleMask(renderer_);
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
   softwareClips_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  WindowResized(windowW, windowH);
+  circle_ = MakeHoleMask(renderer_);
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -51,7 +51,8 @@ void SdlRenderer::MakeTargets() {
   layer_ = nullptr;
   layerValid_ = false;
   layerList_ = DrawList();
-  lastShared_ = 0;
+  layerCalls_.clear();
+  stillFor_.clear();
   for (auto*& t : targets_) {
     if (t) SDL_DestroyTexture(t);
     t = nullptr;
@@ -62,7 +63,13 @@ void SdlRenderer::MakeTargets() {
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
   if (!(info.flags & SDL_RENDERER_TARGETTEXTURE)) return;  // drawn straight to the window
-  for (auto*& t : targets_) {
+  // A device may still be reading the frame shown when the next one is drawn, so
+  // frames go into two targets in turn. SDL's software renderer has copied the
+  // frame into the window by then: one target is enough, and a frame's worth of
+  // memory less.
+  const int count = softwareClips_ ? 1 : 2;
+  for (int i = 0; i < count; ++i) {
+    SDL_Texture*& t = targets_[i];
     t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, windowW_,
                           windowH_);
     if (!t) {
@@ -76,7 +83,7 @@ void SdlRenderer::MakeTargets() {
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
   }
-  frames_.Reset(2);
+  frames_.Reset(count);
 }
 
 void SdlRenderer::DeviceReset() {
@@ -165,6 +172,7 @@ void SdlRenderer::EndFrame() {
   if (!inFrame_) return;
   inFrame_ = false;
   ++framesFinished_;
+  textures_->NextFrame();
   if (NoteSizes(frames_.Recording())) forceDraw_ = true;
   const RedrawPlan& plan = frames_.Finish(forceDraw_, *facts_);
   if (plan.kind == RedrawPlan::Kind::Skip) return;
@@ -172,7 +180,10 @@ void SdlRenderer::EndFrame() {
   const double t0 = ThreadCpuMs();
   Rasterise(frames_.Current(), whole ? nullptr : &plan.part, plan.hidden);
   drawingCpuMs_ += ThreadCpuMs() - t0;
-  if (!whole) ++framesInPart_;
+  if (!whole) {
+    ++framesInPart_;
+    stillFor_.clear();  // counted between frames drawn whole
+  }
   lastDrawCalls_ = drawCalls_;
   ++framesRasterised_;
   pending_ = true;
@@ -196,8 +207,26 @@ void SdlRenderer::BeginTarget(SDL_Texture* target, Color clear) {
 void SdlRenderer::Rasterise(const DrawList& frame, const PixelBox* part,
                             const std::vector<bool>& hidden) {
   drawCalls_ = 0;
+  skip_ = hidden;
+  const std::size_t layers = layersMade_;
+  const bool fromLayer = !part && UseLayer(frame, *facts_, skip_);
+  // Every call of this frame asks for its picture now (a layer made anew draws
+  // its calls too): pictures of screens left behind can go.
+  const bool everyCall = !part && (!fromLayer || layersMade_ > layers);
   BeginTarget(targets_[frames_.Target()], frame.Clear());
-  if (!part) {
+  if (fromLayer) {
+    // The layer fills the game area: only the bars around it are cleared.
+    const SDL_Rect bars[4] = {{0, 0, windowW_, area_.y},
+                              {0, area_.y + area_.h, windowW_, windowH_ - area_.y - area_.h},
+                              {0, area_.y, area_.x, area_.h},
+                              {area_.x + area_.w, area_.y, windowW_ - area_.x - area_.w, area_.h}};
+    for (const SDL_Rect& bar : bars)
+      if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+    ApplyFrameState();
+    SDL_Rect to{0, 0, area_.w, area_.h};
+    SDL_RenderCopy(renderer_, layer_, nullptr, &to);
+    ++framesFromLayer_;
+  } else if (!part) {
     SDL_RenderClear(renderer_);
     ApplyFrameState();
   } else {
@@ -207,14 +236,9 @@ void SdlRenderer::Rasterise(const DrawList& frame, const PixelBox* part,
     SDL_RenderSetClipRect(renderer_, &r);
     SDL_RenderFillRect(renderer_, &r);
   }
-  std::size_t first = part ? 0 : UseLayer(frame);
-  if (first > 0) {
-    SDL_Rect to{0, 0, area_.w, area_.h};
-    SDL_RenderCopy(renderer_, layer_, nullptr, &to);
-    ++framesFromLayer_;
-  }
-  DrawCalls(frame, first, frame.Commands().size(), part, &hidden);
+  DrawCalls(frame, 0, frame.Commands().size(), part, &skip_);
   SDL_RenderSetClipRect(renderer_, nullptr);
+  if (everyCall) textures_->DropUnused(keepUnusedSeconds_);
 }
 
 bool SdlRenderer::NoteSizes(const DrawList& frame) {
@@ -243,38 +267,6 @@ bool SdlRenderer::NoteSizes(const DrawList& frame) {
   sizes_ = std::move(now);
   resizing_ = std::move(resizing);
   return stopped;
-}
-
-std::size_t SdlRenderer::UseLayer(const DrawList& frame) {
-  // Fewer calls than this are not worth a full-area copy.
-  constexpr std::size_t kLeast = 4;
-  const DrawList* previous = frames_.Previous();
-  const std::size_t shared = previous ? DrawList::SharedStart(frame, *previous) : 0;
-  const std::size_t still = std::min(shared, lastShared_);  // the same for three frames
-  lastShared_ = shared;
-  const std::size_t held = layerList_.Commands().size();
-  layerValid_ = layerValid_ && held > 0 && DrawList::SharedStart(frame, layerList_) >= held;
-  if (still >= kLeast && (!layerValid_ || still >= held + kLeast)) {
-    if (!layer_) {
-      layer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                 area_.w, area_.h);
-      if (!layer_) return 0;
-      SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
-    }
-    // Drawn as into the frame: the same clear, the same calls, none left out
-    // (what hides them now may be gone in a later frame).
-    BeginTarget(layer_, frame.Clear());
-    SDL_RenderClear(renderer_);
-    DrawCalls(frame, 0, still, nullptr, nullptr);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderTarget(renderer_, targets_[frames_.Target()]);
-    ApplyFrameState();
-    layerList_ = frame;
-    layerList_.Truncate(still);
-    layerValid_ = true;
-    ++layersMade_;
-  }
-  return layerValid_ ? layerList_.Commands().size() : 0;
 }
 
 void SdlRenderer::DrawCalls(const DrawList& frame, std::size_t first, std::size_t end,

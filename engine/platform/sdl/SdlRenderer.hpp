@@ -91,6 +91,9 @@ class SdlRenderer final : public Renderer {
   // and not drawn; the reason was logged once).
   bool FontReady() const;
   CacheStats Stats() const;
+  // Pictures that a frame drawn whole (every call drawn by itself) does not
+  // draw, and that nothing drew in this many seconds, are freed then.
+  void KeepUnusedPictures(double seconds) { keepUnusedSeconds_ = seconds; }
   // Quads and text lines drawn in the last finished frame (for a frame that
   // matched the one before, that frame's count; for a frame drawn in part,
   // what was drawn again).
@@ -105,6 +108,8 @@ class SdlRenderer final : public Renderer {
   // Of those rasterised, the frames drawn again only where they changed.
   std::size_t FramesRasterisedInPart() const { return framesInPart_; }
   std::size_t FramesPresented() const { return framesPresented_; }
+  // Off-window targets frames are drawn into in turn (0: drawn straight to the window).
+  int Targets() const { return (targets_[0] != nullptr) + (targets_[1] != nullptr); }
   // Frames drawn whole that started from the still layer, and layers made.
   std::size_t FramesFromLayer() const { return framesFromLayer_; }
   std::size_t LayersMade() const { return layersMade_; }
@@ -122,9 +127,10 @@ class SdlRenderer final : public Renderer {
   // Draws `frame`'s calls from `first` on (those not hidden) into the current target.
   void DrawCalls(const DrawList& frame, std::size_t first, std::size_t end, const PixelBox* part,
                  const std::vector<bool>* hidden);
-  // For a frame drawn whole: how many calls from the start the layer supplies
-  // (making it anew when a longer start has stood still), 0 for none.
-  std::size_t UseLayer(const DrawList& frame);
+  // For a frame drawn whole: whether it starts from the still layer (making it
+  // anew when more of its calls have stood still). When it does, `skip` marks
+  // the calls the layer holds, beside the ones already marked.
+  bool UseLayer(const DrawList& frame, DrawFacts& facts, std::vector<bool>& skip);
   void ApplyFrameState();
   // The whole frame, or only inside `part`, leaving out the calls `hidden` marks.
   void BeginTarget(SDL_Texture* target, Color clear);
@@ -158,21 +164,27 @@ class SdlRenderer final : public Renderer {
   // Per call of the frame being drawn: whether its picture has the size it
   // had in the frame before (or is new), and so is rasterised at that size.
   std::vector<bool> settled_;
+  std::vector<bool> skip_;  // per call of the frame being drawn: left out (hidden, or in the layer)
   using SizeKey = std::tuple<const Sprite*, std::size_t, std::size_t>;  // picture, n-th use
   std::map<SizeKey, std::pair<float, float>> sizes_;
   std::set<SizeKey> resizing_;
   // Notes each picture's drawn size; true when one stopped being resized
   // (its raster changes, so the frame is drawn whole).
   bool NoteSizes(const DrawList& frame);
-  // The calls at the start of the frame that stand still (the ground, the
-  // car, panels under moving things) drawn once into a texture of their own.
+  // The calls of the frame that stand still (the ground, the car, the frames
+  // and panels around moving things) drawn once into a texture of their own;
+  // engine/platform/sdl/SdlLayer.cpp says which calls it may hold.
   SDL_Texture* layer_ = nullptr;
-  DrawList layerList_;  // what the layer holds
+  DrawList layerList_;                   // the frame the layer was made from
+  std::vector<std::size_t> layerCalls_;  // the calls of it the layer holds
   bool layerValid_ = false;
-  std::size_t lastShared_ = 0;  // calls the last two frames drawn whole had in common
+  // Per call of the last frame drawn whole: for how many frames before it the
+  // call had stood still.
+  std::vector<int> stillFor_;
   std::size_t layersMade_ = 0, framesFromLayer_ = 0;
   std::size_t framesFinished_ = 0, framesRasterised_ = 0, framesPresented_ = 0, framesInPart_ = 0;
   double drawingCpuMs_ = 0;
+  double keepUnusedSeconds_ = 2;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // Rasters of sprites for the desktop renderer.
 #include <SDL_image.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,10 @@
 namespace engine {
 
 namespace {
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 // Replaces every pixel by its luminance, keeping alpha.
 void Desaturate(SDL_Surface* s) {
@@ -100,6 +105,13 @@ SDL_Surface* SdlRenderer::Textures::Rasterise(const std::string& file, int w, in
   return rgba;
 }
 
+void SdlRenderer::Textures::DropUnused(double keepSeconds) {
+  const double now = SteadySeconds();
+  cache_.DropIf(
+      [&](const CachedTexture& t) { return t.usedFrame != frame_ && now - t.usedAt > keepSeconds; },
+      DestroyCached);
+}
+
 const CachedTexture* SdlRenderer::Textures::Get(const Sprite& sprite, float drawnW, float drawnH,
                                                 bool grey, bool settled, std::string* error) {
   std::string file = sprite.File().string();
@@ -114,7 +126,12 @@ const CachedTexture* SdlRenderer::Textures::Get(const Sprite& sprite, float draw
                    : sdl::VectorRasterSize(sprite.Width(), sprite.Height(), drawnW, drawnH);
   std::string key =
       file + '|' + std::to_string(size.w) + 'x' + std::to_string(size.h) + (grey ? "|grey" : "");
-  if (auto* hit = cache_.Find(key)) return hit;
+  const double now = SteadySeconds();
+  if (auto* hit = cache_.Find(key)) {
+    hit->usedFrame = frame_;
+    hit->usedAt = now;
+    return hit;
+  }
 
   SDL_Surface* loaded = nullptr;
   if (sprite.IsVector()) {
@@ -130,14 +147,19 @@ const CachedTexture* SdlRenderer::Textures::Get(const Sprite& sprite, float draw
     *error = "sprite " + sprite.Path() + " (" + file + "): cannot be drawn: " + why;
     return nullptr;
   }
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
+  SDL_Surface* rgba = loaded;  // rasters come as RGBA already
+  if (loaded->format->format != SDL_PIXELFORMAT_RGBA32) {
+    rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+  }
   if (!rgba) {
     *error = "sprite " + sprite.Path() + " (" + file + "): " + SDL_GetError();
     return nullptr;
   }
   if (grey) Desaturate(rgba);
   CachedTexture t;
+  t.usedFrame = frame_;
+  t.usedAt = now;
   t.opaque = AllOpaque(rgba);
   t.texture = SDL_CreateTextureFromSurface(renderer_, rgba);
   t.w = rgba->w;

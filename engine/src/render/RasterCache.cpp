@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "engine/Log.hpp"
+#include "engine/Storage.hpp"
 
 namespace engine {
 
@@ -77,18 +78,24 @@ struct Header {
   std::uint32_t format;
   std::uint32_t version;
   std::uint64_t content;
-  std::int32_t w, h;
-  std::uint64_t checksum;  // ContentHash of the pixels
+  std::int32_t keyW, keyH;  // the size asked for (the key)
+  std::int32_t w, h;        // the raster's own (the rasteriser keeps a picture's aspect)
+  std::uint64_t checksum;   // ContentHash of the pixels
 };
 constexpr char kMagic[8] = {'P', 'V', 'R', 'A', 'S', 'T', 'E', 'R'};
-constexpr std::uint32_t kFormat = 1;
+// 2: the size asked for apart from the raster's own, which may differ by a pixel.
+constexpr std::uint32_t kFormat = 2;
 constexpr int kMaxSide = 8192;
 constexpr const char* kSuffix = ".raster";
 
 }  // namespace
 
 DiskRasterCache::DiskRasterCache(fs::path folder, std::size_t capBytes)
-    : folder_(std::move(folder)), cap_(capBytes) {}
+    : DiskRasterCache(MakePosixStorage(), std::move(folder), capBytes) {}
+
+DiskRasterCache::DiskRasterCache(std::shared_ptr<Storage> storage, fs::path folder,
+                                 std::size_t capBytes)
+    : storage_(std::move(storage)), folder_(std::move(folder)), cap_(capBytes) {}
 
 fs::path DiskRasterCache::DefaultFolder() {
   if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
@@ -99,101 +106,76 @@ fs::path DiskRasterCache::DefaultFolder() {
 }
 
 bool DiskRasterCache::Load(const RasterKey& key, Raster* out) {
-  if (folder_.empty()) return false;
-  const fs::path file = folder_ / (key.Name() + kSuffix);
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
+  if (folder_.empty() || !storage_) return false;
+  const std::string file = (folder_ / (key.Name() + kSuffix)).string();
+  std::string error;
+  auto text = storage_->ReadFile(file, sizeof(Header) + cap_, &error);
+  if (!text) return false;  // not there (or not readable: made again, never drawn)
   Header h{};
-  in.read(reinterpret_cast<char*>(&h), sizeof h);
-  bool sound = in.gcount() == static_cast<std::streamsize>(sizeof h) &&
-               std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 && h.format == kFormat &&
-               h.version == key.version && h.content == key.content && h.w == key.w &&
-               h.h == key.h && h.w > 0 && h.h > 0 && h.w <= kMaxSide && h.h <= kMaxSide;
-  if (sound) {
-    const std::size_t bytes = static_cast<std::size_t>(h.w) * static_cast<std::size_t>(h.h) * 4;
-    out->rgba.resize(bytes);
-    in.read(reinterpret_cast<char*>(out->rgba.data()), static_cast<std::streamsize>(bytes));
-    sound = in.gcount() == static_cast<std::streamsize>(bytes) && in.peek() == EOF &&
-            ContentHash({reinterpret_cast<const char*>(out->rgba.data()), bytes}) == h.checksum;
-  }
+  bool sound = text->size() >= sizeof h;
+  if (sound) std::memcpy(&h, text->data(), sizeof h);
+  sound = sound && std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 && h.format == kFormat &&
+          h.version == key.version && h.content == key.content && h.keyW == key.w &&
+          h.keyH == key.h && h.w > 0 && h.h > 0 && h.w <= kMaxSide && h.h <= kMaxSide;
+  const std::size_t bytes =
+      sound ? static_cast<std::size_t>(h.w) * static_cast<std::size_t>(h.h) * 4 : 0;
+  sound = sound && text->size() == sizeof h + bytes &&
+          ContentHash(std::string_view(*text).substr(sizeof h)) == h.checksum;
   if (!sound) {
     // Damaged or not ours: never drawn, and out of the way of the next store.
-    out->rgba.clear();
-    std::error_code ec;
-    fs::remove(file, ec);
+    storage_->RemoveCacheFile(file);
     return false;
   }
   out->w = h.w;
   out->h = h.h;
+  out->rgba.assign(text->begin() + sizeof h, text->end());
   // Touched, so trimming takes the entries not used for longest first.
-  std::error_code ec;
-  fs::last_write_time(file, fs::file_time_type::clock::now(), ec);
+  storage_->TouchCacheFile(file);
   return true;
 }
 
 void DiskRasterCache::Store(const RasterKey& key, const Raster& raster) {
-  if (folder_.empty() || failed_ || raster.w <= 0 || raster.h <= 0 ||
+  if (folder_.empty() || !storage_ || failed_ || raster.w <= 0 || raster.h <= 0 ||
       raster.rgba.size() != static_cast<std::size_t>(raster.w) * raster.h * 4 ||
       raster.rgba.size() > cap_)
     return;
-  std::error_code ec;
-  fs::create_directories(folder_, ec);
-  const fs::path file = folder_ / (key.Name() + kSuffix);
-  const fs::path temp = folder_ / ("." + key.Name() + "." + std::to_string(getpid()) + ".tmp");
   Header h{};
   std::memcpy(h.magic, kMagic, sizeof kMagic);
   h.format = kFormat;
   h.version = key.version;
   h.content = key.content;
+  h.keyW = key.w;
+  h.keyH = key.h;
   h.w = raster.w;
   h.h = raster.h;
   h.checksum = ContentHash({reinterpret_cast<const char*>(raster.rgba.data()), raster.rgba.size()});
-  bool written = false;
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(&h), sizeof h);
-    out.write(reinterpret_cast<const char*>(raster.rgba.data()),
-              static_cast<std::streamsize>(raster.rgba.size()));
-    out.close();
-    written = !out.fail();
-  }
-  if (written) fs::rename(temp, file, ec);
-  if (!written || ec) {
-    fs::remove(temp, ec);
+  std::string text(sizeof h + raster.rgba.size(), '\0');
+  std::memcpy(text.data(), &h, sizeof h);
+  std::memcpy(text.data() + sizeof h, raster.rgba.data(), raster.rgba.size());
+  std::string error;
+  if (!storage_->WriteCacheFile(folder_.string(), key.Name() + kSuffix, text, &error)) {
     failed_ = true;
-    log::Error("raster cache " + folder_.string() +
-               ": cannot write; pictures are rasterised at every start");
+    log::Error("raster cache " + folder_.string() + ": " + error +
+               "; pictures are rasterised at every start");
     return;
   }
   Trim();
 }
 
 void DiskRasterCache::Trim() {
-  struct Entry {
-    fs::path path;
-    fs::file_time_type time;
-    std::uintmax_t size;
-  };
-  std::vector<Entry> entries;
+  std::vector<Storage::CacheEntry> entries;
   std::uintmax_t total = 0;
-  std::error_code ec;
-  for (auto it = fs::directory_iterator(folder_, ec); !ec && it != fs::directory_iterator();
-       it.increment(ec)) {
-    const fs::path& p = it->path();
-    if (p.extension() != kSuffix) continue;
-    std::error_code e;
-    Entry entry{p, fs::last_write_time(p, e), fs::file_size(p, e)};
-    if (e) continue;
-    total += entry.size;
-    entries.push_back(std::move(entry));
+  for (auto& e : storage_->ListCacheFiles(folder_.string())) {
+    if (fs::path(e.name).extension() != kSuffix) continue;
+    total += e.bytes;
+    entries.push_back(std::move(e));
   }
   if (total <= cap_) return;
   std::sort(entries.begin(), entries.end(),
-            [](const Entry& a, const Entry& b) { return a.time < b.time; });
-  for (const Entry& e : entries) {
+            [](const auto& a, const auto& b) { return a.usedAt < b.usedAt; });
+  for (const auto& e : entries) {
     if (total <= cap_) break;
-    std::error_code rm;
-    if (fs::remove(e.path, rm)) total -= e.size;
+    if (storage_->RemoveCacheFile((folder_ / e.name).string())) total -= e.bytes;
   }
 }
 
