@@ -6,7 +6,7 @@
 set -euo pipefail
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
 
-packages=(emscripten binaryen dpkg-dev python3-fonttools librsvg2-bin fontconfig vorbis-tools chromium)
+packages=(emscripten binaryen dpkg-dev python3-fonttools librsvg2-bin zopfli fontconfig vorbis-tools chromium)
 command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)
 missing=()

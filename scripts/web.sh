@@ -84,6 +84,16 @@ packed="$obj/assets"
 rm -rf "$packed.new"
 cp -r "$here/assets" "$packed.new"
 find "$packed.new" -name '*.md' -delete
+# The tables without the whitespace between their tokens (nothing inside a string changes).
+"$python" - "$packed.new" <<'PY'
+import json, pathlib, re, sys
+token = re.compile(r'("(?:\\.|[^"\\])*")|\s+')
+for p in pathlib.Path(sys.argv[1]).rglob("*.json"):
+    text = p.read_text(encoding="utf-8")
+    packed = token.sub(lambda m: m.group(1) or "", text)
+    if json.loads(packed) == json.loads(text):
+        p.write_text(packed, encoding="utf-8")
+PY
 find "$packed.new" -name '*.wav' -print0 | while IFS= read -r -d '' wav; do
   oggenc -Q -q 4 -o "${wav%.wav}.ogg" "$wav" && rm "$wav"
 done
@@ -98,9 +108,11 @@ stamp="$obj/packed.stamp"
 cmp -s "$stamp.new" "$stamp" || mv "$stamp.new" "$stamp"
 rm -f "$stamp.new"
 link_flags="--preload-file $packed@/assets --preload-file $obj/game.ttf@/fonts/game.ttf"
-link_flags+=" --pre-js $here/web/pre.js -Oz"
-# Built for size: the download is what a phone waits for.
-emcmake cmake -S "$here" -B "$obj/build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+link_flags+=" --pre-js $here/web/pre.js -O2"
+# Built at -O2, compile and link: a frame's work at -Os/-Oz is three to four times the
+# desktop's; the download is kept small by what goes into the pack and the loader.
+emcmake cmake -S "$here" -B "$obj/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DPARVELO_TESTS=OFF -DPARVELO_BENCH=OFF -DPARVELO_WEB_SYSROOT="$sysroot" \
   -DPARVELO_ASSETS_DIR=/assets -DPARVELO_WEB_LINK_FLAGS="$link_flags" \
   -DPARVELO_WEB_LINK_DEPENDS="$stamp" \
@@ -118,6 +130,10 @@ cp "$game/parvelo.js" "$game/parvelo.wasm" "$game/parvelo.data" "$site/"
 cp "$here/web/manifest.webmanifest" "$here/web/icon.svg" "$site/"
 rsvg-convert -w 192 -h 192 "$here/web/icon.svg" -o "$site/icon-192.png"
 rsvg-convert -w 512 -h 512 "$here/web/icon.svg" -o "$site/icon-512.png"
+# The same pixels, compressed harder.
+for size in 192 512; do
+  zopflipng -y -m "$site/icon-$size.png" "$site/icon-$size.png" >/dev/null
+done
 # Every file name the page loads carries the build's version, and so does the service
 # worker's cache: a new build replaces the old one.
 version="$(cat "$site/parvelo.js" "$site/parvelo.wasm" "$site/parvelo.data" | sha256sum | cut -c1-12)"
