@@ -58,11 +58,7 @@ class HandlingOn : public ::testing::Test {
   Vec2 screen;
 
   // The newest parcel's id once it has come onto the belt.
-  std::int32_t NextParcel() {
-    std::int32_t before = g.Ctl().loadedBlock;
-    g.RunUntil([&] { return g.Ctl().loadedBlock > before; }, 10);
-    return g.Parcels().back();
-  }
+  std::int32_t NextParcel() { return g.NextParcel(); }
   // Runs until the parcel's icon is drawn on the screen at its first or its
   // last place of the ride; false when it never is.
   bool WaitOnBelt(std::int32_t id, bool atEnd) {

@@ -22,11 +22,7 @@ class StageEnd : public ::testing::Test {
  protected:
   Game g{kStages};
 
-  std::int32_t NextParcel() {
-    std::int32_t before = g.Ctl().loadedBlock;
-    g.RunUntil([&] { return g.Ctl().loadedBlock > before; }, 10);
-    return g.Parcels().back();
-  }
+  std::int32_t NextParcel() { return g.NextParcel(); }
   Vec3 On(std::size_t cell) { return g.CarCells()[cell]; }
   bool ReportShown() { return g.Hud().reportWindow->GetNode()->ActiveSelf(); }
   // Loads two parcels and takes the third into the hand until its ride is over.

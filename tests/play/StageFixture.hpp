@@ -307,6 +307,12 @@ class Game {
       if (auto* c = w.Get()) out.push_back(c->id);
     return out;
   }
+  // Runs until the belt brings its next parcel (at most 10 s) and gives its id.
+  std::int32_t NextParcel() {
+    std::int32_t before = Ctl().loadedBlock;
+    RunUntil([&] { return Ctl().loadedBlock > before; }, 10);
+    return Parcels().back();
+  }
   // Cell centres of the current car, in the order the cells were placed.
   std::vector<engine::Vec3> CarCells() {
     std::vector<engine::Vec3> out;

@@ -30,11 +30,7 @@ class StagePlay : public ::testing::Test {
  protected:
   Game g{kStages};
 
-  std::int32_t NextParcel() {
-    std::int32_t before = g.Ctl().loadedBlock;
-    g.RunUntil([&] { return g.Ctl().loadedBlock > before; }, 10);
-    return g.Parcels().back();
-  }
+  std::int32_t NextParcel() { return g.NextParcel(); }
   // The node position that puts a single cell on the car cell `cell`.
   Vec3 On(std::size_t cell) { return g.CarCells()[cell]; }
   // What the lose report says.

@@ -13,7 +13,9 @@
 
 // Marks print by name in failures.
 void PrintTo(DropPreview::Mark m, std::ostream* os) {
-  *os << (m == DropPreview::Mark::Fit ? "Fit" : m == DropPreview::Mark::Blocked ? "Blocked" : "Refused");
+  *os << (m == DropPreview::Mark::Fit       ? "Fit"
+          : m == DropPreview::Mark::Blocked ? "Blocked"
+                                            : "Refused");
 }
 
 namespace {
@@ -38,11 +40,7 @@ class StageFeel : public ::testing::Test {
  protected:
   Game g{kStages};
 
-  std::int32_t NextParcel() {
-    std::int32_t before = g.Ctl().loadedBlock;
-    g.RunUntil([&] { return g.Ctl().loadedBlock > before; }, 10);
-    return g.Parcels().back();
-  }
+  std::int32_t NextParcel() { return g.NextParcel(); }
   Vec3 On(std::size_t cell) { return g.CarCells()[cell]; }
   // Moves the parcel in the hand so that its node is at `node`, without letting go.
   void HoldAt(Vec3 node) {
@@ -68,7 +66,9 @@ TEST_F(StageFeel, TheMarksOnTheBedAreWhatTheDropDoes) {
   const Case cases[] = {
       {"the left cell hangs off the bed", 0, {-0.2f, 0, 0.5f}, {Mark::Blocked, Mark::Refused}},
       {"both cells over free car cells", 1, {0.4f, 0, -0.3f}, {Mark::Fit, Mark::Fit}},
-      {"the left cell over the parcel loaded before", 2, {0.1f, 0, 0.1f},
+      {"the left cell over the parcel loaded before",
+       2,
+       {0.1f, 0, 0.1f},
        {Mark::Blocked, Mark::Refused}},
       {"both cells over the parcel loaded before", 1, {0, 0, 0}, {Mark::Blocked, Mark::Blocked}},
       {"the second row, free", 5, {-0.6f, 0, 0.6f}, {Mark::Fit, Mark::Fit}},
@@ -182,14 +182,13 @@ TEST_F(StageFeel, LoadingForbiddenGoodsBreaksAHeart) {
   auto heartsShown = [&] {
     int n = 0;
     for (int i = 1; i <= 3; ++i)
-      n += g.Hud().GetSavedComponent<engine::Image>("img_iconHP" + std::to_string(i))
+      n += g.Hud()
+               .GetSavedComponent<engine::Image>("img_iconHP" + std::to_string(i))
                ->GetNode()
                ->ActiveSelf();
     return n;
   };
-  auto breaking = [&] {
-    return g.Hud().GetNode()->GetComponentsInChildren<HeartBreak>().size();
-  };
+  auto breaking = [&] { return g.Hud().GetNode()->GetComponentsInChildren<HeartBreak>().size(); };
   EXPECT_EQ(heartsShown(), 3);
   EXPECT_EQ(breaking(), 0u) << "a stage's start breaks nothing";
   std::int32_t id = NextParcel();
