@@ -350,6 +350,83 @@ TEST_F(SdlRender, PicturesOfAScreenLeftBehindAreFreedAndMadeAgainWhenItComesBack
   EXPECT_EQ(R().Stats().textures, 2u);
 }
 
+TEST_F(SdlRender, ANewScreenFreesThePicturesAndLinesOfTheOneBeforeAtOnce) {
+  auto rounded = store.Load<engine::Sprite>("rounded");
+  auto circle = store.Load<engine::Sprite>("circle");
+  auto checker = store.Load<engine::Sprite>("checker");
+  ASSERT_TRUE(rounded && circle && checker);
+  enum Screen { kMap = 1, kShop = 2, kWindowOverShop = 3 };
+  auto draw = [&](int screen) {
+    R().BeginFrame(kPaper);
+    TextDraw title;
+    title.box = {10, 300, 200, 40};
+    title.style.size = 20;
+    title.style.color = Color{0, 0, 0, 1};
+    title.text = screen & kMap ? "派送" : "关卡";
+    R().DrawText(title);
+    if (screen & kShop) R().DrawSprite(Quad(checker.get(), 140, 10, 64, 64));
+    if (screen & kMap) R().DrawSprite(Quad(rounded.get(), 10, 10, 60, 40));
+    if (screen == kMap) R().DrawSprite(Quad(circle.get(), 80, 10, 50, 50));
+    return Shot();
+  };
+  draw(kMap);
+  EXPECT_EQ(R().Stats().textures, 2u);
+  const std::size_t entered = R().ScreensEntered();
+  const Image shop = draw(kShop);
+  EXPECT_EQ(R().ScreensEntered(), entered + 1);
+  EXPECT_EQ(R().Stats().textures, 1u) << "only the new screen's picture, not two seconds later";
+  EXPECT_EQ(R().Stats().textLines, 1u);
+  draw(kWindowOverShop);  // half of it new: what is under it stays, nothing is freed
+  EXPECT_EQ(R().ScreensEntered(), entered + 1);
+  EXPECT_EQ(R().Stats().textures, 2u);
+  EXPECT_TRUE(draw(kShop).rgba == shop.rgba);
+}
+
+TEST(SdlRenderFont, AFaceSetToAnotherSizeDrawsAsOneOpenedAtIt) {
+  // More sizes, boldness and outlines than faces: faces are set to new sizes
+  // while the frame is drawn. The same frame with a face for each must match.
+  auto draw = [](std::size_t faces) {
+    auto config = sdl_testing::OffscreenConfig(kW, kH);
+    config.fontFaces = faces;
+    auto window = sdl_testing::OpenWindow(config);
+    EXPECT_TRUE(window);
+    if (!window) return Image{};
+    auto& r = window->Sdl();
+    r.BeginFrame(kPaper);
+    const struct {
+      float size;
+      bool bold;
+      float outline;
+    } cases[] = {{14, false, 0}, {30, true, 0}, {22, false, 2}, {40, false, 0},
+                 {18, true, 3},  {14, true, 0}, {26, false, 0}, {30, false, 1}};
+    float y = kH - 50;
+    for (const auto& c : cases) {
+      TextDraw d;
+      d.text = "派送 Parcel 12";
+      d.box = {4, y, kW - 8, 48};
+      d.style.size = c.size;
+      d.style.bold = c.bold;
+      d.style.color = Color{0, 0, 0, 1};
+      d.style.outline = Color{1, 1, 1, 1};
+      d.style.outlineWidth = c.outline;
+      r.DrawText(d);
+      y -= 56;
+    }
+    r.EndFrame();
+    window->Present();
+    TempDir dir;
+    EXPECT_TRUE(r.SaveScreenshot(dir.Path() / "text.png"));
+    EXPECT_LE(r.Stats().fonts, faces);
+    std::string error;
+    auto img = engine::sdl::ReadImage(dir.Path() / "text.png", &error);
+    EXPECT_TRUE(img) << error;
+    return img ? *img : Image{};
+  };
+  const Image shared = draw(2), own = draw(16);
+  ASSERT_FALSE(own.rgba.empty());
+  EXPECT_TRUE(shared.rgba == own.rgba);
+}
+
 TEST_F(SdlRender, UnreadablePicturesAreToldOnceAndSkipped) {
   TempDir assets;
   testing_support::WriteFile(

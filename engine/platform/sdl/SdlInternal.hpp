@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <chrono>
 #include <list>
 #include <map>
 #include <memory>
@@ -16,6 +17,13 @@
 #include "engine/RasterCache.hpp"
 
 namespace engine {
+
+namespace sdl {
+// The steady clock in seconds: when a cached picture or line was last drawn.
+inline double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace sdl
 
 // Least recently used first out, bounded by a byte budget and an entry count.
 template <class Value>
@@ -73,6 +81,10 @@ class LruCache {
       it = order_.erase(it);
     }
   }
+  template <class Visit>
+  void ForEach(Visit visit) const {
+    for (const auto& [k, s] : slots_) visit(s.value);
+  }
   std::size_t Size() const { return slots_.size(); }
   std::size_t Bytes() const { return bytes_; }
 
@@ -89,6 +101,7 @@ struct CachedTexture {
   bool opaque = false;          // no pixel with any transparency: copied without blending
   std::uint64_t usedFrame = 0;  // the frame that asked for it last
   double usedAt = 0;            // and when (steady clock, seconds)
+  std::size_t file = 0;         // a picture's: hash of the file it was made from
 };
 
 // Rasters of sprites: SVG at the size drawn (stepped), PNG at their own size,
@@ -105,6 +118,12 @@ class SdlRenderer::Textures {
   void Clear();
   // A frame begins: what it asks for is in use by it.
   void NextFrame() { ++frame_; }
+  // Before `frame` asks for any picture: when most of the pictures it draws are
+  // not held, it shows a new screen, and every picture made from a file it does
+  // not draw is freed at once, before the new screen's pictures are made beside
+  // them (they come back from the raster cache if their screen does). True
+  // when that was so.
+  bool EnterScreen(const DrawList& frame);
   // Frees the textures the current frame did not ask for and nothing asked for
   // in the last `keepSeconds` (a screen left behind: made again from the
   // raster cache if it comes back).
@@ -125,6 +144,7 @@ class SdlRenderer::Textures {
   LruCache<CachedTexture> cache_;
   std::map<std::string, std::string> failed_;  // file -> reason
   std::uint64_t frame_ = 0;
+  std::vector<std::size_t> drawn_, held_;  // EnterScreen's file hashes, kept for their room
 };
 
 // Fonts by pixel size and rendered lines of text.
@@ -139,9 +159,14 @@ class SdlRenderer::Text {
   // when that cannot be told.
   bool Extent(const TextDraw& draw, Rect* out);
   void Clear();  // drops rendered lines (textures); fonts stay open
+  // Frees the lines the current frame did not draw and nothing drew in the
+  // last `keepSeconds`.
+  void DropUnused(double keepSeconds);
   std::size_t Lines() const { return lines_.Size(); }
   std::size_t LineBytes() const { return lines_.Bytes(); }
   std::size_t Fonts() const { return fonts_.size(); }
+  // Times an open face was set to another size (a size not open when asked for).
+  std::size_t SizesSet() const { return sizesSet_; }
 
  private:
   struct Layout {
@@ -163,11 +188,15 @@ class SdlRenderer::Text {
   SdlRenderer& owner_;
   SdlTextConfig config_;
   bool tried_ = false, ready_ = false;
+  // An open face, set to one pixel size, boldness and outline at a time.
   struct FontSlot {
     TTF_Font* font = nullptr;
+    std::tuple<int, bool, int> key;  // pixel size, bold, outline
+    bool boldFace = false;           // opened from the bold file
     std::uint64_t used = 0;
   };
-  std::map<std::tuple<int, bool, int>, FontSlot> fonts_;
+  std::vector<FontSlot> fonts_;
+  std::size_t sizesSet_ = 0;
   std::uint64_t useClock_ = 0;
   LruCache<CachedTexture> lines_;
   std::unordered_map<std::string, Layout> layouts_;

@@ -103,8 +103,8 @@ bool SdlRenderer::FontReady() const {
 }
 
 SdlRenderer::CacheStats SdlRenderer::Stats() const {
-  return {textures_->Count(), textures_->Bytes(), text_->Lines(), text_->LineBytes(),
-          text_->Fonts()};
+  return {textures_->Count(), textures_->Bytes(), text_->Lines(),
+          text_->LineBytes(), text_->Fonts(),     text_->SizesSet()};
 }
 
 void SdlRenderer::ErrorOnce(const std::string& key, const std::string& message) {
@@ -173,6 +173,18 @@ void SdlRenderer::EndFrame() {
   inFrame_ = false;
   ++framesFinished_;
   textures_->NextFrame();
+  // Before planning the frame, which makes the pictures it asks about.
+  entering_ = textures_->EnterScreen(frames_.Recording());
+  if (entering_) {
+    ++screensEntered_;
+    // The still layer holds the screen left behind: it is made again once
+    // the new screen's calls stand still.
+    if (layer_) SDL_DestroyTexture(layer_);
+    layer_ = nullptr;
+    layerValid_ = false;
+    layerList_ = DrawList();
+    layerCalls_.clear();
+  }
   if (NoteSizes(frames_.Recording())) forceDraw_ = true;
   const RedrawPlan& plan = frames_.Finish(forceDraw_, *facts_);
   if (plan.kind == RedrawPlan::Kind::Skip) return;
@@ -238,7 +250,11 @@ void SdlRenderer::Rasterise(const DrawList& frame, const PixelBox* part,
   }
   DrawCalls(frame, 0, frame.Commands().size(), part, &skip_);
   SDL_RenderSetClipRect(renderer_, nullptr);
-  if (everyCall) textures_->DropUnused(keepUnusedSeconds_);
+  if (everyCall) {
+    textures_->DropUnused(keepUnusedSeconds_);
+    // Text lines go the same way; those of a screen left behind at once.
+    text_->DropUnused(entering_ ? 0 : keepUnusedSeconds_);
+  }
 }
 
 bool SdlRenderer::NoteSizes(const DrawList& frame) {

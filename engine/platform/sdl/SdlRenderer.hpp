@@ -40,7 +40,9 @@ struct SdlTextConfig {
   std::filesystem::path font;      // regular face (TrueType or collection)
   std::filesystem::path boldFont;  // empty: the regular face made bold by the font engine
   std::size_t lineCacheEntries = 512;
-  std::size_t fontSizes = 16;  // font sizes kept open at once
+  // Faces kept open at once; each is set to the size asked of it last, and the
+  // one used longest ago takes a size none of them has.
+  std::size_t fontFaces = 4;
 };
 
 class SdlRenderer final : public Renderer {
@@ -49,6 +51,7 @@ class SdlRenderer final : public Renderer {
     std::size_t textures = 0, textureBytes = 0;  // sprite rasters
     std::size_t textLines = 0, textBytes = 0;    // rendered lines of text
     std::size_t fonts = 0;
+    std::size_t fontSizesSet = 0;  // times an open face was set to another size
   };
 
   // Draws with `renderer` (owned by the caller, which outlives this object)
@@ -91,8 +94,11 @@ class SdlRenderer final : public Renderer {
   // and not drawn; the reason was logged once).
   bool FontReady() const;
   CacheStats Stats() const;
-  // Pictures that a frame drawn whole (every call drawn by itself) does not
-  // draw, and that nothing drew in this many seconds, are freed then.
+  // Pictures and text lines that a frame drawn whole (every call drawn by
+  // itself) does not draw, and that nothing drew in this many seconds, are
+  // freed then. A frame that draws mostly pictures not held shows a new
+  // screen: before it makes any, the pictures of files it does not draw are
+  // freed, and after it is drawn the text lines it did not draw.
   void KeepUnusedPictures(double seconds) { keepUnusedSeconds_ = seconds; }
   // Quads and text lines drawn in the last finished frame (for a frame that
   // matched the one before, that frame's count; for a frame drawn in part,
@@ -112,6 +118,9 @@ class SdlRenderer final : public Renderer {
   int Targets() const { return (targets_[0] != nullptr) + (targets_[1] != nullptr); }
   // Frames drawn whole that started from the still layer, and layers made.
   std::size_t FramesFromLayer() const { return framesFromLayer_; }
+  // Frames that drew mostly pictures not held (a new screen), for which the
+  // pictures only the screens before drew were freed first.
+  std::size_t ScreensEntered() const { return screensEntered_; }
   std::size_t LayersMade() const { return layersMade_; }
 
  private:
@@ -160,6 +169,7 @@ class SdlRenderer final : public Renderer {
   RedrawTracker frames_;
   bool pending_ = false;  // a frame was rasterised into the tracker's target and not yet shown
   bool repaint_ = false, forceDraw_ = false;
+  bool entering_ = false;  // the frame being finished shows a new screen (see KeepUnusedPictures)
   bool softwareClips_ = false;  // the renderer is SDL's software one (see Facts::ExactWhenCut)
   // Per call of the frame being drawn: whether its picture has the size it
   // had in the frame before (or is new), and so is rasterised at that size.
@@ -181,7 +191,7 @@ class SdlRenderer final : public Renderer {
   // Per call of the last frame drawn whole: for how many frames before it the
   // call had stood still.
   std::vector<int> stillFor_;
-  std::size_t layersMade_ = 0, framesFromLayer_ = 0;
+  std::size_t layersMade_ = 0, framesFromLayer_ = 0, screensEntered_ = 0;
   std::size_t framesFinished_ = 0, framesRasterised_ = 0, framesPresented_ = 0, framesInPart_ = 0;
   double drawingCpuMs_ = 0;
   double keepUnusedSeconds_ = 2;

@@ -47,17 +47,25 @@ SdlRenderer::Text::Text(SdlRenderer& owner, SdlTextConfig config)
     : owner_(owner),
       config_(std::move(config)),
       lines_(kLineCacheBytes, std::max<std::size_t>(config_.lineCacheEntries, 16)) {
-  config_.fontSizes = std::max<std::size_t>(config_.fontSizes, 4);
+  config_.fontFaces = std::max<std::size_t>(config_.fontFaces, 2);
 }
 
 SdlRenderer::Text::~Text() {
   Clear();
-  for (auto& [k, f] : fonts_) TTF_CloseFont(f.font);
+  for (FontSlot& f : fonts_) TTF_CloseFont(f.font);
 }
 
 void SdlRenderer::Text::Clear() {
   lines_.Clear(DestroyCached);
   layouts_.clear();
+}
+
+void SdlRenderer::Text::DropUnused(double keepSeconds) {
+  const double now = sdl::SteadySeconds();
+  const std::uint64_t frame = owner_.framesFinished_;
+  lines_.DropIf(
+      [&](const CachedTexture& t) { return t.usedFrame != frame && now - t.usedAt > keepSeconds; },
+      DestroyCached);
 }
 
 bool SdlRenderer::Text::Ready() {
@@ -86,38 +94,65 @@ int SdlRenderer::Text::PixelSize(float size) {
 
 TTF_Font* SdlRenderer::Text::Font(int px, bool bold, int outline) {
   if (!Ready()) return nullptr;
-  auto key = std::make_tuple(px, bold, outline);
-  if (auto it = fonts_.find(key); it != fonts_.end()) {
-    it->second.used = ++useClock_;
-    return it->second.font;
-  }
-  if (fonts_.size() >= config_.fontSizes) {
-    auto oldest = std::min_element(fonts_.begin(), fonts_.end(),
-                                   [](auto& a, auto& b) { return a.second.used < b.second.used; });
-    TTF_CloseFont(oldest->second.font);
-    fonts_.erase(oldest);
-  }
+  const auto key = std::make_tuple(px, bold, outline);
+  for (FontSlot& slot : fonts_)
+    if (slot.key == key) {
+      slot.used = ++useClock_;
+      return slot.font;
+    }
   bool boldFace = bold && !config_.boldFont.empty();
-  const auto& file = boldFace ? config_.boldFont : config_.font;
-  TTF_Font* f = TTF_OpenFont(file.string().c_str(), px);
-  if (!f && boldFace) {
-    owner_.ErrorOnce("boldfont", "text: bold font " + file.string() + " cannot be read: " +
-                                     TTF_GetError() + "; the regular font is made bold instead");
-    config_.boldFont.clear();
-    boldFace = false;
-    f = TTF_OpenFont(config_.font.string().c_str(), px);
+  // A face of the same file takes the new size (and style) when all are in use:
+  // each open face holds its tables and its glyphs, a new size only its glyphs.
+  FontSlot* slot = nullptr;
+  if (fonts_.size() >= config_.fontFaces) {
+    for (FontSlot& s : fonts_)
+      if (s.boldFace == boldFace && (!slot || s.used < slot->used)) slot = &s;
+    if (!slot) {  // every face is of the other file
+      auto oldest = std::min_element(fonts_.begin(), fonts_.end(),
+                                     [](auto& a, auto& b) { return a.used < b.used; });
+      TTF_CloseFont(oldest->font);
+      fonts_.erase(oldest);
+    }
   }
-  if (!f) {
-    owner_.ErrorOnce("font" + std::to_string(px), "text: font " + config_.font.string() + " at " +
-                                                      std::to_string(px) +
-                                                      " px cannot be opened: " + TTF_GetError());
-    return nullptr;
+  if (slot) {
+    // As a face opened at this size is set up: outline and style off while the
+    // size is set, then hinting, style and outline as asked.
+    TTF_SetFontOutline(slot->font, 0);
+    TTF_SetFontStyle(slot->font, TTF_STYLE_NORMAL);
+    if (TTF_SetFontSize(slot->font, px) != 0) {
+      owner_.ErrorOnce("font" + std::to_string(px), "text: font at " + std::to_string(px) +
+                                                        " px cannot be set: " + TTF_GetError());
+      TTF_CloseFont(slot->font);
+      fonts_.erase(fonts_.begin() + (slot - fonts_.data()));
+      return nullptr;
+    }
+    ++sizesSet_;
+  } else {
+    const auto& file = boldFace ? config_.boldFont : config_.font;
+    TTF_Font* f = TTF_OpenFont(file.string().c_str(), px);
+    if (!f && boldFace) {
+      owner_.ErrorOnce("boldfont", "text: bold font " + file.string() + " cannot be read: " +
+                                       TTF_GetError() + "; the regular font is made bold instead");
+      config_.boldFont.clear();
+      for (FontSlot& s : fonts_) TTF_CloseFont(s.font);
+      fonts_.clear();
+      return Font(px, bold, outline);
+    }
+    if (!f) {
+      owner_.ErrorOnce("font" + std::to_string(px), "text: font " + config_.font.string() + " at " +
+                                                        std::to_string(px) +
+                                                        " px cannot be opened: " + TTF_GetError());
+      return nullptr;
+    }
+    fonts_.push_back({f, key, boldFace, 0});
+    slot = &fonts_.back();
   }
-  TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-  if (bold && !boldFace) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
-  if (outline > 0) TTF_SetFontOutline(f, outline);
-  fonts_[key] = {f, ++useClock_};
-  return f;
+  slot->key = key;
+  slot->used = ++useClock_;
+  TTF_SetFontHinting(slot->font, TTF_HINTING_LIGHT);
+  if (bold && !boldFace) TTF_SetFontStyle(slot->font, TTF_STYLE_BOLD);
+  if (outline > 0) TTF_SetFontOutline(slot->font, outline);
+  return slot->font;
 }
 
 float SdlRenderer::Text::Width(int px, bool bold, std::string_view s, float letterSpacing) {
@@ -145,8 +180,7 @@ const SdlRenderer::Text::Layout* SdlRenderer::Text::LayoutOf(const std::string& 
                                                              const TextStyle& style,
                                                              float maxWidth) {
   int px = PixelSize(style.size);
-  TTF_Font* f = px > 0 ? Font(px, style.bold, 0) : nullptr;
-  if (!f) return nullptr;
+  if (px <= 0) return nullptr;
   float spacing = std::isfinite(style.letterSpacing) ? style.letterSpacing : 0;
   float lineSpacing =
       std::isfinite(style.lineSpacing) && style.lineSpacing > 0 ? style.lineSpacing : 1;
@@ -155,6 +189,8 @@ const SdlRenderer::Text::Layout* SdlRenderer::Text::LayoutOf(const std::string& 
                     std::to_string(spacing) + '|' + std::to_string(lineSpacing) + '|' +
                     std::to_string(wrapAt) + '|' + text;
   if (auto it = layouts_.find(key); it != layouts_.end()) return &it->second;
+  TTF_Font* f = Font(px, style.bold, 0);
+  if (!f) return nullptr;
   if (layouts_.size() >= kLayoutCacheEntries) layouts_.clear();
 
   Layout l;
@@ -181,10 +217,17 @@ Vec2 SdlRenderer::Text::Measure(const std::string& text, const TextStyle& style,
 const CachedTexture* SdlRenderer::Text::Rendered(int px, bool bold, int outline,
                                                  const std::string& s) {
   std::string key = std::to_string(px) + (bold ? "b" : "r") + std::to_string(outline) + '|' + s;
-  if (auto* hit = lines_.Find(key)) return hit->texture ? hit : nullptr;
+  const double now = sdl::SteadySeconds();
+  if (auto* hit = lines_.Find(key)) {
+    hit->usedFrame = owner_.framesFinished_;
+    hit->usedAt = now;
+    return hit->texture ? hit : nullptr;
+  }
   TTF_Font* f = Font(px, bold, outline);
   if (!f) return nullptr;
   CachedTexture t;
+  t.usedFrame = owner_.framesFinished_;
+  t.usedAt = now;
   if (SDL_Surface* surface = TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{255, 255, 255, 255})) {
     t.texture = SDL_CreateTextureFromSurface(owner_.renderer_, surface);
     t.w = surface->w;

@@ -1,9 +1,10 @@
 // Rasters of sprites for the desktop renderer.
 #include <SDL_image.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "SdlInternal.hpp"
@@ -11,10 +12,6 @@
 namespace engine {
 
 namespace {
-
-double SteadySeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // Replaces every pixel by its luminance, keeping alpha.
 void Desaturate(SDL_Surface* s) {
@@ -105,8 +102,29 @@ SDL_Surface* SdlRenderer::Textures::Rasterise(const std::string& file, int w, in
   return rgba;
 }
 
+bool SdlRenderer::Textures::EnterScreen(const DrawList& frame) {
+  drawn_.clear();
+  for (const DrawCommand& c : frame.Commands())
+    if (c.kind == DrawCommand::Kind::Sprite && c.sprite)
+      drawn_.push_back(std::hash<std::string>{}(c.sprite->File().native()));
+  std::sort(drawn_.begin(), drawn_.end());
+  drawn_.erase(std::unique(drawn_.begin(), drawn_.end()), drawn_.end());
+  held_.clear();
+  cache_.ForEach([&](const CachedTexture& t) { held_.push_back(t.file); });
+  std::sort(held_.begin(), held_.end());
+  auto drawnHere = [&](std::size_t file) {
+    return std::binary_search(drawn_.begin(), drawn_.end(), file);
+  };
+  std::size_t fresh = 0, stale = 0;
+  for (std::size_t file : drawn_) fresh += !std::binary_search(held_.begin(), held_.end(), file);
+  for (std::size_t file : held_) stale += !drawnHere(file);
+  if (stale == 0 || fresh * 2 <= drawn_.size()) return false;
+  cache_.DropIf([&](const CachedTexture& t) { return !drawnHere(t.file); }, DestroyCached);
+  return true;
+}
+
 void SdlRenderer::Textures::DropUnused(double keepSeconds) {
-  const double now = SteadySeconds();
+  const double now = sdl::SteadySeconds();
   cache_.DropIf(
       [&](const CachedTexture& t) { return t.usedFrame != frame_ && now - t.usedAt > keepSeconds; },
       DestroyCached);
@@ -126,7 +144,7 @@ const CachedTexture* SdlRenderer::Textures::Get(const Sprite& sprite, float draw
                    : sdl::VectorRasterSize(sprite.Width(), sprite.Height(), drawnW, drawnH);
   std::string key =
       file + '|' + std::to_string(size.w) + 'x' + std::to_string(size.h) + (grey ? "|grey" : "");
-  const double now = SteadySeconds();
+  const double now = sdl::SteadySeconds();
   if (auto* hit = cache_.Find(key)) {
     hit->usedFrame = frame_;
     hit->usedAt = now;
@@ -160,6 +178,7 @@ const CachedTexture* SdlRenderer::Textures::Get(const Sprite& sprite, float draw
   CachedTexture t;
   t.usedFrame = frame_;
   t.usedAt = now;
+  t.file = std::hash<std::string>{}(file);
   t.opaque = AllOpaque(rgba);
   t.texture = SDL_CreateTextureFromSurface(renderer_, rgba);
   t.w = rgba->w;
