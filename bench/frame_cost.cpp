@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
   }
   Samples held, all;
   double icons = 0, heldDrawing = 0;
+  const std::size_t sizesSet = renderer.Stats().fontSizesSet;
   for (int i = 0; i < frames * 6 && static_cast<int>(held.ms.size()) < frames; ++i) {
     auto* game = GameCtl::Instance();
     if (!game || game->currentStep == ParveloGameStpe::Win ||
@@ -168,5 +169,7 @@ int main(int argc, char** argv) {
   std::printf("busy_icons_on_belt %.1f\n", icons / static_cast<double>(held.ms.size()));
   std::printf("stage_frame_ms %.4f\n", all.Mean());
   std::printf("draw_calls %zu\n", renderer.DrawCallsLastFrame());
+  // An open face set to another size drops its glyphs: how often the busy frames did that.
+  std::printf("busy_font_sizes_set %zu\n", renderer.Stats().fontSizesSet - sizesSet);
   return 0;
 }

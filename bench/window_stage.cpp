@@ -3,10 +3,13 @@
 // peak memory of a windowed game over a whole stage (read it from outside, or
 // from the last line printed). Needs a display (a virtual one will do).
 //
-//   window_stage [A-B] [--software]
+//   window_stage [A-B] [--software] [--no-raster-cache]
 //
 // A-B: the stages to play, "1" by default. --software: SDL's own software
 // renderer in place of the accelerated one (as on a display without a GPU).
+// Rasters of the pictures are kept where the game keeps them (the user's cache
+// folder, $XDG_CACHE_HOME), so a run after the first finds them there as a
+// player's start does; --no-raster-cache rasterises every picture anew.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -15,16 +18,22 @@
 #include "GameStart.hpp"
 #include "SdlPlatform.hpp"
 #include "app/Autoplay.hpp"
+#include "engine/RasterCache.hpp"
 
 int main(int argc, char** argv) {
   std::string range = "1";
   engine::SdlConfig sdl;  // as the game opens its window
+  bool rasterCache = true;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--software")
       sdl.software = true;
+    else if (std::string(argv[i]) == "--no-raster-cache")
+      rasterCache = false;
     else
       range = argv[i];
   }
+  if (auto folder = engine::DiskRasterCache::DefaultFolder(); rasterCache && !folder.empty())
+    sdl.rasterCache = std::make_shared<engine::DiskRasterCache>(folder);
   std::string error;
   auto window = engine::SdlPlatform::Create(sdl, &error);
   if (!window) {
