@@ -136,10 +136,16 @@ note window_rss_mb "$(awk '{ print $3 / 1024 }' "$work/window.cost")"
 note window_renderer "$(field "$work/window.out" renderer)"
 "${measure[@]}" "$work/floor_window.out" "$benches/floor_program" 60 --window > "$work/floor_window.cost"
 note floor_window_rss_mb "$(awk '{ print $3 / 1024 }' "$work/floor_window.cost")"
-# The same on SDL's own software renderer (a display without a GPU).
+# The same on SDL's own software renderer (a display without a GPU). Like a
+# player's start after the first, it finds the pictures' rasters in the cache
+# folder (the start-up runs and the run above made them); the row below it
+# rasterises every picture anew, as a first start does.
 "${measure[@]}" "$work/window_sw.out" "$benches/window_stage" 1 --software > "$work/window_sw.cost" 2> "$work/window_sw.log"
 grep -q '"result":"win"' "$work/window_sw.out" || { cat "$work/window_sw.out" >&2; say "the windowed stage was not won"; }
 note window_sw_rss_mb "$(awk '{ print $3 / 1024 }' "$work/window_sw.cost")"
+"${measure[@]}" "$work/window_sw_cold.out" "$benches/window_stage" 1 --software --no-raster-cache > "$work/window_sw_cold.cost" 2> "$work/window_sw_cold.log"
+grep -q '"result":"win"' "$work/window_sw_cold.out" || { cat "$work/window_sw_cold.out" >&2; say "the windowed stage was not won"; }
+note window_sw_cold_rss_mb "$(awk '{ print $3 / 1024 }' "$work/window_sw_cold.cost")"
 "${measure[@]}" /dev/null "$benches/floor_program" 60 --window --software > "$work/floor_window_sw.cost"
 note floor_window_sw_rss_mb "$(awk '{ print $3 / 1024 }' "$work/floor_window_sw.cost")"
 "${measure[@]}" /dev/null "$game" --headless --autoplay --seed 1 > "$work/bot_all.cost" 2> "$work/bot_all.log"
@@ -263,6 +269,9 @@ row(f"peak memory, windowed game playing stage 1 ({f['window_renderer']})", f"{w
 w, wf = f["window_sw_rss_mb"], f["floor_window_sw_rss_mb"]
 row("peak memory, the same on the software renderer", f"{w:.1f} MB",
     f"floor program windowed {wf:.1f} MB", f"{w - wf:+.1f} MB", "at most 40 MB", w <= 40)
+w = f["window_sw_cold_rss_mb"]
+row("  the same with an empty raster cache (a first start)", f"{w:.1f} MB",
+    f"floor program windowed {wf:.1f} MB", f"{w - wf:+.1f} MB", "-", None)
 h = f["bot_rss_mb"]
 row("peak memory, headless bot over every stage", f"{h:.1f} MB", "-", "-", "under 20 MB", h < 20)
 t = f["tables_ms"]

@@ -145,6 +145,9 @@ class SdlRenderer::Textures {
   std::map<std::string, std::string> failed_;  // file -> reason
   std::uint64_t frame_ = 0;
   std::vector<std::size_t> drawn_, held_;  // EnterScreen's file hashes, kept for their room
+  // The pictures of the last frame EnterScreen saw (and the frame's now), by
+  // address and name.
+  std::vector<std::pair<const Sprite*, std::size_t>> names_, lastNames_;
 };
 
 // Fonts by pixel size and rendered lines of text.

@@ -103,10 +103,16 @@ SDL_Surface* SdlRenderer::Textures::Rasterise(const std::string& file, int w, in
 }
 
 bool SdlRenderer::Textures::EnterScreen(const DrawList& frame) {
-  drawn_.clear();
+  // The same pictures as the frame before (most frames): nothing new to make.
+  names_.clear();
   for (const DrawCommand& c : frame.Commands())
     if (c.kind == DrawCommand::Kind::Sprite && c.sprite)
-      drawn_.push_back(std::hash<std::string>{}(c.sprite->File().native()));
+      names_.emplace_back(c.sprite, c.spriteName);
+  if (names_ == lastNames_) return false;
+  std::swap(names_, lastNames_);
+  drawn_.clear();
+  for (const auto& [sprite, name] : lastNames_)
+    drawn_.push_back(std::hash<std::string>{}(sprite->File().native()));
   std::sort(drawn_.begin(), drawn_.end());
   drawn_.erase(std::unique(drawn_.begin(), drawn_.end()), drawn_.end());
   held_.clear();
