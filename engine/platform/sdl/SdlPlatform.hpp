@@ -56,7 +56,7 @@ struct SdlConfig {
   double fixedStepSeconds = 0;
   std::filesystem::path font = DefaultFontFile();
   std::filesystem::path boldFont;  // empty: the regular font made bold (TTF_SetFontStyle)
-  std::size_t fontFaces = 4;       // faces kept open (see SdlTextConfig)
+  std::size_t fontFaces = 3;       // faces kept open (see SdlTextConfig)
   bool audio = true;
   std::size_t textureCacheBytes = 96u << 20;
   // Where rasters of vector pictures are kept between runs (null: nowhere; the

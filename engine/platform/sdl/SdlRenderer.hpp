@@ -42,7 +42,7 @@ struct SdlTextConfig {
   std::size_t lineCacheEntries = 512;
   // Faces kept open at once; each is set to the size asked of it last, and the
   // one used longest ago takes a size none of them has.
-  std::size_t fontFaces = 4;
+  std::size_t fontFaces = 3;
 };
 
 class SdlRenderer final : public Renderer {
