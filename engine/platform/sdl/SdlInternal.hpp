@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "SdlFontFile.hpp"
 #include "SdlRenderer.hpp"
 #include "engine/RasterCache.hpp"
 
@@ -153,6 +154,8 @@ class SdlRenderer::Text {
   };
   static int PixelSize(float size);
   TTF_Font* Font(int px, bool bold, int outline);
+  // Opens `file` at `px` pixels through its one FontFile.
+  TTF_Font* OpenFont(const std::filesystem::path& file, int px);
   float Width(int px, bool bold, std::string_view s, float letterSpacing);
   const Layout* LayoutOf(const std::string& text, const TextStyle& style, float maxWidth);
   const CachedTexture* Rendered(int px, bool bold, int outline, const std::string& s);
@@ -167,6 +170,7 @@ class SdlRenderer::Text {
     TTF_Font* font = nullptr;
     std::uint64_t used = 0;
   };
+  std::map<std::filesystem::path, std::unique_ptr<sdl::FontFile>> files_;
   std::map<std::tuple<int, bool, int>, FontSlot> fonts_;
   std::uint64_t useClock_ = 0;
   LruCache<CachedTexture> lines_;
