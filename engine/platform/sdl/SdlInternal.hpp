@@ -105,7 +105,10 @@ class SdlRenderer::Textures {
                            bool settled, std::string* error);
   void Clear();
   // A frame begins: what it asks for is in use by it.
-  void NextFrame() { ++frame_; }
+  void NextFrame() {
+    ++frame_;
+    std::string().swap(scratch_);
+  }
   // Frees the textures the current frame did not ask for and nothing asked for
   // in the last `keepSeconds` (a screen left behind: made again from the
   // raster cache if it comes back).
@@ -117,12 +120,15 @@ class SdlRenderer::Textures {
   static std::uint32_t RasteriserVersion();
 
  private:
-  // The SVG file rasterised at w x h (or taken from the raster cache); null
-  // with SDL's error set when it cannot be.
-  SDL_Surface* Rasterise(const std::string& file, int w, int h);
+  // The SVG file rasterised at w x h, or null with SDL's error set when it
+  // cannot be. A raster found in the raster cache goes straight into a texture
+  // instead: it is given in `kept` (its pixels greyed when `grey`), and null is
+  // returned.
+  SDL_Surface* Rasterise(const std::string& file, int w, int h, bool grey, CachedTexture* kept);
 
   SDL_Renderer* renderer_;
   std::shared_ptr<RasterCache> rasters_;
+  std::string scratch_;  // raster cache entries are read into it; freed as a frame begins
   LruCache<CachedTexture> cache_;
   std::map<std::string, std::string> failed_;  // file -> reason
   std::uint64_t frame_ = 0;
