@@ -1,22 +1,22 @@
-// A font file held in memory for the font engine, shared by every size opened
+// A font file opened once for the font engine and shared by every size opened
 // from it.
 #pragma once
 
 #include <SDL_ttf.h>
 
-#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 
 namespace engine::sdl {
 
-// On the desktop the file is mapped: glyphs are then read straight from memory
-// rather than through a file stream that seeks and reads again for each one.
-// Only the pages the font engine reads become resident. Where mapping is not
-// there (the browser's file system lives in memory anyway) or fails, fonts are
-// opened from the file by name, as before.
+// On the desktop each size reads the one open file at the places it asks for
+// (one positioned read each), where a file stream would seek and fill its buffer
+// again for every glyph. Nothing of the file is kept in memory beyond what the
+// font engine copies for itself. Where positioned reads are not there (the
+// browser's file system lives in memory anyway) or the file cannot be opened so,
+// fonts are opened from the file by name, as before.
 class FontFile {
  public:
-  FontFile() = default;
   explicit FontFile(std::filesystem::path file);
   ~FontFile();
   FontFile(const FontFile&) = delete;
@@ -28,9 +28,9 @@ class FontFile {
 
  private:
   std::filesystem::path file_;
-  bool mapTried_ = false;
-  const void* data_ = nullptr;
-  std::size_t size_ = 0;
+  [[maybe_unused]] bool openTried_ = false;
+  [[maybe_unused]] int fd_ = -1;
+  [[maybe_unused]] std::int64_t size_ = 0;
 };
 
 }  // namespace engine::sdl
