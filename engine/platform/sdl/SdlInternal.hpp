@@ -123,8 +123,9 @@ class SdlRenderer::Textures {
   // The SVG file rasterised at w x h, or null with SDL's error set when it
   // cannot be. A raster found in the raster cache goes straight into a texture
   // instead: it is given in `kept` (its pixels greyed when `grey`), and null is
-  // returned.
-  SDL_Surface* Rasterise(const std::string& file, int w, int h, bool grey, CachedTexture* kept);
+  // returned. `content` is the file's ContentHash when known (else 0).
+  SDL_Surface* Rasterise(const std::string& file, std::uint64_t content, int w, int h, bool grey,
+                         CachedTexture* kept);
 
   SDL_Renderer* renderer_;
   std::shared_ptr<RasterCache> rasters_;

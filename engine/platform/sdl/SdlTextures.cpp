@@ -86,16 +86,20 @@ std::uint32_t SdlRenderer::Textures::RasteriserVersion() {
          static_cast<std::uint32_t>(v->minor) << 8 | v->patch;
 }
 
-SDL_Surface* SdlRenderer::Textures::Rasterise(const std::string& file, int w, int h, bool grey,
-                                              CachedTexture* kept) {
-  auto bytes = ReadWhole(file);
-  if (!bytes) {
-    SDL_SetError("cannot be read");
-    return nullptr;
+SDL_Surface* SdlRenderer::Textures::Rasterise(const std::string& file, std::uint64_t content, int w,
+                                              int h, bool grey, CachedTexture* kept) {
+  // A picture whose content is known is looked up without reading its file.
+  std::optional<std::string> bytes;
+  if (content == 0 || !rasters_) {
+    bytes = ReadWhole(file);
+    if (!bytes) {
+      SDL_SetError("cannot be read");
+      return nullptr;
+    }
+    content = ContentHash(*bytes);
   }
-  const RasterKey key{ContentHash(*bytes), w, h, RasteriserVersion()};
   RasterView view;
-  if (rasters_ && rasters_->Load(key, scratch_, &view)) {
+  if (rasters_ && rasters_->Load({content, w, h, RasteriserVersion()}, scratch_, &view)) {
     // Straight from the entry into the texture, in the texture's own format.
     auto* pixels = reinterpret_cast<std::uint8_t*>(scratch_.data()) +
                    (view.rgba - reinterpret_cast<const std::uint8_t*>(scratch_.data()));
@@ -116,6 +120,15 @@ SDL_Surface* SdlRenderer::Textures::Rasterise(const std::string& file, int w, in
     }
     // No texture from the entry: made from a surface below, as a new raster is.
   }
+  if (!bytes) {
+    bytes = ReadWhole(file);
+    if (!bytes) {
+      SDL_SetError("cannot be read");
+      return nullptr;
+    }
+  }
+  // Kept under what is rasterised now, should the file have changed since it was read.
+  const RasterKey key{ContentHash(*bytes), w, h, RasteriserVersion()};
   SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
   if (!rw) return nullptr;
   SDL_Surface* loaded = IMG_LoadSizedSVG_RW(rw, w, h);
@@ -169,7 +182,7 @@ const CachedTexture* SdlRenderer::Textures::Get(const Sprite& sprite, float draw
   t.usedAt = now;
   SDL_Surface* loaded = nullptr;
   if (sprite.IsVector()) {
-    loaded = Rasterise(file, size.w, size.h, grey, &t);
+    loaded = Rasterise(file, sprite.Content(), size.w, size.h, grey, &t);
   } else {
     loaded = IMG_Load(file.c_str());
   }
