@@ -64,9 +64,13 @@ fetch libvorbis libvorbis-dev
 fetch libsdl2-mixer libsdl2-mixer-dev
 
 echo "web-sysroot: SDL2"
+# SDL's own character conversion in place of the C library's iconv, whose tables of East Asian
+# encodings are 140 KB of the module (the game's text is UTF-8 throughout), and no YUV pictures
+# or run-length-coded surfaces (the game makes neither).
 build "$(srcdir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
   -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF \
-  -DSDL_SENSOR=OFF -DSDL_POWER=OFF
+  -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_SYSTEM_ICONV=OFF \
+  -DCMAKE_C_FLAGS="-DSDL_HAVE_YUV=0 -DSDL_HAVE_RLE=0"
 echo "web-sysroot: FreeType"
 # Only the modules the game's TrueType font needs (FreeType's CMake build registers those
 # this file lists, and leaves the other font formats out of the link): a smaller download.
@@ -78,6 +82,21 @@ FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
 FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
 FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )
 MODULES
+# Nor what that font does not use: its outlines are unhinted (the subset drops the hints), so the
+# auto-hinter places them and the bytecode interpreter never runs; no variations, embedded
+# bitmaps, colour layers, OpenType-SVG, WOFF (the gzip reader), Mac resource forks or
+# incremental loading; glyph names without the table from names to characters (for fonts
+# without a character map); no Indic scripts for the auto-hinter, no LCD filtering.
+options="$(srcdir freetype)/include/freetype/config/ftoption.h"
+for option in FT_CONFIG_OPTION_SUBPIXEL_RENDERING FT_CONFIG_OPTION_USE_LZW \
+  FT_CONFIG_OPTION_USE_ZLIB FT_CONFIG_OPTION_ADOBE_GLYPH_LIST FT_CONFIG_OPTION_MAC_FONTS \
+  FT_CONFIG_OPTION_GUESSING_EMBEDDED_RFORK FT_CONFIG_OPTION_INCREMENTAL FT_CONFIG_OPTION_SVG \
+  TT_CONFIG_OPTION_EMBEDDED_BITMAPS TT_CONFIG_OPTION_COLOR_LAYERS \
+  TT_CONFIG_OPTION_BYTECODE_INTERPRETER TT_CONFIG_OPTION_GX_VAR_SUPPORT TT_CONFIG_OPTION_BDF \
+  AF_CONFIG_OPTION_INDIC; do
+  sed -i -E "s|^#define ${option}( .*)?\$|/* #undef ${option} (not in the web build) */|" "$options"
+  grep -q "^#define ${option}\b" "$options" && { echo "web-sysroot: cannot turn off $option" >&2; exit 1; }
+done
 build "$(srcdir freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 echo "web-sysroot: libogg"

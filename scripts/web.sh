@@ -55,6 +55,9 @@ site="$here/build/web"
 mkdir -p "$obj"
 
 # ---- the font, cut down to the characters the game can show
+# SDL_ttf draws each character's glyph from the character map, with no shaping: the layout
+# tables (substitutions, positioning), the vertical metrics and all names but the family's and
+# the style's stay out, and not one drawn pixel changes.
 font_src="$(fc-match -f '%{file}' 'WenQuanYi Micro Hei' 2>/dev/null || true)"
 [ -f "$font_src" ] || font_src=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
 chars="$obj/font-chars.txt"
@@ -69,10 +72,16 @@ for p in files:
     seen.update(c for c in p.read_text(encoding="utf-8", errors="ignore") if ord(c) >= 0x80)
 print("".join(sorted(c for c in seen if c.isprintable())))
 PY
+subset=(--font-number=0 --layout-features= --drop-tables+=GSUB,GPOS,GDEF,vhea,vmtx
+  --name-IDs=1,2 --no-hinting --desubroutinize)
+# The characters and the options: a change of either cuts the font again.
+echo "${subset[*]}" >>"$chars.new"
 if ! cmp -s "$chars.new" "$chars" || [ ! -f "$obj/game.ttf" ]; then
-  echo "== Cutting the font down to $(wc -m <"$chars.new") characters"
-  "$python" -m fontTools.subset "$font_src" --font-number=0 --text-file="$chars.new" \
-    --output-file="$obj/game.ttf" --layout-features='*' --no-hinting --desubroutinize
+  echo "== Cutting the font down to $(head -1 "$chars.new" | wc -m) characters"
+  head -1 "$chars.new" >"$chars.text"
+  "$python" -m fontTools.subset "$font_src" "${subset[@]}" --text-file="$chars.text" \
+    --output-file="$obj/game.ttf"
+  rm "$chars.text"
   mv "$chars.new" "$chars"
 else
   rm -f "$chars.new"
