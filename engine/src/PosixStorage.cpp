@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "engine/Storage.hpp"
 
@@ -41,6 +42,14 @@ std::vector<Storage::CacheEntry> Storage::ListCacheFiles(const std::string&) {
 }
 
 void Storage::TouchCacheFile(const std::string&) {}
+
+bool Storage::ReadFileInto(const std::string& path, std::size_t maxBytes, std::string& text,
+                           std::string* error) {
+  auto read = ReadFile(path, maxBytes, error);
+  if (!read) return false;
+  text = std::move(*read);
+  return true;
+}
 
 bool Storage::RemoveCacheFile(const std::string&) {
   return false;
@@ -109,12 +118,19 @@ class PosixStorage final : public Storage {
  public:
   std::optional<std::string> ReadFile(const std::string& path, std::size_t maxBytes,
                                       std::string* error) override {
+    std::string text;
+    if (!ReadFileInto(path, maxBytes, text, error)) return std::nullopt;
+    return text;
+  }
+
+  bool ReadFileInto(const std::string& path, std::size_t maxBytes, std::string& text,
+                    std::string* error) override {
     if (error) error->clear();
     // Not blocking: a pipe with no writer must not hold the game up at the open.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
       if (errno != ENOENT && errno != ENOTDIR) Set(error, Reason(errno));
-      return std::nullopt;
+      return false;
     }
     struct Closer {
       int fd;
@@ -123,21 +139,24 @@ class PosixStorage final : public Storage {
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
       Set(error, Reason(errno));
-      return std::nullopt;
+      return false;
     }
     if (!S_ISREG(st.st_mode)) {
       Set(error, NotAFile(st.st_mode));
-      return std::nullopt;
+      return false;
     }
     auto tooLarge = [&] {
       Set(error, "it is larger than " + SizeText(maxBytes));
-      return std::nullopt;
+      return false;
     };
     if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return tooLarge();
     // Read straight into the text, sized for the file and a byte more, so that a
-    // file that grew meanwhile is noticed.
+    // file that grew meanwhile is noticed. A text that held a longer file before is
+    // only shortened: its memory is used again as it is.
     const std::size_t limit = maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1;
-    std::string text(std::min(static_cast<std::size_t>(st.st_size) + 1, limit), '\0');
+    const std::size_t size = std::min(static_cast<std::size_t>(st.st_size) + 1, limit);
+    if (text.capacity() < size) text.clear();  // nothing to copy into the larger block
+    text.resize(size);
     std::size_t got = 0;
     for (;;) {
       if (got == text.size()) {
@@ -148,14 +167,14 @@ class PosixStorage final : public Storage {
       if (n < 0) {
         if (errno == EINTR) continue;
         Set(error, Reason(errno));
-        return std::nullopt;
+        return false;
       }
       if (n == 0) break;
       got += static_cast<std::size_t>(n);
     }
     if (got > maxBytes) return tooLarge();
     text.resize(got);
-    return text;
+    return true;
   }
 
   std::optional<std::string> MoveAside(const std::string& path, std::string* error) override {

@@ -11,6 +11,7 @@
 #include "engine/Fields.hpp"
 #include "engine/Log.hpp"
 #include "engine/Material.hpp"
+#include "engine/RasterCache.hpp"
 #include "engine/Scene.hpp"
 
 namespace engine {
@@ -19,12 +20,18 @@ namespace fs = std::filesystem;
 
 const char* KindName(ResourceKind kind) {
   switch (kind) {
-    case ResourceKind::Text: return "text";
-    case ResourceKind::Template: return "template";
-    case ResourceKind::Sprite: return "sprite";
-    case ResourceKind::Sound: return "sound";
-    case ResourceKind::Material: return "material";
-    case ResourceKind::Animation: return "animation";
+    case ResourceKind::Text:
+      return "text";
+    case ResourceKind::Template:
+      return "template";
+    case ResourceKind::Sprite:
+      return "sprite";
+    case ResourceKind::Sound:
+      return "sound";
+    case ResourceKind::Material:
+      return "material";
+    case ResourceKind::Animation:
+      return "animation";
   }
   return "resource";
 }
@@ -52,18 +59,26 @@ const std::vector<std::string>& ResourceStore::Extensions(ResourceKind kind) {
   static const std::vector<std::string> text{".json", ".txt"}, tmpl{".prefab.json"},
       sprite{".svg", ".png"}, sound{".ogg", ".wav"}, mat{".mat.json"}, anim{".anim.json"};
   switch (kind) {
-    case ResourceKind::Text: return text;
-    case ResourceKind::Template: return tmpl;
-    case ResourceKind::Sprite: return sprite;
-    case ResourceKind::Sound: return sound;
-    case ResourceKind::Material: return mat;
-    case ResourceKind::Animation: return anim;
+    case ResourceKind::Text:
+      return text;
+    case ResourceKind::Template:
+      return tmpl;
+    case ResourceKind::Sprite:
+      return sprite;
+    case ResourceKind::Sound:
+      return sound;
+    case ResourceKind::Material:
+      return mat;
+    case ResourceKind::Animation:
+      return anim;
   }
   return text;
 }
 
 namespace {
-bool IEquals(std::string_view a, std::string_view b) { return json::EqualsIgnoreCase(a, b); }
+bool IEquals(std::string_view a, std::string_view b) {
+  return json::EqualsIgnoreCase(a, b);
+}
 
 // Finds `relative` below `root`, matching each part exactly or else regardless of case.
 std::optional<fs::path> FindFile(const fs::path& root, const std::string& relative) {
@@ -98,6 +113,15 @@ std::optional<fs::path> FindFile(const fs::path& root, const std::string& relati
 std::optional<std::string> ReadWhole(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
+  // A file of a known size is read in one go; anything else through the stream.
+  std::error_code ec;
+  if (auto size = fs::file_size(file, ec); !ec && size > 0 && size < (std::uintmax_t{1} << 31)) {
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    if (in.gcount() == static_cast<std::streamsize>(size) && in.peek() == EOF) return bytes;
+    in.clear();
+    in.seekg(0);
+  }
   std::ostringstream ss;
   ss << in.rdbuf();
   if (in.bad()) return std::nullopt;
@@ -123,7 +147,8 @@ float SvgAttribute(const std::string& svg, const char* name) {
 }
 
 // The sprite, or null and `why` says what is wrong.
-std::shared_ptr<Sprite> SpriteFromBytes(const std::string& bytes, const std::string& ext, std::string* why) {
+std::shared_ptr<Sprite> SpriteFromBytes(const std::string& bytes, const std::string& ext,
+                                        std::string* why) {
   *why = "not a picture this game can draw";
   if (ext == ".png") {
     if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return nullptr;
@@ -136,8 +161,9 @@ std::shared_ptr<Sprite> SpriteFromBytes(const std::string& bytes, const std::str
     std::uint32_t w = be32(16), h = be32(20);
     if (w == 0 || h == 0) return nullptr;
     if (w > Sprite::kMaxPixelSide || h > Sprite::kMaxPixelSide) {
-      *why = "the picture is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " +
-             std::to_string(Sprite::kMaxPixelSide) + " on a side; it is not drawn";
+      *why = "the picture is " + std::to_string(w) + " x " + std::to_string(h) +
+             " pixels, more than " + std::to_string(Sprite::kMaxPixelSide) +
+             " on a side; it is not drawn";
       return nullptr;
     }
     return std::make_shared<Sprite>(static_cast<int>(w), static_cast<int>(h), false);
@@ -172,7 +198,9 @@ double SoundSeconds(const std::string& b, const std::string& ext) {
       std::uint32_t size = le32(at + 4);
       if (b.compare(at, 4, "fmt ") == 0) byteRate = le32(at + 8 + 8);
       if (b.compare(at, 4, "data") == 0)
-        return byteRate ? static_cast<double>(std::min<std::size_t>(size, b.size() - at - 8)) / byteRate : 0;
+        return byteRate
+                   ? static_cast<double>(std::min<std::size_t>(size, b.size() - at - 8)) / byteRate
+                   : 0;
       at += 8 + size + (size & 1);
     }
     return 0;
@@ -191,7 +219,8 @@ double SoundSeconds(const std::string& b, const std::string& ext) {
 
 std::string MediaProblem(const std::string& bytes, const std::string& extension) {
   if (extension == ".wav")
-    return bytes.size() >= 12 && bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(8, 4, "WAVE") == 0
+    return bytes.size() >= 12 && bytes.compare(0, 4, "RIFF") == 0 &&
+                   bytes.compare(8, 4, "WAVE") == 0
                ? ""
                : "not a WAV sound";
   if (extension == ".ogg")
@@ -232,7 +261,8 @@ std::optional<std::string> ResourceStore::ReadText(std::string_view path, Resour
 std::shared_ptr<Resource> ResourceStore::Load(std::string_view path, ResourceKind kind) {
   // Paths are matched regardless of letter case, so the cache is too.
   std::string lower(path);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   auto key = std::make_pair(static_cast<int>(kind), std::move(lower));
   auto it = cache_.find(key);
   if (it != cache_.end()) return it->second;
@@ -248,13 +278,17 @@ std::shared_ptr<Resource> ResourceStore::LoadUncached(std::string_view path, Res
   ++loads_;
   std::string name = file.filename().string();
   std::string ext = file.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  std::string shown = file.is_absolute() ? fs::relative(file, root_).generic_string() : file.generic_string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  // The file as told in errors (only then worked out: it asks the file system).
+  auto shown = [&] {
+    return file.is_absolute() ? fs::relative(file, root_).generic_string() : file.generic_string();
+  };
   std::shared_ptr<Resource> res;
   auto parseJson = [&]() -> std::optional<json::Value> {
     std::string error;
     auto v = json::Parse(*bytes, &error);
-    if (!v) log::Error(shown + ": " + error);
+    if (!v) log::Error(shown() + ": " + error);
     return v;
   };
   switch (kind) {
@@ -265,20 +299,23 @@ std::shared_ptr<Resource> ResourceStore::LoadUncached(std::string_view path, Res
       auto v = parseJson();
       if (!v) return nullptr;
       if (!v->is_object()) {
-        log::Error(shown + ": a template must be a JSON object");
+        log::Error(shown() + ": a template must be a JSON object");
         return nullptr;
       }
       res = std::make_shared<Template>(std::move(*v));
       break;
     }
-    case ResourceKind::Sprite:
-    {
+    case ResourceKind::Sprite: {
       std::string why;
-      res = SpriteFromBytes(*bytes, ext, &why);
-      if (!res) {
-        log::Error(shown + ": " + why);
+      auto sprite = SpriteFromBytes(*bytes, ext, &why);
+      if (!sprite) {
+        log::Error(shown() + ": " + why);
         return nullptr;
       }
+      // Rasters of it are kept under its content: a start that finds them need not
+      // read the file again.
+      if (sprite->IsVector()) sprite->SetContent(ContentHash(*bytes));
+      res = std::move(sprite);
       break;
     }
     case ResourceKind::Sound: {
@@ -309,9 +346,8 @@ std::shared_ptr<Resource> ResourceStore::LoadUncached(std::string_view path, Res
           json::Reader::ReadValue(val, property, "inputs." + k, &issues);
           m->inputs[k] = property;
         }
-      if (!issues.empty()) log::Error(json::FormatIssues(issues, shown));
-      for (const std::string& problem : MaterialProblems(*m))
-        log::Error(shown + ": " + problem);
+      if (!issues.empty()) log::Error(json::FormatIssues(issues, shown()));
+      for (const std::string& problem : MaterialProblems(*m)) log::Error(shown() + ": " + problem);
       res = m;
       break;
     }
@@ -372,7 +408,9 @@ struct Builder {
   std::vector<std::string> open = {};  // templates being built, outermost first
   int nodeDepth = 0;
 
-  void Issue(const std::string& where, std::string what) { issues->push_back({where, std::move(what)}); }
+  void Issue(const std::string& where, std::string what) {
+    issues->push_back({where, std::move(what)});
+  }
 
   std::shared_ptr<Node> Level(const Template& tmpl, int depth) {
     std::vector<FieldVisitor::PendingRef> refs;
@@ -391,13 +429,14 @@ struct Builder {
         Issue(r.where, "no node at \"" + r.path + "\"");
         continue;
       }
-      if (!r.bind(target)) Issue(r.where, "node \"" + r.path + "\" lacks the component this field needs");
+      if (!r.bind(target))
+        Issue(r.where, "node \"" + r.path + "\" lacks the component this field needs");
     }
   }
 
   std::shared_ptr<Node> Build(const json::Value& tree, const std::string& file,
-                              const std::string& nodePath, std::vector<FieldVisitor::PendingRef>& refs,
-                              int depth) {
+                              const std::string& nodePath,
+                              std::vector<FieldVisitor::PendingRef>& refs, int depth) {
     std::string here = file + " > " + (nodePath.empty() ? std::string("(root)") : nodePath);
     if (!tree.is_object()) {
       Issue(here, "a node must be a JSON object");
@@ -487,7 +526,8 @@ struct Builder {
         for (std::size_t i = 0; i < children->size(); ++i) {
           const json::Value& c = (*children)[i];
           std::string childName = "[" + std::to_string(i) + "]";
-          if (auto* n = json::FindMember(c, "name"); n && n->is_string()) childName = n->get<std::string>();
+          if (auto* n = json::FindMember(c, "name"); n && n->is_string())
+            childName = n->get<std::string>();
           std::string childPath = nodePath.empty() ? childName : nodePath + "/" + childName;
           auto child = Build(c, file, childPath, refs, depth);
           if (child) {

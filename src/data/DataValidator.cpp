@@ -65,8 +65,12 @@ bool Connected(const std::vector<std::pair<int, int>>& cells) {
 // Whether the shape fits on the car's cells somewhere, as it is or (when it may be
 // turned) in any of its four turns.
 bool Fits(const std::vector<std::pair<int, int>>& shape, bool turns, const CellGrid& car) {
-  std::set<std::pair<int, int>> bed;
-  for (auto cell : Cells(car)) bed.insert(cell);
+  auto onBed = [&](int r, int c) {
+    return r >= 0 && c >= 0 && static_cast<std::size_t>(r) < car.size() &&
+           static_cast<std::size_t>(c) < car[static_cast<std::size_t>(r)].size() &&
+           car[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] == 1;
+  };
+  const std::vector<std::pair<int, int>> bed = Cells(car);
   std::vector<std::pair<int, int>> turned = shape;
   for (int turn = 0; turn < (turns ? 4 : 1); ++turn) {
     if (turn > 0)
@@ -75,7 +79,7 @@ bool Fits(const std::vector<std::pair<int, int>>& shape, bool turns, const CellG
       for (auto [ar, ac] : turned) {  // put shape cell (ar, ac) on bed cell (br, bc)
         bool all = true;
         for (auto [r, c] : turned)
-          if (!bed.count({br + r - ar, bc + c - ac})) {
+          if (!onBed(br + r - ar, bc + c - ac)) {
             all = false;
             break;
           }

@@ -17,18 +17,22 @@ void StageSlot::SetSlotData(std::int32_t id) {
   std::int32_t stars = progress.GetStageStar(id);
   if (stars >= 0) {
     currentType = StageSlotType::Pass;
+    ShowUI<Node>(txt_StageID);
     ShowUI<Node>(con_Pass);
     HideUI<Node>(con_Now);
     HideUI<Node>(con_Lock);
     ShowHearts(true, stars);
   } else if (id == progress.GetNextStageID()) {
     currentType = StageSlotType::Now;
+    ShowUI<Node>(txt_StageID);
     ShowUI<Node>(con_Now);
     HideUI<Node>(con_Pass);
     HideUI<Node>(con_Lock);
     ShowHearts(true, 0);
   } else {
     currentType = StageSlotType::Lock;
+    // The lock covers the big number (its own shows in it): not drawn, so not rasterised.
+    HideUI<Node>(txt_StageID);
     ShowUI<Node>(con_Lock);
     HideUI<Node>(con_Now);
     HideUI<Node>(con_Pass);

@@ -206,6 +206,36 @@ TEST(RasterCache, ADamagedEntryIsIgnoredAndReplaced) {
   }
 }
 
+TEST(RasterCache, OneScratchLendsEntriesOfEverySizeAndNothingDamaged) {
+  TempDir dir;
+  const fs::path folder = dir.Path() / "rasters";
+  const RasterKey large{kKey.content, 32, 16, kKey.version};
+  DiskRasterCache cache(folder);
+  cache.Store(large, Pattern(32, 16, 5));
+  cache.Store(kKey, Pattern(16, 8, 6));
+  auto pixels = [](const engine::RasterView& v) {
+    return std::vector<std::uint8_t>(v.rgba, v.rgba + static_cast<std::size_t>(v.w) * v.h * 4);
+  };
+  std::string scratch;
+  engine::RasterView view;
+  ASSERT_TRUE(cache.Load(large, scratch, &view));
+  EXPECT_EQ(view.w, 32);
+  EXPECT_EQ(pixels(view), Pattern(32, 16, 5).rgba);
+  const char* memory = scratch.data();
+  ASSERT_TRUE(cache.Load(kKey, scratch, &view));
+  EXPECT_EQ(view.w, 16);
+  EXPECT_EQ(view.h, 8);
+  EXPECT_EQ(pixels(view), Pattern(16, 8, 6).rgba);
+  EXPECT_EQ(scratch.data(), memory) << "the smaller entry went into the same memory";
+  {
+    std::fstream f(EntryOf(folder, large), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(-1, std::ios::end);
+    f.put('\x01');
+  }
+  EXPECT_FALSE(cache.Load(large, scratch, &view)) << "a changed pixel";
+  EXPECT_FALSE(fs::exists(EntryOf(folder, large)));
+}
+
 TEST(RasterCache, TheOldestUnusedEntriesGoOnceOverTheCap) {
   TempDir dir;
   const fs::path folder = dir.Path() / "rasters";
@@ -297,7 +327,8 @@ class CountingCache final : public engine::RasterCache {
   int hits = 0, misses = 0, stores = 0;
 };
 
-// Two vector pictures drawn once, as a screenshot.
+// Two vector pictures drawn once, one of them also greyed at another size, as a
+// screenshot.
 std::vector<std::uint8_t> DrawPictures(std::shared_ptr<engine::RasterCache> cache,
                                        const fs::path& shot) {
   auto config = sdl_testing::OffscreenConfig(180, 320);
@@ -314,8 +345,14 @@ std::vector<std::uint8_t> DrawPictures(std::shared_ptr<engine::RasterCache> cach
   a.sprite = rounded.get();
   auto b = draw_testing::Quad(40, 40, 100, 100, {1, 0.8f, 0.3f, 1});
   b.sprite = circle.get();
+  engine::Material grey;
+  grey.shader = "grey";
+  auto c = draw_testing::Quad(100, 120, 60, 60, engine::Color::White());
+  c.sprite = circle.get();
+  c.material = &grey;  // greyed after it is taken from the cache
   r.DrawSprite(a);
   r.DrawSprite(b);
+  r.DrawSprite(c);
   r.EndFrame();
   r.Present();
   if (!r.SaveScreenshot(shot)) return {};
@@ -330,11 +367,11 @@ TEST(RasterCache, TheRendererDrawsTheSamePixelsFromKeptRasters) {
   auto cache = std::make_shared<CountingCache>();
   const auto fresh = DrawPictures(cache, dir.Path() / "fresh.png");
   ASSERT_FALSE(fresh.empty());
-  EXPECT_EQ(cache->misses, 2);
-  EXPECT_EQ(cache->stores, 2);
+  EXPECT_EQ(cache->misses, 3);
+  EXPECT_EQ(cache->stores, 3);
   const auto kept = DrawPictures(cache, dir.Path() / "kept.png");  // a later run
-  EXPECT_EQ(cache->hits, 2) << "both pictures came from the cache";
-  EXPECT_EQ(cache->stores, 2);
+  EXPECT_EQ(cache->hits, 3) << "every picture came from the cache";
+  EXPECT_EQ(cache->stores, 3);
   EXPECT_TRUE(kept == fresh) << "the same pixels as rasterised anew";
   EXPECT_TRUE(DrawPictures(nullptr, dir.Path() / "none.png") == fresh) << "and as with no cache";
 }

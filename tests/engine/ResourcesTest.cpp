@@ -3,6 +3,7 @@
 #include "engine/Application.hpp"
 #include "engine/ComponentRegistry.hpp"
 #include "engine/Fields.hpp"
+#include "engine/RasterCache.hpp"
 #include "engine/Resources.hpp"
 #include "support/HeadlessApp.hpp"
 
@@ -172,9 +173,10 @@ TEST_F(Templates, AsyncLoadsCompleteInALaterFrame) {
   EXPECT_FALSE(missing->Result());
 }
 
-TEST_F(Templates, SpritesKnowTheirPixelSize) {
-  WriteFile(assets.Path(), "Texture/a.svg",
-            R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="64"></svg>)");
+TEST_F(Templates, SpritesKnowTheirPixelSizeAndContent) {
+  const std::string svgA =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="64"></svg>)";
+  WriteFile(assets.Path(), "Texture/a.svg", svgA);
   WriteFile(assets.Path(), "Texture/b.svg",
             R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 30 40"></svg>)");
   WriteFile(assets.Path(), "Texture/c.svg", "not a picture");
@@ -187,6 +189,9 @@ TEST_F(Templates, SpritesKnowTheirPixelSize) {
   EXPECT_EQ(a->Height(), 64);
   EXPECT_EQ(b->Width(), 30);
   EXPECT_EQ(b->Height(), 40);
+  // The key of its rasters kept between runs, known without reading the file again.
+  EXPECT_EQ(a->Content(), engine::ContentHash(svgA));
+  EXPECT_NE(a->Content(), b->Content());
   EXPECT_FALSE(t.App().Resources().Load<engine::Sprite>("Texture/c"));
   EXPECT_TRUE(log.Contains("Texture/c.svg"));
 }

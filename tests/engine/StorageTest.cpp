@@ -60,6 +60,25 @@ TEST_F(Storage, ReadsRefuseWhatIsNotASmallRegularFileWithoutBlocking) {
   }
 }
 
+TEST_F(Storage, OneTextServesReadsOfLongAndShortFilesInTheSameMemory) {
+  WriteText(At("long.bin"), std::string(5000, 'a'));
+  WriteText(At("short.bin"), "bc");
+  WriteText(At("big.bin"), std::string(20000, 'd'));
+  std::string text, error;
+  ASSERT_TRUE(storage->ReadFileInto(At("long.bin").string(), 10000, text, &error)) << error;
+  EXPECT_EQ(text, std::string(5000, 'a'));
+  const char* memory = text.data();
+  ASSERT_TRUE(storage->ReadFileInto(At("short.bin").string(), 10000, text, &error)) << error;
+  EXPECT_EQ(text, "bc");
+  EXPECT_EQ(text.data(), memory) << "read into the memory it held";
+  EXPECT_FALSE(storage->ReadFileInto(At("big.bin").string(), 10000, text, &error));
+  EXPECT_EQ(error, "it is larger than 10000 bytes");
+  EXPECT_FALSE(storage->ReadFileInto(At("missing.bin").string(), 10000, text, &error));
+  EXPECT_EQ(error, "");
+  ASSERT_TRUE(storage->ReadFileInto(At("long.bin").string(), 10000, text, &error)) << error;
+  EXPECT_EQ(text, std::string(5000, 'a')) << "after a failed read";
+}
+
 TEST_F(Storage, AWriteReplacesOnlyARegularFileAndThenRunsTheHook) {
   std::vector<std::string> written;
   storage->OnWritten([&](const std::string& path) { written.push_back(path); });

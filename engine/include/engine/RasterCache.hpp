@@ -40,6 +40,12 @@ struct Raster {
   std::vector<std::uint8_t> rgba;
 };
 
+// A raster lent out of memory someone else keeps (see RasterCache::Load with a scratch).
+struct RasterView {
+  int w = 0, h = 0;
+  const std::uint8_t* rgba = nullptr;  // as Raster::rgba
+};
+
 // A 64-bit hash of bytes (not for security: for telling contents apart and
 // noticing damage).
 std::uint64_t ContentHash(std::string_view bytes);
@@ -49,6 +55,10 @@ class RasterCache {
   virtual ~RasterCache() = default;
   // The raster stored under `key`; false on a miss or a damaged entry.
   virtual bool Load(const RasterKey& key, Raster* out) = 0;
+  // As Load, with the pixels left in `scratch` (memory the caller keeps from one load to
+  // the next, so that loading many rasters takes no new memory for each): `out` points
+  // into it until `scratch` next changes. By default Load's raster is copied in.
+  virtual bool Load(const RasterKey& key, std::string& scratch, RasterView* out);
   // Keeps `raster` under `key` (best effort: a cache that cannot write stays
   // silent after logging once). The oldest entries go once over the cap.
   virtual void Store(const RasterKey& key, const Raster& raster) = 0;
@@ -81,6 +91,7 @@ class DiskRasterCache final : public RasterCache {
   // neither can be told.
   static std::filesystem::path DefaultFolder();
   bool Load(const RasterKey& key, Raster* out) override;
+  bool Load(const RasterKey& key, std::string& scratch, RasterView* out) override;
   void Store(const RasterKey& key, const Raster& raster) override;
   const std::filesystem::path& Folder() const { return folder_; }
 

@@ -1,6 +1,7 @@
 // The resource store: resource paths without extension under one root folder.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -55,10 +56,14 @@ class Sprite final : public Resource {
   int Width() const { return width_; }
   int Height() const { return height_; }
   bool IsVector() const { return vector_; }
+  // ContentHash (engine/RasterCache.hpp) of the file it was read from; 0 when not known.
+  std::uint64_t Content() const { return content_; }
+  void SetContent(std::uint64_t hash) { content_ = hash; }
 
  private:
   int width_, height_;
   bool vector_;
+  std::uint64_t content_ = 0;
 };
 
 class SoundClip final : public Resource {

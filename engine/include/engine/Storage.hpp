@@ -40,6 +40,11 @@ class Storage {
   // or cannot be read (then `error` says why).
   virtual std::optional<std::string> ReadFile(const std::string& path, std::size_t maxBytes,
                                               std::string* error) = 0;
+  // As ReadFile, into `text`, whose memory is used again when it holds enough already
+  // (a reader of many large files keeps one text for them all). False where ReadFile
+  // gives nothing; `text` then holds nothing of use. By default ReadFile's text is moved in.
+  virtual bool ReadFileInto(const std::string& path, std::size_t maxBytes, std::string& text,
+                            std::string* error);
 
   // Creates `dir` with any missing parents, then replaces dir/name with `text`. On
   // failure the old file is left as it was and `error` says which step failed and why.

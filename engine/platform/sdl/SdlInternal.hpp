@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "SdlFontFile.hpp"
 #include "SdlRenderer.hpp"
 #include "engine/RasterCache.hpp"
 
@@ -117,7 +118,10 @@ class SdlRenderer::Textures {
                            bool settled, std::string* error);
   void Clear();
   // A frame begins: what it asks for is in use by it.
-  void NextFrame() { ++frame_; }
+  void NextFrame() {
+    ++frame_;
+    std::string().swap(scratch_);
+  }
   // Before `frame` asks for any picture: when most of the pictures it draws are
   // not held, it shows a new screen, and every picture made from a file it does
   // not draw is freed at once, before the new screen's pictures are made beside
@@ -135,12 +139,16 @@ class SdlRenderer::Textures {
   static std::uint32_t RasteriserVersion();
 
  private:
-  // The SVG file rasterised at w x h (or taken from the raster cache); null
-  // with SDL's error set when it cannot be.
-  SDL_Surface* Rasterise(const std::string& file, int w, int h);
+  // The SVG file rasterised at w x h, or null with SDL's error set when it
+  // cannot be. A raster found in the raster cache goes straight into a texture
+  // instead: it is given in `kept` (its pixels greyed when `grey`), and null is
+  // returned. `content` is the file's ContentHash when known (else 0).
+  SDL_Surface* Rasterise(const std::string& file, std::uint64_t content, int w, int h, bool grey,
+                         CachedTexture* kept);
 
   SDL_Renderer* renderer_;
   std::shared_ptr<RasterCache> rasters_;
+  std::string scratch_;  // raster cache entries are read into it; freed as a frame begins
   LruCache<CachedTexture> cache_;
   std::map<std::string, std::string> failed_;  // file -> reason
   std::uint64_t frame_ = 0;
@@ -181,6 +189,8 @@ class SdlRenderer::Text {
   };
   static int PixelSize(float size);
   TTF_Font* Font(int px, bool bold, int outline);
+  // Opens `file` at `px` pixels through its one FontFile.
+  TTF_Font* OpenFont(const std::filesystem::path& file, int px);
   float Width(int px, bool bold, std::string_view s, float letterSpacing);
   const Layout* LayoutOf(const std::string& text, const TextStyle& style, float maxWidth);
   const CachedTexture* Rendered(int px, bool bold, int outline, const std::string& s);
@@ -198,6 +208,7 @@ class SdlRenderer::Text {
     bool boldFace = false;           // opened from the bold file
     std::uint64_t used = 0;
   };
+  std::map<std::filesystem::path, std::unique_ptr<sdl::FontFile>> files_;
   std::vector<FontSlot> fonts_;
   std::size_t sizesSet_ = 0;
   std::uint64_t useClock_ = 0;

@@ -76,7 +76,7 @@ bool SdlRenderer::Text::Ready() {
       log::Error("text: no font file is set; text is not drawn");
     } else if (!std::filesystem::is_regular_file(config_.font, ec)) {
       log::Error("text: font " + config_.font.string() + " not found; text is not drawn");
-    } else if (TTF_Font* f = TTF_OpenFont(config_.font.string().c_str(), 16)) {
+    } else if (TTF_Font* f = OpenFont(config_.font, 16)) {
       TTF_CloseFont(f);
       ready_ = true;
     } else {
@@ -85,6 +85,12 @@ bool SdlRenderer::Text::Ready() {
     }
   }
   return ready_;
+}
+
+TTF_Font* SdlRenderer::Text::OpenFont(const std::filesystem::path& file, int px) {
+  auto& slot = files_[file];
+  if (!slot) slot = std::make_unique<sdl::FontFile>(file);
+  return slot->Open(px);
 }
 
 int SdlRenderer::Text::PixelSize(float size) {
@@ -129,7 +135,7 @@ TTF_Font* SdlRenderer::Text::Font(int px, bool bold, int outline) {
     ++sizesSet_;
   } else {
     const auto& file = boldFace ? config_.boldFont : config_.font;
-    TTF_Font* f = TTF_OpenFont(file.string().c_str(), px);
+    TTF_Font* f = OpenFont(file, px);
     if (!f && boldFace) {
       owner_.ErrorOnce("boldfont", "text: bold font " + file.string() + " cannot be read: " +
                                        TTF_GetError() + "; the regular font is made bold instead");

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <iterator>
+#include <optional>
 
 #include "SdlInternal.hpp"
 
@@ -13,27 +13,48 @@ namespace engine {
 
 namespace {
 
-// Replaces every pixel by its luminance, keeping alpha.
-void Desaturate(SDL_Surface* s) {
-  SDL_LockSurface(s);
-  for (int y = 0; y < s->h; ++y) {
-    auto* p = reinterpret_cast<std::uint8_t*>(s->pixels) + y * s->pitch;
-    for (int x = 0; x < s->w; ++x, p += 4) {
+// Replaces every pixel by its luminance, keeping alpha (RGBA32 bytes, rows
+// `pitch` bytes apart).
+void Desaturate(std::uint8_t* pixels, int w, int h, int pitch) {
+  for (int y = 0; y < h; ++y) {
+    std::uint8_t* p = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
+    for (int x = 0; x < w; ++x, p += 4) {
       int l = (299 * p[0] + 587 * p[1] + 114 * p[2] + 500) / 1000;
       p[0] = p[1] = p[2] = static_cast<std::uint8_t>(l);
     }
   }
+}
+
+void Desaturate(SDL_Surface* s) {
+  SDL_LockSurface(s);
+  Desaturate(static_cast<std::uint8_t*>(s->pixels), s->w, s->h, s->pitch);
   SDL_UnlockSurface(s);
 }
 
-// Whether every pixel is fully opaque (RGBA32 bytes).
-bool AllOpaque(SDL_Surface* s) {
-  for (int y = 0; y < s->h; ++y) {
-    auto* p = reinterpret_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
-    for (int x = 0; x < s->w; ++x)
+// Whether every pixel is fully opaque (RGBA32 bytes, rows `pitch` bytes apart).
+bool AllOpaque(const std::uint8_t* pixels, int w, int h, int pitch) {
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* p = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
+    for (int x = 0; x < w; ++x)
       if (p[x * 4 + 3] != 255) return false;
   }
   return true;
+}
+
+bool AllOpaque(SDL_Surface* s) {
+  return AllOpaque(static_cast<const std::uint8_t*>(s->pixels), s->w, s->h, s->pitch);
+}
+
+// The whole file, or nothing when it cannot be read.
+std::optional<std::string> ReadWhole(const std::string& file) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) return std::nullopt;
+  const std::streamoff size = in.tellg();
+  if (size < 0) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), size)) return std::nullopt;
+  return bytes;
 }
 
 }  // namespace
@@ -62,28 +83,50 @@ std::uint32_t SdlRenderer::Textures::RasteriserVersion() {
          static_cast<std::uint32_t>(v->minor) << 8 | v->patch;
 }
 
-SDL_Surface* SdlRenderer::Textures::Rasterise(const std::string& file, int w, int h) {
-  std::string bytes;
-  {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+SDL_Surface* SdlRenderer::Textures::Rasterise(const std::string& file, std::uint64_t content, int w,
+                                              int h, bool grey, CachedTexture* kept) {
+  // A picture whose content is known is looked up without reading its file.
+  std::optional<std::string> bytes;
+  if (content == 0 || !rasters_) {
+    bytes = ReadWhole(file);
+    if (!bytes) {
       SDL_SetError("cannot be read");
       return nullptr;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    content = ContentHash(*bytes);
   }
-  const RasterKey key{ContentHash(bytes), w, h, RasteriserVersion()};
-  Raster kept;
-  if (rasters_ && rasters_->Load(key, &kept)) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kept.w, kept.h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return nullptr;
-    for (int y = 0; y < kept.h; ++y)
-      std::memcpy(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch,
-                  kept.rgba.data() + static_cast<std::size_t>(y) * kept.w * 4,
-                  static_cast<std::size_t>(kept.w) * 4);
-    return s;
+  RasterView view;
+  if (rasters_ && rasters_->Load({content, w, h, RasteriserVersion()}, scratch_, &view)) {
+    // Straight from the entry into the texture, in the texture's own format.
+    auto* pixels = reinterpret_cast<std::uint8_t*>(scratch_.data()) +
+                   (view.rgba - reinterpret_cast<const std::uint8_t*>(scratch_.data()));
+    const int pitch = view.w * 4;
+    if (grey) Desaturate(pixels, view.w, view.h, pitch);
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                             SDL_TEXTUREACCESS_STATIC, view.w, view.h);
+    if (texture && SDL_UpdateTexture(texture, nullptr, pixels, pitch) != 0) {
+      SDL_DestroyTexture(texture);
+      texture = nullptr;
+    }
+    if (texture) {
+      kept->texture = texture;
+      kept->w = view.w;
+      kept->h = view.h;
+      kept->opaque = AllOpaque(pixels, view.w, view.h, pitch);
+      return nullptr;
+    }
+    // No texture from the entry: made from a surface below, as a new raster is.
   }
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!bytes) {
+    bytes = ReadWhole(file);
+    if (!bytes) {
+      SDL_SetError("cannot be read");
+      return nullptr;
+    }
+  }
+  // Kept under what is rasterised now, should the file have changed since it was read.
+  const RasterKey key{ContentHash(*bytes), w, h, RasteriserVersion()};
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
   if (!rw) return nullptr;
   SDL_Surface* loaded = IMG_LoadSizedSVG_RW(rw, w, h);
   SDL_RWclose(rw);
@@ -91,14 +134,15 @@ SDL_Surface* SdlRenderer::Textures::Rasterise(const std::string& file, int w, in
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(loaded);
   if (!rgba) return nullptr;
-  kept.w = rgba->w;
-  kept.h = rgba->h;
-  kept.rgba.resize(static_cast<std::size_t>(kept.w) * kept.h * 4);
-  for (int y = 0; y < kept.h; ++y)
-    std::memcpy(kept.rgba.data() + static_cast<std::size_t>(y) * kept.w * 4,
+  Raster raster;
+  raster.w = rgba->w;
+  raster.h = rgba->h;
+  raster.rgba.resize(static_cast<std::size_t>(raster.w) * raster.h * 4);
+  for (int y = 0; y < raster.h; ++y)
+    std::memcpy(raster.rgba.data() + static_cast<std::size_t>(y) * raster.w * 4,
                 static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch,
-                static_cast<std::size_t>(kept.w) * 4);
-  rasters_->Store(key, kept);
+                static_cast<std::size_t>(raster.w) * 4);
+  rasters_->Store(key, raster);
   return rgba;
 }
 
@@ -157,11 +201,21 @@ const CachedTexture* SdlRenderer::Textures::Get(const Sprite& sprite, float draw
     return hit;
   }
 
+  CachedTexture t;
+  t.usedFrame = frame_;
+  t.usedAt = now;
+  t.file = std::hash<std::string>{}(file);
   SDL_Surface* loaded = nullptr;
   if (sprite.IsVector()) {
-    loaded = Rasterise(file, size.w, size.h);
+    loaded = Rasterise(file, sprite.Content(), size.w, size.h, grey, &t);
   } else {
     loaded = IMG_Load(file.c_str());
+  }
+  if (t.texture) {  // from the raster cache
+    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
+    std::size_t bytes = static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4;
+    return &cache_.Add(key, t, bytes, DestroyCached);
   }
   if (!loaded || loaded->w <= 0 || loaded->h <= 0) {
     std::string why = SDL_GetError();
@@ -181,10 +235,6 @@ const CachedTexture* SdlRenderer::Textures::Get(const Sprite& sprite, float draw
     return nullptr;
   }
   if (grey) Desaturate(rgba);
-  CachedTexture t;
-  t.usedFrame = frame_;
-  t.usedAt = now;
-  t.file = std::hash<std::string>{}(file);
   t.opaque = AllOpaque(rgba);
   t.texture = SDL_CreateTextureFromSurface(renderer_, rgba);
   t.w = rgba->w;

@@ -46,6 +46,14 @@ std::uint64_t ContentHash(std::string_view bytes) {
   return h;
 }
 
+bool RasterCache::Load(const RasterKey& key, std::string& scratch, RasterView* out) {
+  Raster raster;
+  if (!Load(key, &raster)) return false;
+  scratch.assign(raster.rgba.begin(), raster.rgba.end());
+  *out = {raster.w, raster.h, reinterpret_cast<const std::uint8_t*>(scratch.data())};
+  return true;
+}
+
 // ---------------------------------------------------------------- memory
 
 bool MemoryRasterCache::Load(const RasterKey& key, Raster* out) {
@@ -106,29 +114,37 @@ fs::path DiskRasterCache::DefaultFolder() {
 }
 
 bool DiskRasterCache::Load(const RasterKey& key, Raster* out) {
+  std::string scratch;
+  RasterView view;
+  if (!Load(key, scratch, &view)) return false;
+  out->w = view.w;
+  out->h = view.h;
+  out->rgba.assign(view.rgba, view.rgba + static_cast<std::size_t>(view.w) * view.h * 4);
+  return true;
+}
+
+bool DiskRasterCache::Load(const RasterKey& key, std::string& text, RasterView* out) {
   if (folder_.empty() || !storage_) return false;
   const std::string file = (folder_ / (key.Name() + kSuffix)).string();
   std::string error;
-  auto text = storage_->ReadFile(file, sizeof(Header) + cap_, &error);
-  if (!text) return false;  // not there (or not readable: made again, never drawn)
+  // Not there (or not readable: made again, never drawn).
+  if (!storage_->ReadFileInto(file, sizeof(Header) + cap_, text, &error)) return false;
   Header h{};
-  bool sound = text->size() >= sizeof h;
-  if (sound) std::memcpy(&h, text->data(), sizeof h);
+  bool sound = text.size() >= sizeof h;
+  if (sound) std::memcpy(&h, text.data(), sizeof h);
   sound = sound && std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 && h.format == kFormat &&
           h.version == key.version && h.content == key.content && h.keyW == key.w &&
           h.keyH == key.h && h.w > 0 && h.h > 0 && h.w <= kMaxSide && h.h <= kMaxSide;
   const std::size_t bytes =
       sound ? static_cast<std::size_t>(h.w) * static_cast<std::size_t>(h.h) * 4 : 0;
-  sound = sound && text->size() == sizeof h + bytes &&
-          ContentHash(std::string_view(*text).substr(sizeof h)) == h.checksum;
+  sound = sound && text.size() == sizeof h + bytes &&
+          ContentHash(std::string_view(text).substr(sizeof h)) == h.checksum;
   if (!sound) {
     // Damaged or not ours: never drawn, and out of the way of the next store.
     storage_->RemoveCacheFile(file);
     return false;
   }
-  out->w = h.w;
-  out->h = h.h;
-  out->rgba.assign(text->begin() + sizeof h, text->end());
+  *out = {h.w, h.h, reinterpret_cast<const std::uint8_t*>(text.data()) + sizeof h};
   // Touched, so trimming takes the entries not used for longest first.
   storage_->TouchCacheFile(file);
   return true;
