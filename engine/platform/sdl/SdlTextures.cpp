@@ -59,6 +59,9 @@ std::optional<std::string> ReadWhole(const std::string& file) {
 
 }  // namespace
 
+// Raster cache entries up to this size keep their buffer for the next one.
+constexpr std::size_t kScratchKept = 256u << 10;
+
 void DestroyCached(CachedTexture& t) {
   if (t.texture) SDL_DestroyTexture(t.texture);
   t.texture = nullptr;
@@ -113,6 +116,9 @@ SDL_Surface* SdlRenderer::Textures::Rasterise(const std::string& file, std::uint
       kept->w = view.w;
       kept->h = view.h;
       kept->opaque = AllOpaque(pixels, view.w, view.h, pitch);
+      // A screen's first frame reads many entries: a large one is not held
+      // beside the pictures made after it.
+      if (scratch_.capacity() > kScratchKept) std::string().swap(scratch_);
       return nullptr;
     }
     // No texture from the entry: made from a surface below, as a new raster is.
