@@ -48,6 +48,8 @@ field() { awk -v k="$2" '$1 == k { print $2; exit }' "$1"; }
 say "start-up"
 runs=9
 mkdir -p "$work/start"
+# The web build's libraries stay in the user's own cache folder, built once.
+export PARVELO_CACHE="${PARVELO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/parvelo}"
 export XDG_CACHE_HOME="$work/cache"
 SDL_VIDEODRIVER=offscreen "$game" --data-dir "$work/start" --frames 1 > /dev/null  # saves made once
 # "wall cpu rss status first_frame first_frame_cpu"
