@@ -90,12 +90,13 @@ SDL_Surface* SdlRenderer::Textures::Rasterise(const std::string& file, std::uint
                                               int h, bool grey, CachedTexture* kept) {
   // A picture whose content is known is looked up without reading its file.
   std::optional<std::string> bytes;
-  if (content == 0 || !rasters_) {
+  auto read = [&] {
     bytes = ReadWhole(file);
-    if (!bytes) {
-      SDL_SetError("cannot be read");
-      return nullptr;
-    }
+    if (!bytes) SDL_SetError("cannot be read");
+    return bytes.has_value();
+  };
+  if (content == 0 || !rasters_) {
+    if (!read()) return nullptr;
     content = ContentHash(*bytes);
   }
   RasterView view;
@@ -123,13 +124,7 @@ SDL_Surface* SdlRenderer::Textures::Rasterise(const std::string& file, std::uint
     }
     // No texture from the entry: made from a surface below, as a new raster is.
   }
-  if (!bytes) {
-    bytes = ReadWhole(file);
-    if (!bytes) {
-      SDL_SetError("cannot be read");
-      return nullptr;
-    }
-  }
+  if (!bytes && !read()) return nullptr;
   // Kept under what is rasterised now, should the file have changed since it was read.
   const RasterKey key{ContentHash(*bytes), w, h, RasteriserVersion()};
   SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
@@ -217,12 +212,13 @@ const CachedTexture* SdlRenderer::Textures::Get(const Sprite& sprite, float draw
   } else {
     loaded = IMG_Load(file.c_str());
   }
-  if (t.texture) {  // from the raster cache
+  auto keep = [&]() -> const CachedTexture* {
     SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
     std::size_t bytes = static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4;
     return &cache_.Add(key, t, bytes, DestroyCached);
-  }
+  };
+  if (t.texture) return keep();  // from the raster cache
   if (!loaded || loaded->w <= 0 || loaded->h <= 0) {
     std::string why = SDL_GetError();
     if (why.empty()) why = "not a picture";
@@ -250,10 +246,7 @@ const CachedTexture* SdlRenderer::Textures::Get(const Sprite& sprite, float draw
     *error = "sprite " + sprite.Path() + " (" + file + "): no texture: " + SDL_GetError();
     return nullptr;
   }
-  SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
-  std::size_t bytes = static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4;
-  return &cache_.Add(key, t, bytes, DestroyCached);
+  return keep();
 }
 
 }  // namespace engine
