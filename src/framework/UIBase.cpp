@@ -33,6 +33,7 @@ void Put(UIBase::WidgetMap<T>& map, const std::string& name, T* entry, std::stri
 }  // namespace
 
 void UIBase::OnWake() {
+  if (foundBeforeWake_) return;  // the widgets are known already (FindUIBeforeWake)
   buttons.clear();
   texts.clear();
   images.clear();
@@ -41,6 +42,12 @@ void UIBase::OnWake() {
   canvasGroups.clear();
   containers.clear();
   FindUI();
+}
+
+void UIBase::FindUIBeforeWake() {
+  if (HasWoken() || foundBeforeWake_) return;
+  UIBase::OnWake();
+  foundBeforeWake_ = true;
 }
 
 void UIBase::FindUI() {

@@ -140,6 +140,10 @@ class UIBase : public engine::Component {
   void OnWake() override;
   // Registers the panel's own node and every active descendant, depth-first.
   void FindUI();
+  // For a panel filled before it wakes (made under a node still switched off):
+  // registers its widgets now, as its wake would, and its wake then keeps them,
+  // so that children the filling hid stay known.
+  void FindUIBeforeWake();
 
   WidgetMap<engine::Button> buttons;
   WidgetMap<engine::Text> texts;
@@ -151,6 +155,7 @@ class UIBase : public engine::Component {
   std::shared_ptr<engine::Material> imageUIDisableMaterial;
 
  private:
+  bool foundBeforeWake_ = false;
   enum class Kind { Button, Text, Image, Toggle, Slider, CanvasGroup, Container };
 
   template <class T>

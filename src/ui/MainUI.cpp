@@ -160,28 +160,51 @@ void MainUI::CheckTimeReword() {
   }
 }
 
+// The map's chapters, in table order. Only the one shown is built now: the others are
+// built when first shown, so the first frame waits for one chapter, not for all.
 void MainUI::LoadStageData() {
-  engine::Node* container = GetSavedComponent<engine::Node>(con_StageSlotContainer);
-  if (!container) {
+  if (!GetSavedComponent<engine::Node>(con_StageSlotContainer)) {
     engine::log::Error("MainUI: the menu has no \"" + con_StageSlotContainer + "\"");
     return;
   }
-  for (const auto& chapter : ChapterTools::Instance().chapterItems) {
-    std::string path = GameItemTools::Instance().GetPrefabPathByID(chapter.prefabID);
-    engine::Node* panel =
-        path.empty()
-            ? nullptr
-            : net::quillfen::ResourceLoadTools::Instance().Load<engine::Node>(path, container);
-    auto* group = panel ? panel->GetComponent<StageGroup>() : nullptr;
-    if (!group) {
-      engine::log::Error("MainUI: chapter " + std::to_string(chapter.id) + " has no panel with a " +
-                         "StageGroup at \"" + path + "\"");
-      if (panel) panel->Destroy();
+  for (const auto& row : ChapterTools::Instance().chapterItems) {
+    std::string path = GameItemTools::Instance().GetPrefabPathByID(row.prefabID);
+    if (path.empty()) {
+      engine::log::Error("MainUI: chapter " + std::to_string(row.id) +
+                         " has no panel with a StageGroup at \"\"");
       continue;
     }
-    for (auto& slot : group->InitGroupData(chapter.id)) stageSlots.push_back(slot);
-    chapters.emplace_back(group);
+    Chapter& chapter = chapters.emplace_back();
+    chapter.id = row.id;
+    chapter.path = std::move(path);
   }
+}
+
+bool MainUI::BuildChapter(std::size_t index) {
+  Chapter& chapter = chapters[index];
+  if (chapter.built) return chapter.group.Get() != nullptr;
+  chapter.built = true;
+  engine::Node* container = GetSavedComponent<engine::Node>(con_StageSlotContainer);
+  engine::Node* panel = container ? net::quillfen::ResourceLoadTools::Instance().Load<engine::Node>(
+                                        chapter.path, container)
+                                  : nullptr;
+  auto* group = panel ? panel->GetComponent<StageGroup>() : nullptr;
+  if (!group) {
+    engine::log::Error("MainUI: chapter " + std::to_string(chapter.id) +
+                       " has no panel with a StageGroup at \"" + chapter.path + "\"");
+    if (panel) panel->Destroy();
+    return false;
+  }
+  chapter.group = engine::Weak<StageGroup>(group);
+  chapter.slots = group->InitGroupData(chapter.id);
+  // The list of every button built, chapter by chapter, as the map shows them.
+  stageSlots.clear();
+  for (auto& c : chapters) stageSlots.insert(stageSlots.end(), c.slots.begin(), c.slots.end());
+  return true;
+}
+
+StageGroup* MainUI::ChapterPanel(std::size_t index) const {
+  return index < chapters.size() ? chapters[index].group.Get() : nullptr;
 }
 
 void MainUI::InitTimeReward() {
@@ -208,8 +231,7 @@ std::size_t MainUI::ChapterOfNextStage() const {
   std::int32_t stage = progress.GetNextStageID();
   if (stage < 0) stage = progress.GetCurrentStage();
   for (std::size_t i = 0; i < chapters.size(); ++i) {
-    const ChapterItem* row =
-        chapters[i] ? ChapterTools::Instance().GetChapterItem(chapters[i]->groupID) : nullptr;
+    const ChapterItem* row = ChapterTools::Instance().GetChapterItem(chapters[i].id);
     if (!row) continue;
     for (auto id : row->stageIdValues)
       if (id == stage) return i;
@@ -218,13 +240,17 @@ std::size_t MainUI::ChapterOfNextStage() const {
 }
 
 void MainUI::ShowChapter(std::size_t index) {
-  if (chapters.empty()) return;
-  if (index >= chapters.size()) index = chapters.size() - 1;
+  // A chapter whose panel cannot be built is left off the map.
+  for (;;) {
+    if (chapters.empty()) return;
+    if (index >= chapters.size()) index = chapters.size() - 1;
+    if (BuildChapter(index)) break;
+    chapters.erase(chapters.begin() + static_cast<std::ptrdiff_t>(index));
+  }
   shownChapter = index;
   for (std::size_t i = 0; i < chapters.size(); ++i)
-    if (chapters[i]) chapters[i]->GetNode()->SetActive(i == index);
-  const ChapterItem* row =
-      chapters[index] ? ChapterTools::Instance().GetChapterItem(chapters[index]->groupID) : nullptr;
+    if (auto* group = chapters[i].group.Get()) group->GetNode()->SetActive(i == index);
+  const ChapterItem* row = ChapterTools::Instance().GetChapterItem(chapters[index].id);
   const GameItem* item = row ? GameItemTools::Instance().GetGameItemByID(row->prefabID) : nullptr;
   SetText(txt_ChapterName,
           row ? StringTools::Instance().Row("chapter", row->id, item ? item->name : "") : "");

@@ -21,7 +21,8 @@ class MainUI : public net::quillfen::UIBase, public PlayerDataView {
   // The menu panel, or null.
   static MainUI* Instance() { return instance.Get(); }
 
-  // Every stage button of every chapter, chapter by chapter; empty until the map is built.
+  // The stage buttons of every chapter built so far, chapter by chapter; empty until the
+  // map is built.
   std::vector<engine::Weak<StageSlot>> stageSlots;
   std::string con_StageSlotContainer = "con_StageSlotContainer";
   std::string con_InitTimeRewardWindow = "con_InitTimeRewardWindow";
@@ -52,9 +53,12 @@ class MainUI : public net::quillfen::UIBase, public PlayerDataView {
   // A short beat after the count before what follows covers the menu.
   static constexpr float kRewardSeenPause = 0.3f;
 
-  // The chapter panels in map order, and the one shown.
-  const std::vector<engine::Weak<StageGroup>>& Chapters() const { return chapters; }
+  // The chapters of the map in table order, and the one shown. A chapter's panel and
+  // stage buttons are built when it is first shown.
+  std::size_t ChapterCount() const { return chapters.size(); }
   std::size_t ShownChapter() const { return shownChapter; }
+  // The panel of the chapter at `index`, or null while it is not built.
+  StageGroup* ChapterPanel(std::size_t index) const;
   void ShowChapter(std::size_t index);
   // Writes again every text the menu wrote (after a change of language).
   void RefreshTexts();
@@ -72,6 +76,9 @@ class MainUI : public net::quillfen::UIBase, public PlayerDataView {
   void ReflashStageData();
   void CheckTimeReword();
   void LoadStageData();
+  // Builds the panel and stage buttons of the chapter at `index` unless they are there;
+  // false when its panel cannot be built (the chapter is then left off the map).
+  bool BuildChapter(std::size_t index);
   void InitTimeReward();
   void AddCoin();
   void ShowTimeRewordWindow();
@@ -83,7 +90,14 @@ class MainUI : public net::quillfen::UIBase, public PlayerDataView {
   void StartDaily();
 
   static inline engine::Weak<MainUI> instance;
-  std::vector<engine::Weak<StageGroup>> chapters;
+  struct Chapter {
+    std::int32_t id = 0;
+    std::string path;  // the panel's template
+    bool built = false;
+    engine::Weak<StageGroup> group;
+    std::vector<engine::Weak<StageSlot>> slots;
+  };
+  std::vector<Chapter> chapters;
   std::size_t shownChapter = 0;
   float coinFontSize = 0;  // the gold label's size in its template; 0 until first shown
   int dailyShown = -1;     // -1 not decided yet, 0 hidden, 1 shown

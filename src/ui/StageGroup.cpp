@@ -20,6 +20,7 @@ std::string StageGroup::PointName(std::size_t index) const {
 
 std::vector<engine::Weak<StageSlot>> StageGroup::InitGroupData(std::int32_t id) {
   groupID = id;
+  FindUIBeforeWake();  // a chapter may be built while the menu is still switching on
   std::vector<engine::Weak<StageSlot>> slots;
   const ChapterItem* chapter = ChapterTools::Instance().GetChapterItem(id);
   if (!chapter) {

@@ -11,6 +11,7 @@ using engine::Node;
 
 void StageSlot::SetSlotData(std::int32_t id) {
   stageID = id;
+  FindUIBeforeWake();  // filled under a chapter panel that is not switched on yet
   SetText(txt_StageID, std::to_string(id));
   SetText("txt_LockID", std::to_string(id));  // a locked stage still shows its number
   auto& progress = PlayerDataCtl::Instance();

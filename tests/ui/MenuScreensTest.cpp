@@ -711,6 +711,56 @@ TEST_F(Menu, TheMapFillsTheRoomBetweenTheBarsAndItsRoadRunsToTheEdges) {
   }
 }
 
+TEST_F(Menu, AChapterBuiltWhenFirstShownShowsWhatOneBuiltAtTheStartShows) {
+  // What every stage button of the chapter shown shows, one word a button.
+  auto buttonsShown = [this] {
+    std::string seen;
+    for (int p = 1; p <= 10; ++p) {
+      std::string slot =
+          "con_Point" + std::string(p < 10 ? "0" : "") + std::to_string(p) + "/StageSlot/";
+      for (const char* part : {"con_Pass", "con_Now", "con_Lock", "txt_StageID", "con_Heart1",
+                               "con_Heart3", "img_IconHP1", "img_IconHP2", "img_IconHP3"})
+        seen += Shown(slot + part) ? '1' : '0';
+      seen += TextOf(slot + "txt_StageID") + " ";
+    }
+    return seen;
+  };
+  // Stages 1-9 won with three hearts and stage 10 with two: the map opens at chapter 2.
+  std::string results = AllPassed(9);
+  results.back() = ',';
+  results += R"("10":2})";
+  ReturningPlayer(SaveFolder(), 5000, results);
+  Start();
+  ASSERT_EQ(TextOf("MainUI/txt_ChapterName"), "City Express");
+  const std::string second = buttonsShown();
+  EXPECT_EQ(second.rfind("010111000", 0), 0u) << "stage 11 to play: " << second;
+  Tap("btn_PrevChapter");
+  const std::string first = buttonsShown();
+
+  // The same results reached by winning stage 10: the menu builds chapter 2 as it
+  // comes back, while it is still switching on.
+  ReturningPlayer(SaveFolder(), 5000, AllPassed(9));
+  Start();
+  auto* menu = MainUI::Instance();
+  ASSERT_TRUE(menu && menu->ChapterCount() == 6);
+  for (std::size_t i = 1; i < menu->ChapterCount(); ++i)
+    EXPECT_FALSE(menu->ChapterPanel(i)) << "chapter " << i + 1 << " waits until it is shown";
+  StartFromMap("con_Point10");
+  Seconds(2.5);
+  Win(2, 0);
+  Tap("btn_WinHome");
+  ASSERT_TRUE(Shown("MainUI"));
+  EXPECT_EQ(TextOf("MainUI/txt_ChapterName"), "City Express");
+  EXPECT_EQ(buttonsShown(), second);
+  EXPECT_EQ(menu->stageSlots.size(), 20u);
+  Tap("btn_PrevChapter");
+  EXPECT_EQ(buttonsShown(), first);
+  Tap("btn_NextChapter");
+  Tap("con_Point01/StageSlot");
+  ASSERT_TRUE(Shown("StageWindow")) << "the late buttons take presses";
+  EXPECT_EQ(TextOf("StageWindow/txt_StageName"), StageTools::Instance().GetStageItem(11)->name);
+}
+
 TEST_F(Menu, ProgressIsKeptAcrossARestartAndTheStartingGoldComesOnce) {
   Start();
   auto initGold = GameSettingTools::Instance().InitGold();
