@@ -1,7 +1,6 @@
 #include "engine/Json.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 namespace engine::json {
 
@@ -123,22 +122,31 @@ std::string Dump(const Value& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+namespace {
+// Letter case folded as the "C" locale folds it: ASCII letters only.
+constexpr unsigned char FoldCase(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? c + 32 : c;
+}
+}  // namespace
+
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
+    if (FoldCase(static_cast<unsigned char>(a[i])) != FoldCase(static_cast<unsigned char>(b[i])))
       return false;
   return true;
 }
 
+// One walk over the members: the exact name wins wherever it stands, else the first
+// name that differs only in letter case.
 const Value* FindMember(const Value& object, std::string_view key) {
   if (!object.is_object()) return nullptr;
-  auto exact = object.find(std::string(key));
-  if (exact != object.end()) return &*exact;
-  for (auto it = object.begin(); it != object.end(); ++it)
-    if (EqualsIgnoreCase(it.key(), key)) return &it.value();
-  return nullptr;
+  const Value* folded = nullptr;
+  for (const auto& [name, value] : object.get_ref<const Value::object_t&>()) {
+    if (name == key) return &value;
+    if (!folded && EqualsIgnoreCase(name, key)) folded = &value;
+  }
+  return folded;
 }
 
 std::string FormatIssues(const std::vector<Issue>& issues, std::string_view file) {

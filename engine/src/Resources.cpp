@@ -396,7 +396,7 @@ bool ReadKey(const json::Value& tree, const char* key, T& out, const std::string
   const json::Value* v = json::FindMember(tree, key);
   if (!v || v->is_null()) return false;
   std::size_t before = issues->size();
-  json::Reader::ReadValue(*v, out, where + "." + key, issues);
+  json::Reader::ReadMember(*v, out, where, key, issues);
   return issues->size() == before;
 }
 }  // namespace

@@ -33,18 +33,20 @@ class FieldVisitor {
   void operator()(std::string_view key, T& field) {
     const json::Value* v = json::FindMember(entry_, key);
     if (!v || v->is_null()) return;
-    std::string place = where_ + "." + std::string(key);
     if constexpr (std::is_same_v<T, Weak<Node>>) {
-      Ref(*v, place, [&field](Node* n) { field = Weak<Node>(n); return true; });
+      Ref(*v, Place(key), [&field](Node* n) {
+        field = Weak<Node>(n);
+        return true;
+      });
     } else if constexpr (requires { typename T::element_type; }) {
       using C = typename T::element_type;  // Weak<SomeComponent>
-      Ref(*v, place, [&field](Node* n) {
+      Ref(*v, Place(key), [&field](Node* n) {
         C* c = n->GetComponent<C>();
         field = Weak<C>(c);
         return c != nullptr;
       });
     } else {
-      json::Reader::ReadValue(*v, field, place, issues_);
+      json::Reader::ReadMember(*v, field, where_, key, issues_);
     }
   }
   // Lists of node references.
@@ -54,6 +56,7 @@ class FieldVisitor {
 
  private:
   void Ref(const json::Value& v, const std::string& place, std::function<bool(Node*)> bind);
+  std::string Place(std::string_view key) const { return where_ + "." + std::string(key); }
   const json::Value& entry_;
   std::string where_;
   std::vector<json::Issue>* issues_;

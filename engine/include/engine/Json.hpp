@@ -67,7 +67,7 @@ class Reader {
       missing_.emplace_back(key);
       return;
     }
-    ReadValue(*member, field, Place(key), issues_);
+    ReadMember(*member, field, where_, key, issues_);
   }
 
   const std::vector<std::string>& Missing() const { return missing_; }
@@ -85,6 +85,11 @@ class Reader {
   template <class T>
   static void ReadValue(const Value& v, T& out, const std::string& where,
                         std::vector<Issue>* issues);
+  // ReadValue for the member `key` of an object read at `where`. The place
+  // ("where.key") is written out only for a problem, when the value is read whole.
+  template <class T>
+  static void ReadMember(const Value& v, T& out, const std::string& where, std::string_view key,
+                         std::vector<Issue>* issues);
 
   static void Report(std::vector<Issue>* issues, const std::string& where, std::string what) {
     if (issues) issues->push_back({where, std::move(what)});
@@ -246,6 +251,23 @@ struct Codec<std::optional<T>> {
 };
 
 // ---- the generic read and write ----
+
+template <class T>
+void Reader::ReadMember(const Value& v, T& out, const std::string& where, std::string_view key,
+                        std::vector<Issue>* issues) {
+  auto place = [&] { return where.empty() ? std::string(key) : where + "." + std::string(key); };
+  // The kinds ReadValue hands to their codec whole: not records, lists or codecs that
+  // read entry by entry.
+  constexpr bool list = requires { typename T::value_type; } && !std::is_same_v<T, std::string> &&
+                        requires(T t) { t.push_back(std::declval<typename T::value_type>()); };
+  constexpr bool each = requires { Codec<T>::ReadEach(v, out, where, issues); };
+  if constexpr (!Record<T> && !list && !each) {
+    std::string error;
+    if (!Codec<T>::Read(v, out, error)) Report(issues, place(), error);
+  } else {
+    ReadValue(v, out, place(), issues);
+  }
+}
 
 template <class T>
 void Reader::ReadValue(const Value& v, T& out, const std::string& where,
