@@ -145,9 +145,14 @@ class SdlRenderer::Textures {
   // returned. `content` is the file's ContentHash when known (else 0).
   SDL_Surface* Rasterise(const std::string& file, std::uint64_t content, int w, int h, bool grey,
                          CachedTexture* kept);
+  // The raster under `key` from the raster cache, straight into a new texture given
+  // in `kept` (greyed when `grey`); false on a miss.
+  bool FromCache(const RasterKey& key, bool grey, CachedTexture* kept);
 
   SDL_Renderer* renderer_;
   std::shared_ptr<RasterCache> rasters_;
+  // Whether textures are pixels in memory the renderer lends out (the software one's).
+  bool ownPixels_ = false;
   std::string scratch_;  // raster cache entries are read into it; freed as a frame begins
   LruCache<CachedTexture> cache_;
   std::map<std::string, std::string> failed_;  // file -> reason
