@@ -84,7 +84,8 @@ void SdlRenderer::Textures::Clear() {
 
 std::uint32_t SdlRenderer::Textures::RasteriserVersion() {
   // Ours (raise it when rasters come out differently) with SDL_image's.
-  constexpr std::uint32_t kOwn = 1;
+  // 2: pictures drawn at another aspect than their own are rasterised stretched.
+  constexpr std::uint32_t kOwn = 2;
   const SDL_version* v = IMG_Linked_Version();
   return kOwn << 24 | static_cast<std::uint32_t>(v->major) << 16 |
          static_cast<std::uint32_t>(v->minor) << 8 | v->patch;
@@ -138,8 +139,11 @@ bool SdlRenderer::Textures::FromCache(const RasterKey& key, bool grey, CachedTex
   return true;
 }
 
-SDL_Surface* SdlRenderer::Textures::Rasterise(const std::string& file, std::uint64_t content, int w,
-                                              int h, bool grey, CachedTexture* kept) {
+SDL_Surface* SdlRenderer::Textures::Rasterise(const std::string& file, std::uint64_t content,
+                                              sdl::RasterSize size, bool grey,
+                                              CachedTexture* kept) {
+  const int w = size.w, h = size.h;
+  const bool stretch = size.stretched;
   // A picture whose content is known is looked up without reading its file.
   std::optional<std::string> bytes;
   auto read = [&] {
@@ -155,7 +159,11 @@ SDL_Surface* SdlRenderer::Textures::Rasterise(const std::string& file, std::uint
   if (!bytes && !read()) return nullptr;
   // Kept under what is rasterised now, should the file have changed since it was read.
   const RasterKey key{ContentHash(*bytes), w, h, RasteriserVersion()};
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+  // Stretched in the rasteriser, so that the raster is copied unscaled.
+  std::optional<std::string> stretched;
+  if (stretch) stretched = sdl::StretchedSvg(*bytes, w, h);
+  const std::string& svg = stretched ? *stretched : *bytes;
+  SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
   if (!rw) return nullptr;
   SDL_Surface* loaded = IMG_LoadSizedSVG_RW(rw, w, h);
   SDL_RWclose(rw);
@@ -221,8 +229,8 @@ const CachedTexture* SdlRenderer::Textures::Get(const Sprite& sprite, float draw
   if (sprite.IsVector())
     size = settled ? sdl::SettledRasterSize(sprite.Width(), sprite.Height(), drawnW, drawnH)
                    : sdl::VectorRasterSize(sprite.Width(), sprite.Height(), drawnW, drawnH);
-  std::string key =
-      file + '|' + std::to_string(size.w) + 'x' + std::to_string(size.h) + (grey ? "|grey" : "");
+  std::string key = file + '|' + std::to_string(size.w) + 'x' + std::to_string(size.h) +
+                    (size.stretched ? "|stretched" : "") + (grey ? "|grey" : "");
   const double now = sdl::SteadySeconds();
   if (auto* hit = cache_.Find(key)) {
     hit->usedFrame = frame_;
@@ -236,7 +244,7 @@ const CachedTexture* SdlRenderer::Textures::Get(const Sprite& sprite, float draw
   t.file = std::hash<std::string>{}(file);
   SDL_Surface* loaded = nullptr;
   if (sprite.IsVector()) {
-    loaded = Rasterise(file, sprite.Content(), size.w, size.h, grey, &t);
+    loaded = Rasterise(file, sprite.Content(), size, grey, &t);
   } else {
     loaded = IMG_Load(file.c_str());
   }
