@@ -1,5 +1,6 @@
 #include "SdlPlatform.hpp"
 
+#include "SdlMemory.hpp"
 #include "SdlMixer.hpp"
 
 #include <SDL.h>
@@ -51,6 +52,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlConfig& config, std::s
 
 bool SdlPlatform::Open(std::string* error) {
   g_open = true;
+  sdl::UseLargePagesForLargeBlocks();  // before SDL takes any memory
 #if defined(__GLIBC__)
   // Pictures, text lines and frame targets are large blocks that come and go
   // with the screens. glibc raises its mmap threshold each time such a block
@@ -400,7 +402,10 @@ void SdlPlatform::StartAudio() {
     } else {
       mixer_->Init(MIX_INIT_OGG);
       mixerReady_ = true;
-      if (mixer_->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0)
+      // 2048 frames a buffer (46 ms): the music is mixed in half as many wake-ups as
+      // with 1024, which an idle menu notices; a sound still starts within about
+      // three frames of its cause.
+      if (mixer_->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) == 0)
         audioOpen_ = true;
       else
         audioError_ = std::string("audio: cannot open the audio device (") + SDL_GetError() +
