@@ -98,8 +98,6 @@ void StageUI::InitUI() {
   else
     engine::log::Error("StageUI: no template \"" + std::string(Constances::StageLoading) + "\"");
   HideLoading();
-
-  InitReport();
 }
 
 void StageUI::AskHint() {
@@ -119,7 +117,11 @@ void StageUI::ShowHintCount() {
   }
 }
 
+// The report window is made when the first stage starts, not with the scene: the first
+// frame does not wait for a window it does not show.
 void StageUI::InitReport() {
+  if (reportMade_) return;
+  reportMade_ = true;
   ReportWindowContainer = Descendant(GetNode(), "ReportWindowContainer");
   engine::Node* report =
       ResourceLoadTools::Instance().Load<engine::Node>(Constances::ReportWindowPrefabPath);
@@ -137,6 +139,7 @@ void StageUI::InitReport() {
 }
 
 void StageUI::StartLoadStage() {
+  InitReport();
   auto* game = GameCtl::Instance();
   if (!game || !game->currentStageData) return;
   const StageItem& stage = *game->currentStageData;
@@ -409,6 +412,7 @@ void StageUI::ShowReportWindow(ReportType type) {
   // The stage is over: the belt stops behind the report, its icons where they are.
   for (auto& item : uiItems)
     if (auto* icon = item.Get()) icon->moveTween.Kill();
+  InitReport();
   if (auto* report = reportWindow.Get()) report->ShowReport(type);
 }
 

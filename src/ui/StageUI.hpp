@@ -106,6 +106,7 @@ class StageUI : public net::quillfen::UIBase, public StageHud {
   void ShowHintCount();
 
   std::int32_t shownHp_ = 0;  // the hearts the HUD shows now
+  bool reportMade_ = false;   // InitReport has run
 
   static inline engine::Weak<StageUI> instance;
 };
