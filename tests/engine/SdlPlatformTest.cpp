@@ -3,13 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "SdlImage.hpp"
-#include "SdlMemory.hpp"
 #include "SdlTestWindow.hpp"
 #include "engine/Application.hpp"
 #include "support/HeadlessApp.hpp"
@@ -25,42 +22,6 @@ std::vector<PlatformEvent> Poll(engine::SdlPlatform& p, PlatformEvent::Type only
   for (auto& e : all)
     if (e.type == only) out.push_back(e);
   return out;
-}
-
-TEST(SdlMemory, LargeBlocksStartOnLargePagesAndBehaveAsTheLibrarysOwn) {
-  const auto f = engine::sdl::LargeBlockFunctions();
-  if (!f.allocate) GTEST_SKIP() << "no large pages on this system";
-  const std::size_t before = engine::sdl::LargeBlocksHeld();
-  const std::size_t big = (3u << 20) + 5;
-  auto* zeroed = static_cast<unsigned char*>(f.allocateZeroed(big, 1));
-  ASSERT_TRUE(engine::sdl::IsLargeBlock(zeroed));
-  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(zeroed) % (2u << 20), 0u);
-  EXPECT_EQ(std::count(zeroed, zeroed + big, 0), static_cast<std::ptrdiff_t>(big));
-  for (std::size_t i = 0; i < big; ++i) zeroed[i] = static_cast<unsigned char>(i * 13);
-  auto* grown = static_cast<unsigned char*>(f.reallocate(zeroed, big * 2));
-  ASSERT_TRUE(engine::sdl::IsLargeBlock(grown));
-  bool kept = true;
-  for (std::size_t i = 0; i < big; ++i)
-    kept = kept && grown[i] == static_cast<unsigned char>(i * 13);
-  EXPECT_TRUE(kept) << "a grown block keeps what it held";
-  auto* shrunk = static_cast<unsigned char*>(f.reallocate(grown, 1000));
-  ASSERT_TRUE(shrunk);
-  EXPECT_FALSE(engine::sdl::IsLargeBlock(shrunk));
-  EXPECT_EQ(shrunk[999], static_cast<unsigned char>(999 * 13));
-  void* small = f.allocate(1000);
-  EXPECT_FALSE(engine::sdl::IsLargeBlock(small));
-  f.release(small);
-  f.release(shrunk);
-  EXPECT_EQ(f.allocateZeroed(std::size_t{1} << 62, 8), nullptr) << "a size that overflows";
-  EXPECT_EQ(engine::sdl::LargeBlocksHeld(), before) << "every large block went back";
-
-  // The first window of the process hands SDL these: its frame target is one.
-  auto window = sdl_testing::OpenWindow(sdl_testing::OffscreenConfig(720, 1280));
-  ASSERT_TRUE(window);
-  ASSERT_TRUE(engine::sdl::UsingLargeBlocks());
-  EXPECT_GE(engine::sdl::LargeBlocksHeld(), before + 1);
-  window.reset();
-  EXPECT_EQ(engine::sdl::LargeBlocksHeld(), before) << "closed: all given back";
 }
 
 TEST(SdlWindow, GameAreaAndPointerFollowTheWindowShape) {

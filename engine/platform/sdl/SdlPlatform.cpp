@@ -1,6 +1,5 @@
 #include "SdlPlatform.hpp"
 
-#include "SdlMemory.hpp"
 #include "SdlMixer.hpp"
 
 #include <SDL.h>
@@ -52,7 +51,6 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlConfig& config, std::s
 
 bool SdlPlatform::Open(std::string* error) {
   g_open = true;
-  sdl::UseLargePagesForLargeBlocks();  // before SDL takes any memory
 #if defined(__GLIBC__)
   // Pictures, text lines and frame targets are large blocks that come and go
   // with the screens. glibc raises its mmap threshold each time such a block
