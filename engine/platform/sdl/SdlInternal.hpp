@@ -179,8 +179,8 @@ class SdlRenderer::Text {
   std::size_t Fonts() const { return fonts_.size(); }
   // Times an open face was set to another size (a size not open when asked for).
   std::size_t SizesSet() const { return sizesSet_; }
-  // After a frame was shown: writes the text cache once nothing new went into
-  // it for a while (and when the renderer closes).
+  // After a frame was shown: writes the text cache once the start's frames are
+  // over (or when the renderer closes before).
   void Shown(std::uint64_t frame);
 
  private:
@@ -218,7 +218,10 @@ class SdlRenderer::Text {
   bool tried_ = false, ready_ = false;
   std::unique_ptr<sdl::TextCache> cache_;
   bool cacheRead_ = false;
-  std::uint64_t lastPut_ = 0;  // frame when something last went into the cache
+  bool cacheSaved_ = false;  // the start's frames are over: the cache takes nothing more
+  // Whether what the font engine tells now goes into the cache.
+  bool Starting() const;
+  void Keep(const std::string& key, std::string value);
   // An open face, set to one pixel size, boldness and outline at a time.
   struct FontSlot {
     TTF_Font* font = nullptr;

@@ -17,8 +17,11 @@ constexpr std::size_t kLayoutCacheEntries = 2048;
 // rendered): a change to it makes this larger, so no run uses what an older one
 // kept in the text cache.
 constexpr int kTextDrawing = 1;
-// Frames after something last went into the text cache before it is written.
-constexpr std::uint64_t kQuietFrames = 30;
+// The text cache keeps what the frames of a start ask for (half a second at
+// 60 frames a second): the first screen, drawn without the font engine by the
+// next start. It is written once, after them (or when the renderer closes
+// before), so a screen whose text keeps changing writes no file.
+constexpr std::uint64_t kStartFrames = 30;
 
 // What tells this build's text apart from another's: the drawing above and the
 // libraries that draw it, as loaded.
@@ -35,12 +38,6 @@ std::string TextBuild() {
   return "text " + std::to_string(kTextDrawing) + "; sdl " + v(sdl.major, sdl.minor, sdl.patch) +
          "; ttf " + v(ttf->major, ttf->minor, ttf->patch) + "; freetype " + v(ft[0], ft[1], ft[2]) +
          "; harfbuzz " + v(hb[0], hb[1], hb[2]);
-}
-
-std::string FloatKey(float v) {
-  std::uint32_t bits = 0;
-  std::memcpy(&bits, &v, sizeof bits);
-  return std::to_string(bits);
 }
 
 template <class T>
@@ -97,7 +94,7 @@ SdlRenderer::Text::Text(SdlRenderer& owner, SdlTextConfig config)
 }
 
 SdlRenderer::Text::~Text() {
-  if (cache_ && ready_) cache_->Save();
+  if (cache_ && ready_ && !cacheSaved_) cache_->Save();
   Clear();
   for (FontSlot& f : fonts_) TTF_CloseFont(f.font);
 }
@@ -128,8 +125,19 @@ sdl::TextCache* SdlRenderer::Text::Cache() {
   return cache_.get();
 }
 
+bool SdlRenderer::Text::Starting() const {
+  return !cacheSaved_ && owner_.framesFinished_ <= kStartFrames;
+}
+
+void SdlRenderer::Text::Keep(const std::string& key, std::string value) {
+  if (cache_ && Starting()) cache_->Put(key, std::move(value));
+}
+
 void SdlRenderer::Text::Shown(std::uint64_t frame) {
-  if (cache_ && ready_ && cache_->Dirty() && frame >= lastPut_ + kQuietFrames) cache_->Save();
+  if (cache_ && !cacheSaved_ && frame >= kStartFrames) {
+    cacheSaved_ = true;
+    if (ready_) cache_->Save();
+  }
 }
 
 bool SdlRenderer::Text::Ready() {
@@ -246,8 +254,7 @@ bool SdlRenderer::Text::Metrics(int px, bool bold, int* height, int* lineSkip) {
     std::string v;
     Append<std::int32_t>(v, *height);
     Append<std::int32_t>(v, *lineSkip);
-    cache->Put(key, std::move(v));
-    lastPut_ = owner_.framesFinished_;
+    Keep(key, std::move(v));
   }
   return true;
 }
@@ -267,8 +274,7 @@ bool SdlRenderer::Text::Advance(int px, bool bold, char32_t c, int* advance) {
   if (cache) {
     std::string v;
     Append<std::int32_t>(v, *advance);
-    cache->Put(key, std::move(v));
-    lastPut_ = owner_.framesFinished_;
+    Keep(key, std::move(v));
   }
   return true;
 }
@@ -287,8 +293,7 @@ float SdlRenderer::Text::Width(int px, bool bold, std::string_view s, float lett
     if (cache) {
       std::string v;
       Append<std::int32_t>(v, w);
-      cache->Put(key, std::move(v));
-      lastPut_ = owner_.framesFinished_;
+      Keep(key, std::move(v));
     }
     return static_cast<float>(w);
   }
@@ -402,7 +407,7 @@ SDL_Surface* SdlRenderer::Text::LineSurface(int px, bool bold, int outline, cons
   TTF_Font* f = Font(px, bold, outline);
   if (!f) return nullptr;
   SDL_Surface* surface = TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{255, 255, 255, 255});
-  if (!cache || !surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+  if (!cache || !Starting() || !surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888 ||
       surface->w <= 0 || surface->h <= 0 || SDL_MUSTLOCK(surface))
     return surface;
   // Lines are drawn white: mostly only the alpha of each pixel need be kept.
@@ -426,8 +431,7 @@ SDL_Surface* SdlRenderer::Text::LineSurface(int px, bool bold, int outline, cons
     else
       v.append(reinterpret_cast<const char*>(row), static_cast<std::size_t>(surface->w) * 4);
   }
-  cache->Put(cacheKey, std::move(v));
-  lastPut_ = owner_.framesFinished_;
+  Keep(cacheKey, std::move(v));
   return surface;
 }
 

@@ -81,7 +81,11 @@ TextCache::TextCache(std::shared_ptr<Storage> storage, std::filesystem::path fol
       folder_(std::move(folder)),
       build_(std::move(build)),
       cap_(capBytes) {
-  for (auto& f : fonts) fonts_.push_back({std::move(f)});
+  for (auto& f : fonts) {
+    Font font;
+    font.file = std::move(f);
+    fonts_.push_back(std::move(font));
+  }
 }
 
 bool TextCache::Hash(Font& font) {

@@ -49,7 +49,7 @@ class TextCache {
   // are kept.
   TextCache(std::shared_ptr<Storage> storage, std::filesystem::path folder,
             std::vector<std::filesystem::path> fonts, std::string build,
-            std::size_t capBytes = 16u << 20);
+            std::size_t capBytes = 2u << 20);
 
   // Reads the file (the first call only). True when its entries were taken.
   bool Load();
