@@ -51,6 +51,18 @@ bool Storage::ReadFileInto(const std::string& path, std::size_t maxBytes, std::s
   return true;
 }
 
+bool Storage::ReadFileSplit(const std::string& path, std::size_t maxBytes, std::size_t headBytes,
+                            std::string& head, const PlaceRest& place, std::string* error) {
+  auto text = ReadFile(path, maxBytes, error);
+  if (!text) return false;
+  head.assign(*text, 0, std::min(headBytes, text->size()));
+  const std::size_t rest = text->size() - head.size();
+  char* to = place(head, rest);
+  if (!to) return false;
+  std::memcpy(to, text->data() + head.size(), rest);
+  return true;
+}
+
 bool Storage::RemoveCacheFile(const std::string&) {
   return false;
 }
@@ -114,6 +126,85 @@ bool WriteAll(int fd, std::string_view text) {
   return true;
 }
 
+// An open file being read, with the checks every read makes: a regular file, no
+// larger than the limit. Closed when it goes.
+struct Reading {
+  Reading(const std::string& path, std::size_t maxBytes, std::string* error)
+      : path(path), maxBytes(maxBytes), error(error) {}
+  ~Reading() {
+    if (fd >= 0) ::close(fd);
+  }
+  Reading(const Reading&) = delete;
+  Reading& operator=(const Reading&) = delete;
+
+  bool Open() {
+    if (error) error->clear();
+    // Not blocking: a pipe with no writer must not hold the game up at the open.
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+      if (errno != ENOENT && errno != ENOTDIR) Set(error, Reason(errno));
+      return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+      Set(error, Reason(errno));
+      return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      Set(error, NotAFile(st.st_mode));
+      return false;
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return TooLarge();
+    size = static_cast<std::size_t>(st.st_size);
+    return true;
+  }
+
+  bool TooLarge() {
+    Set(error, "it is larger than " + SizeText(maxBytes));
+    return false;
+  }
+
+  // Reads `bytes` bytes into `to`; false (and why) when the file ends first.
+  bool ReadExactly(char* to, std::size_t bytes) {
+    std::size_t got = 0;
+    while (got < bytes) {
+      ssize_t n = ::read(fd, to + got, bytes - got);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        Set(error, Reason(errno));
+        return false;
+      }
+      if (n == 0) {
+        Set(error, "it got shorter while it was read");
+        return false;
+      }
+      got += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  // Whether nothing follows what was read (a file that grew meanwhile fails).
+  bool AtEnd() {
+    char more;
+    for (;;) {
+      ssize_t n = ::read(fd, &more, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        Set(error, Reason(errno));
+        return false;
+      }
+      if (n > 0) Set(error, "it grew while it was read");
+      return n == 0;
+    }
+  }
+
+  const std::string& path;
+  std::size_t maxBytes;
+  std::string* error;
+  int fd = -1;
+  std::size_t size = 0;
+};
+
 class PosixStorage final : public Storage {
  public:
   std::optional<std::string> ReadFile(const std::string& path, std::size_t maxBytes,
@@ -125,45 +216,22 @@ class PosixStorage final : public Storage {
 
   bool ReadFileInto(const std::string& path, std::size_t maxBytes, std::string& text,
                     std::string* error) override {
-    if (error) error->clear();
-    // Not blocking: a pipe with no writer must not hold the game up at the open.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-      if (errno != ENOENT && errno != ENOTDIR) Set(error, Reason(errno));
-      return false;
-    }
-    struct Closer {
-      int fd;
-      ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-      Set(error, Reason(errno));
-      return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-      Set(error, NotAFile(st.st_mode));
-      return false;
-    }
-    auto tooLarge = [&] {
-      Set(error, "it is larger than " + SizeText(maxBytes));
-      return false;
-    };
-    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return tooLarge();
+    Reading file(path, maxBytes, error);
+    if (!file.Open()) return false;
     // Read straight into the text, sized for the file and a byte more, so that a
     // file that grew meanwhile is noticed. A text that held a longer file before is
     // only shortened: its memory is used again as it is.
     const std::size_t limit = maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1;
-    const std::size_t size = std::min(static_cast<std::size_t>(st.st_size) + 1, limit);
+    const std::size_t size = std::min(file.size + 1, limit);
     if (text.capacity() < size) text.clear();  // nothing to copy into the larger block
     text.resize(size);
     std::size_t got = 0;
     for (;;) {
       if (got == text.size()) {
-        if (got >= limit) return tooLarge();  // grew
+        if (got >= limit) return file.TooLarge();  // grew
         text.resize(std::min(std::max<std::size_t>(got * 2, 16384), limit));
       }
-      ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+      ssize_t n = ::read(file.fd, text.data() + got, text.size() - got);
       if (n < 0) {
         if (errno == EINTR) continue;
         Set(error, Reason(errno));
@@ -172,9 +240,20 @@ class PosixStorage final : public Storage {
       if (n == 0) break;
       got += static_cast<std::size_t>(n);
     }
-    if (got > maxBytes) return tooLarge();
+    if (got > maxBytes) return file.TooLarge();
     text.resize(got);
     return true;
+  }
+
+  bool ReadFileSplit(const std::string& path, std::size_t maxBytes, std::size_t headBytes,
+                     std::string& head, const PlaceRest& place, std::string* error) override {
+    Reading file(path, maxBytes, error);
+    if (!file.Open()) return false;
+    head.resize(std::min(headBytes, file.size));
+    if (!file.ReadExactly(head.data(), head.size())) return false;
+    const std::size_t rest = file.size - head.size();
+    char* to = place(head, rest);
+    return to && file.ReadExactly(to, rest) && file.AtEnd();
   }
 
   std::optional<std::string> MoveAside(const std::string& path, std::string* error) override {

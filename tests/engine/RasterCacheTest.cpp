@@ -206,34 +206,79 @@ TEST(RasterCache, ADamagedEntryIsIgnoredAndReplaced) {
   }
 }
 
-TEST(RasterCache, OneScratchLendsEntriesOfEverySizeAndNothingDamaged) {
+TEST(RasterCache, AnEntryGoesStraightIntoTheCallersMemoryAndNothingDamagedDoes) {
   TempDir dir;
   const fs::path folder = dir.Path() / "rasters";
   const RasterKey large{kKey.content, 32, 16, kKey.version};
   DiskRasterCache cache(folder);
+  Raster opaque = Pattern(16, 8, 6);
+  for (std::size_t i = 3; i < opaque.rgba.size(); i += 4) opaque.rgba[i] = 255;
   cache.Store(large, Pattern(32, 16, 5));
-  cache.Store(kKey, Pattern(16, 8, 6));
-  auto pixels = [](const engine::RasterView& v) {
-    return std::vector<std::uint8_t>(v.rgba, v.rgba + static_cast<std::size_t>(v.w) * v.h * 4);
+  cache.Store(kKey, opaque);
+
+  std::vector<std::uint8_t> memory(32 * 16 * 4 + 4, 0xEE);
+  std::vector<std::pair<int, int>> asked;
+  auto into = [&](int w, int h) {
+    asked.emplace_back(w, h);
+    return memory.data();
   };
-  std::string scratch;
-  engine::RasterView view;
-  ASSERT_TRUE(cache.Load(large, scratch, &view));
-  EXPECT_EQ(view.w, 32);
-  EXPECT_EQ(pixels(view), Pattern(32, 16, 5).rgba);
-  const char* memory = scratch.data();
-  ASSERT_TRUE(cache.Load(kKey, scratch, &view));
-  EXPECT_EQ(view.w, 16);
-  EXPECT_EQ(view.h, 8);
-  EXPECT_EQ(pixels(view), Pattern(16, 8, 6).rgba);
-  EXPECT_EQ(scratch.data(), memory) << "the smaller entry went into the same memory";
+  auto held = [&](std::size_t bytes) {
+    return std::vector<std::uint8_t>(memory.begin(), memory.begin() + bytes);
+  };
+  engine::RasterFacts facts;
+  ASSERT_TRUE(cache.LoadInto(large, into, &facts));
+  EXPECT_EQ(asked.back(), std::make_pair(32, 16));
+  EXPECT_EQ(facts.w, 32);
+  EXPECT_EQ(facts.h, 16);
+  EXPECT_FALSE(facts.opaque);
+  EXPECT_EQ(held(32 * 16 * 4), Pattern(32, 16, 5).rgba);
+  EXPECT_EQ(memory.back(), 0xEE) << "nothing written past the raster";
+  ASSERT_TRUE(cache.LoadInto(kKey, into, &facts));
+  EXPECT_TRUE(facts.opaque);
+  EXPECT_EQ(held(16 * 8 * 4), opaque.rgba);
+
+  // A caller that gives no room gets nothing, and the entry stays for later.
+  EXPECT_FALSE(cache.LoadInto(
+      kKey, [](int, int) { return nullptr; }, &facts));
+  EXPECT_TRUE(fs::exists(EntryOf(folder, kKey)));
   {
     std::fstream f(EntryOf(folder, large), std::ios::in | std::ios::out | std::ios::binary);
     f.seekp(-1, std::ios::end);
     f.put('\x01');
   }
-  EXPECT_FALSE(cache.Load(large, scratch, &view)) << "a changed pixel";
+  EXPECT_FALSE(cache.LoadInto(large, into, &facts)) << "a changed pixel";
   EXPECT_FALSE(fs::exists(EntryOf(folder, large)));
+}
+
+TEST(RasterCache, PixelHashTellsOpaquePicturesAndMatchesTheContentHash) {
+  struct Case {
+    std::vector<std::uint8_t> rgba;
+    bool opaque;
+  };
+  std::vector<std::uint8_t> nine(9 * 4, 255);  // an odd count: a pixel past the last word
+  std::vector<std::uint8_t> lastSeeThrough = nine;
+  lastSeeThrough.back() = 254;
+  std::vector<std::uint8_t> firstSeeThrough = nine;
+  firstSeeThrough[3] = 0;
+  std::vector<std::uint8_t> colourNotAlpha = nine;
+  colourNotAlpha[0] = colourNotAlpha[33] = 0;
+  for (const Case& c : {Case{nine, true}, Case{lastSeeThrough, false}, Case{firstSeeThrough, false},
+                        Case{colourNotAlpha, true}, Case{{}, true}}) {
+    bool opaque = !c.opaque;
+    const std::uint64_t h = engine::PixelHash(c.rgba.data(), c.rgba.size(), &opaque);
+    EXPECT_EQ(opaque, c.opaque) << c.rgba.size();
+    EXPECT_EQ(h,
+              engine::ContentHash({reinterpret_cast<const char*>(c.rgba.data()), c.rgba.size()}));
+  }
+  // Every byte counts, in whichever lane or tail it falls.
+  const std::string bytes(101, 'x');
+  const std::uint64_t whole = engine::ContentHash(bytes);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    std::string changed = bytes;
+    changed[i] ^= 1;
+    EXPECT_NE(engine::ContentHash(changed), whole) << "byte " << i;
+  }
+  EXPECT_NE(engine::ContentHash(bytes.substr(1)), whole);
 }
 
 TEST(RasterCache, TheOldestUnusedEntriesGoOnceOverTheCap) {

@@ -83,7 +83,8 @@ TEST(SdlGeometry, PicturesThatStandStillAreRasterisedAtTheSizeDrawn) {
       {1080, 1920, 540, 960, {540, 960}},    // a full-screen panel
       {120, 80, 110.4f, 73.2f, {110, 73}},   // its aspect within a pixel
       {64, 64, 33.6f, 33.6f, {34, 34}},      // rounded to whole pixels
-      {120, 80, 110, 40, {128, 85}},         // stretched: stepped, as when moving
+      {120, 80, 110, 40, {110, 40, true}},   // another aspect: stretched to it
+      {540, 800, 540, 704, {540, 704, true}},
       {100, 100, 0.5f, 0.5f, {32, 32}},      // too small to tell
       {100, 100, 9000, 9000, {4096, 4096}},  // too large: capped
   };
@@ -92,6 +93,39 @@ TEST(SdlGeometry, PicturesThatStandStillAreRasterisedAtTheSizeDrawn) {
     EXPECT_EQ(r, c.want) << c.sw << "x" << c.sh << " drawn " << c.dw << "x" << c.dh << " gave "
                          << r.w << "x" << r.h;
   }
+}
+
+TEST(SdlGeometry, AStretchedSvgFillsTheSizeGivenWithItsViewBox) {
+  struct Case {
+    const char* svg;
+    const char* want;  // the root element after; "" for nothing
+  } cases[] = {
+      {R"(<svg xmlns="x" width="80" height="40" viewBox="0 0 8 4"><rect/></svg>)",
+       R"(<svg xmlns="x" width="20" height="30" viewBox="0 0 8 4" preserveAspectRatio="none">)"},
+      // No view box: the root's own size is drawn; an older aspect rule goes.
+      {"<?xml version='1.0'?>\n<svg\nwidth='64px' height='32' preserveAspectRatio='xMidYMid'>",
+       R"(<svg width="20" height="30" viewBox="0 0 64.000000 32.000000" preserveAspectRatio="none">)"},
+      {R"(<svg width="10" height="10"/>)",
+       R"(<svg width="20" height="30" viewBox="0 0 10.000000 10.000000" preserveAspectRatio="none"/>)"},
+      {R"(<svgx width="10" height="10"><svg viewBox="1 2 3 4" width="5">)",
+       R"(<svg width="20" height="30" viewBox="1 2 3 4" preserveAspectRatio="none">)"},
+      {R"(<svg width="10mm" height="10mm">)", ""},  // sizes it cannot tell
+      {"<svg width=\"10\" height=\"10\"", ""},       // a root never closed
+      {"<png/>", ""},
+  };
+  for (const Case& c : cases) {
+    auto out = engine::sdl::StretchedSvg(c.svg, 20, 30);
+    if (!*c.want) {
+      EXPECT_FALSE(out) << c.svg;
+      continue;
+    }
+    ASSERT_TRUE(out) << c.svg;
+    const auto root = out->find("<svg ");
+    ASSERT_NE(root, std::string::npos) << *out;
+    EXPECT_EQ(out->substr(root, out->find('>', root) + 1 - root), c.want) << c.svg;
+  }
+  const std::string svg = R"(<svg width="8" height="4" viewBox="0 0 8 4"><rect/></svg>)";
+  EXPECT_TRUE(engine::sdl::StretchedSvg(svg, 20, 30)->ends_with("\"none\"><rect/></svg>"));
 }
 
 // Every code point 10 px wide: layout rules without a font.

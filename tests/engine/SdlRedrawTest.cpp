@@ -351,8 +351,11 @@ TEST_F(SdlRedraw, FramesDrawnInPartMatchFramesDrawnWhole) {
   EXPECT_EQ(R().FramesRasterisedInPart(), R().Targets() == 1 ? 3u : 2u);
   matchesWhole("pillarboxed");
 
-  // A part that would cut through a scaled picture: drawn whole on this renderer.
-  p.backdrop.sprite = rounded.get();
+  // A part that would cut through a scaled picture (a small bitmap stretched over the
+  // whole game): drawn whole on this renderer.
+  auto checker = store.Load<engine::Sprite>("checker");
+  ASSERT_TRUE(checker);
+  p.backdrop.sprite = checker.get();
   frame();
   frame();
   R().ForceRedraw();

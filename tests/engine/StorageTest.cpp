@@ -79,6 +79,40 @@ TEST_F(Storage, OneTextServesReadsOfLongAndShortFilesInTheSameMemory) {
   EXPECT_EQ(text, std::string(5000, 'a')) << "after a failed read";
 }
 
+TEST_F(Storage, ASplitReadPutsTheRestWhereTheHeadSays) {
+  WriteText(At("entry.bin"), "HEADrest of it");
+  WriteText(At("tiny.bin"), "HE");
+  std::string head, error;
+  std::string rest(10, '.');
+  std::size_t told = 0;
+  auto into = [&](std::string_view seen, std::size_t bytes) -> char* {
+    told = bytes;
+    return seen == "HEAD" && bytes <= rest.size() ? rest.data() : nullptr;
+  };
+  ASSERT_TRUE(storage->ReadFileSplit(At("entry.bin").string(), 100, 4, head, into, &error));
+  EXPECT_EQ(head, "HEAD");
+  EXPECT_EQ(rest, "rest of it");
+  struct Case {
+    const char* name;
+    std::size_t limit;
+    const char* head;  // what the head held after
+    const char* error;
+  };
+  for (const Case& c : {Case{"tiny.bin", 100, "HE", ""},  // shorter than a head: declined
+                        Case{"entry.bin", 10, "", "it is larger than 10 bytes"},
+                        Case{"missing.bin", 100, "", ""}}) {
+    head.clear();
+    EXPECT_FALSE(storage->ReadFileSplit(At(c.name).string(), c.limit, 4, head, into, &error))
+        << c.name;
+    EXPECT_EQ(head, c.head) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
+  }
+  rest.assign(5, '.');  // too little room: declined after the head
+  EXPECT_FALSE(storage->ReadFileSplit(At("entry.bin").string(), 100, 4, head, into, &error));
+  EXPECT_EQ(told, 10u);
+  EXPECT_EQ(rest, ".....");
+}
+
 TEST_F(Storage, AWriteReplacesOnlyARegularFileAndThenRunsTheHook) {
   std::vector<std::string> written;
   storage->OnWritten([&](const std::string& path) { written.push_back(path); });

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -40,25 +41,30 @@ struct Raster {
   std::vector<std::uint8_t> rgba;
 };
 
-// A raster lent out of memory someone else keeps (see RasterCache::Load with a scratch).
-struct RasterView {
+// What loading a raster into the caller's memory tells about it (see RasterCache::LoadInto).
+struct RasterFacts {
   int w = 0, h = 0;
-  const std::uint8_t* rgba = nullptr;  // as Raster::rgba
+  bool opaque = false;  // every pixel's alpha is 255
 };
 
 // A 64-bit hash of bytes (not for security: for telling contents apart and
 // noticing damage).
 std::uint64_t ContentHash(std::string_view bytes);
+// ContentHash of RGBA pixels (a multiple of four bytes), telling on the way whether
+// every alpha is 255.
+std::uint64_t PixelHash(const std::uint8_t* rgba, std::size_t bytes, bool* opaque);
 
 class RasterCache {
  public:
   virtual ~RasterCache() = default;
   // The raster stored under `key`; false on a miss or a damaged entry.
   virtual bool Load(const RasterKey& key, Raster* out) = 0;
-  // As Load, with the pixels left in `scratch` (memory the caller keeps from one load to
-  // the next, so that loading many rasters takes no new memory for each): `out` points
-  // into it until `scratch` next changes. By default Load's raster is copied in.
-  virtual bool Load(const RasterKey& key, std::string& scratch, RasterView* out);
+  // As Load, with the pixels written straight into memory the caller gives once the
+  // raster's size is known (a texture's own, say): `place(w, h)` returns room for w * h * 4
+  // bytes, rows w * 4 bytes apart, or nullptr to give up. That memory holds the raster
+  // only when true comes back. By default Load's raster is copied in.
+  using PlaceRaster = std::function<std::uint8_t*(int w, int h)>;
+  virtual bool LoadInto(const RasterKey& key, const PlaceRaster& place, RasterFacts* facts);
   // Keeps `raster` under `key` (best effort: a cache that cannot write stays
   // silent after logging once). The oldest entries go once over the cap.
   virtual void Store(const RasterKey& key, const Raster& raster) = 0;
@@ -91,7 +97,7 @@ class DiskRasterCache final : public RasterCache {
   // neither can be told.
   static std::filesystem::path DefaultFolder();
   bool Load(const RasterKey& key, Raster* out) override;
-  bool Load(const RasterKey& key, std::string& scratch, RasterView* out) override;
+  bool LoadInto(const RasterKey& key, const PlaceRaster& place, RasterFacts* facts) override;
   void Store(const RasterKey& key, const Raster& raster) override;
   const std::filesystem::path& Folder() const { return folder_; }
 

@@ -45,6 +45,14 @@ class Storage {
   // gives nothing; `text` then holds nothing of use. By default ReadFile's text is moved in.
   virtual bool ReadFileInto(const std::string& path, std::size_t maxBytes, std::string& text,
                             std::string* error);
+  // Reads the file in two parts: its first `headBytes` bytes (all of it when shorter) into
+  // `head`, then the rest straight into memory `place` gives once it has seen the head and
+  // how many bytes follow it (nullptr: stop there). True only when the whole file was read
+  // and it neither shrank nor grew meanwhile; otherwise as ReadFile (a missing file leaves
+  // `error` empty, and so does a stop by `place`). By default ReadFile's text is copied in.
+  using PlaceRest = std::function<char*(std::string_view head, std::size_t restBytes)>;
+  virtual bool ReadFileSplit(const std::string& path, std::size_t maxBytes, std::size_t headBytes,
+                             std::string& head, const PlaceRest& place, std::string* error);
 
   // Creates `dir` with any missing parents, then replaces dir/name with `text`. On
   // failure the old file is left as it was and `error` says which step failed and why.

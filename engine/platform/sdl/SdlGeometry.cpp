@@ -1,6 +1,8 @@
 #include "SdlGeometry.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cmath>
 
 namespace engine::sdl {
@@ -60,8 +62,72 @@ RasterSize SettledRasterSize(int spriteW, int spriteH, float drawnW, float drawn
   const double scale = std::min(w / sw, h / sh);
   const int rw = static_cast<int>(std::ceil(sw * scale - 1e-6)),
             rh = static_cast<int>(std::ceil(sh * scale - 1e-6));
-  if (CopiedUnscaled(rw, rh, drawnW, drawnH)) return {w, h};
-  return VectorRasterSize(spriteW, spriteH, drawnW, drawnH);
+  return {w, h, !CopiedUnscaled(rw, rh, drawnW, drawnH)};
+}
+
+namespace {
+
+// Where attribute `name` of an element's start tag sits: from the space before it
+// to the end of its quoted value, and the value. Nothing when it is not there.
+struct Attribute {
+  std::size_t from = 0, to = 0;
+  std::string_view value;
+};
+
+std::optional<Attribute> FindAttribute(std::string_view tag, std::string_view name) {
+  for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+    const std::size_t eq = at + name.size();
+    if (at == 0 || !std::isspace(static_cast<unsigned char>(tag[at - 1])) || eq + 1 >= tag.size() ||
+        tag[eq] != '=' || (tag[eq + 1] != '"' && tag[eq + 1] != '\''))
+      continue;
+    const std::size_t close = tag.find(tag[eq + 1], eq + 2);
+    if (close == std::string_view::npos) return std::nullopt;
+    return Attribute{at - 1, close + 1, tag.substr(eq + 2, close - eq - 2)};
+  }
+  return std::nullopt;
+}
+
+// A length such as "64" or "64px"; 0 when it is not one.
+double Length(std::string_view text) {
+  const std::string s(text);
+  char* end = nullptr;
+  const double v = std::strtod(s.c_str(), &end);
+  const std::string_view unit(end, static_cast<std::size_t>(s.c_str() + s.size() - end));
+  return end != s.c_str() && (unit.empty() || unit == "px") && v > 0 ? v : 0;
+}
+
+}  // namespace
+
+std::optional<std::string> StretchedSvg(std::string_view svg, int w, int h) {
+  std::size_t start = svg.find("<svg");
+  while (start != std::string_view::npos && start + 4 < svg.size() &&
+         !std::isspace(static_cast<unsigned char>(svg[start + 4])) && svg[start + 4] != '>')
+    start = svg.find("<svg", start + 1);
+  if (start == std::string_view::npos || w <= 0 || h <= 0) return std::nullopt;
+  const std::size_t end = svg.find('>', start);
+  if (end == std::string_view::npos) return std::nullopt;
+  std::string tag(svg.substr(start, end - start));
+  const bool selfClosing = !tag.empty() && tag.back() == '/';
+  if (selfClosing) tag.pop_back();
+  // The view box says what is drawn; without one, the root's own size does.
+  std::string viewBox;
+  if (auto box = FindAttribute(tag, "viewBox")) {
+    viewBox = box->value;
+  } else {
+    auto width = FindAttribute(tag, "width"), height = FindAttribute(tag, "height");
+    const double ow = width ? Length(width->value) : 0, oh = height ? Length(height->value) : 0;
+    if (ow <= 0 || oh <= 0) return std::nullopt;
+    viewBox = "0 0 " + std::to_string(ow) + " " + std::to_string(oh);
+  }
+  for (const char* name : {"width", "height", "viewBox", "preserveAspectRatio"})
+    while (auto a = FindAttribute(tag, name)) tag.erase(a->from, a->to - a->from);
+  tag += " width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" viewBox=\"" +
+         viewBox + "\" preserveAspectRatio=\"none\"";
+  if (selfClosing) tag += '/';
+  std::string out;
+  out.reserve(svg.size() + 64);
+  out.append(svg.substr(0, start)).append(tag).append(svg.substr(end));
+  return out;
 }
 
 bool CopiedUnscaled(int w, int h, float drawnW, float drawnH) {

@@ -2,6 +2,10 @@
 // (no window needed, so they are easy to test).
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "engine/Math.hpp"
 
 namespace engine::sdl {
@@ -34,14 +38,20 @@ Vec2 GameToWindow(Vec2 game, const PixelRect& area);
 // side keeps the picture's aspect.
 struct RasterSize {
   int w = 0, h = 0;
+  // The picture is stretched to w x h, which its own aspect does not fill.
+  bool stretched = false;
   constexpr bool operator==(const RasterSize&) const = default;
 };
 int RasterStep(float pixels);
 RasterSize VectorRasterSize(int spriteW, int spriteH, float drawnW, float drawnH);
 // The size for a picture that is not being resized from frame to frame: the
-// drawn size itself, so it is copied without scaling, when the picture's own
-// aspect fills it to within a pixel; otherwise VectorRasterSize.
+// drawn size itself, so that it is copied without scaling; stretched there when
+// the picture's own aspect does not fill it to within a pixel.
 RasterSize SettledRasterSize(int spriteW, int spriteH, float drawnW, float drawnH);
+// The SVG text `svg` with its root made w x h and the picture stretched to fill
+// it (its view box drawn without keeping its aspect); nothing when the root
+// element or its view box cannot be told.
+std::optional<std::string> StretchedSvg(std::string_view svg, int w, int h);
 // Whether a raster of w x h pixels drawn drawnW x drawnH is copied unscaled
 // (the quad is then snapped to whole pixels of the raster's size).
 bool CopiedUnscaled(int w, int h, float drawnW, float drawnH);

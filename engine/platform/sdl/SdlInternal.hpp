@@ -140,15 +140,21 @@ class SdlRenderer::Textures {
   static std::uint32_t RasteriserVersion();
 
  private:
-  // The SVG file rasterised at w x h, or null with SDL's error set when it
-  // cannot be. A raster found in the raster cache goes straight into a texture
-  // instead: it is given in `kept` (its pixels greyed when `grey`), and null is
-  // returned. `content` is the file's ContentHash when known (else 0).
-  SDL_Surface* Rasterise(const std::string& file, std::uint64_t content, int w, int h, bool grey,
-                         CachedTexture* kept);
+  // The SVG file rasterised at `size` (stretched there when it says so), or null
+  // with SDL's error set when it cannot be. A raster found in the raster cache goes
+  // straight into a texture instead: it is given in `kept` (its pixels greyed when
+  // `grey`), and null is returned. `content` is the file's ContentHash when known
+  // (else 0).
+  SDL_Surface* Rasterise(const std::string& file, std::uint64_t content, sdl::RasterSize size,
+                         bool grey, CachedTexture* kept);
+  // The raster under `key` from the raster cache, straight into a new texture given
+  // in `kept` (greyed when `grey`); false on a miss.
+  bool FromCache(const RasterKey& key, bool grey, CachedTexture* kept);
 
   SDL_Renderer* renderer_;
   std::shared_ptr<RasterCache> rasters_;
+  // Whether textures are pixels in memory the renderer lends out (the software one's).
+  bool ownPixels_ = false;
   std::string scratch_;  // raster cache entries are read into it; freed as a frame begins
   LruCache<CachedTexture> cache_;
   std::map<std::string, std::string> failed_;  // file -> reason

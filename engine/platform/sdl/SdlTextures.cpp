@@ -68,7 +68,11 @@ void DestroyCached(CachedTexture& t) {
 }
 
 SdlRenderer::Textures::Textures(SDL_Renderer* renderer, std::size_t maxBytes)
-    : renderer_(renderer), cache_(maxBytes, 4096) {}
+    : renderer_(renderer), cache_(maxBytes, 4096) {
+  SDL_RendererInfo info{};
+  ownPixels_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
+               (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 SdlRenderer::Textures::~Textures() {
   Clear();
@@ -80,14 +84,66 @@ void SdlRenderer::Textures::Clear() {
 
 std::uint32_t SdlRenderer::Textures::RasteriserVersion() {
   // Ours (raise it when rasters come out differently) with SDL_image's.
-  constexpr std::uint32_t kOwn = 1;
+  // 2: pictures drawn at another aspect than their own are rasterised stretched.
+  constexpr std::uint32_t kOwn = 2;
   const SDL_version* v = IMG_Linked_Version();
   return kOwn << 24 | static_cast<std::uint32_t>(v->major) << 16 |
          static_cast<std::uint32_t>(v->minor) << 8 | v->patch;
 }
 
-SDL_Surface* SdlRenderer::Textures::Rasterise(const std::string& file, std::uint64_t content, int w,
-                                              int h, bool grey, CachedTexture* kept) {
+bool SdlRenderer::Textures::FromCache(const RasterKey& key, bool grey, CachedTexture* kept) {
+  // The software renderer's texture is a block of pixels in memory: the entry is read
+  // straight into it. Other renderers' textures are filled from the scratch buffer.
+  SDL_Texture* texture = nullptr;
+  std::uint8_t* pixels = nullptr;
+  auto place = [&](int w, int h) -> std::uint8_t* {
+    if (ownPixels_) {
+      texture =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
+      void* locked = nullptr;
+      int pitch = 0;
+      if (texture && SDL_LockTexture(texture, nullptr, &locked, &pitch) == 0) {
+        if (pitch == w * 4) return pixels = static_cast<std::uint8_t*>(locked);
+        SDL_UnlockTexture(texture);
+      }
+      if (texture) SDL_DestroyTexture(texture);
+      texture = nullptr;
+    }
+    scratch_.resize(static_cast<std::size_t>(w) * h * 4);
+    return pixels = reinterpret_cast<std::uint8_t*>(scratch_.data());
+  };
+  RasterFacts facts;
+  const bool loaded = rasters_->LoadInto(key, place, &facts);
+  if (loaded && grey) Desaturate(pixels, facts.w, facts.h, facts.w * 4);
+  if (texture) {
+    SDL_UnlockTexture(texture);
+  } else if (loaded) {
+    texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                facts.w, facts.h);
+    if (texture && SDL_UpdateTexture(texture, nullptr, pixels, facts.w * 4) != 0) {
+      SDL_DestroyTexture(texture);
+      texture = nullptr;
+    }
+  }
+  // A screen's first frame reads many entries: a large one is not held beside the
+  // pictures made after it.
+  if (scratch_.capacity() > kScratchKept) std::string().swap(scratch_);
+  if (!loaded || !texture) {
+    if (texture) SDL_DestroyTexture(texture);
+    return false;  // made from a fresh raster instead
+  }
+  kept->texture = texture;
+  kept->w = facts.w;
+  kept->h = facts.h;
+  kept->opaque = facts.opaque;
+  return true;
+}
+
+SDL_Surface* SdlRenderer::Textures::Rasterise(const std::string& file, std::uint64_t content,
+                                              sdl::RasterSize size, bool grey,
+                                              CachedTexture* kept) {
+  const int w = size.w, h = size.h;
+  const bool stretch = size.stretched;
   // A picture whose content is known is looked up without reading its file.
   std::optional<std::string> bytes;
   auto read = [&] {
@@ -99,35 +155,15 @@ SDL_Surface* SdlRenderer::Textures::Rasterise(const std::string& file, std::uint
     if (!read()) return nullptr;
     content = ContentHash(*bytes);
   }
-  RasterView view;
-  if (rasters_ && rasters_->Load({content, w, h, RasteriserVersion()}, scratch_, &view)) {
-    // Straight from the entry into the texture, in the texture's own format.
-    auto* pixels = reinterpret_cast<std::uint8_t*>(scratch_.data()) +
-                   (view.rgba - reinterpret_cast<const std::uint8_t*>(scratch_.data()));
-    const int pitch = view.w * 4;
-    if (grey) Desaturate(pixels, view.w, view.h, pitch);
-    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                             SDL_TEXTUREACCESS_STATIC, view.w, view.h);
-    if (texture && SDL_UpdateTexture(texture, nullptr, pixels, pitch) != 0) {
-      SDL_DestroyTexture(texture);
-      texture = nullptr;
-    }
-    if (texture) {
-      kept->texture = texture;
-      kept->w = view.w;
-      kept->h = view.h;
-      kept->opaque = AllOpaque(pixels, view.w, view.h, pitch);
-      // A screen's first frame reads many entries: a large one is not held
-      // beside the pictures made after it.
-      if (scratch_.capacity() > kScratchKept) std::string().swap(scratch_);
-      return nullptr;
-    }
-    // No texture from the entry: made from a surface below, as a new raster is.
-  }
+  if (rasters_ && FromCache({content, w, h, RasteriserVersion()}, grey, kept)) return nullptr;
   if (!bytes && !read()) return nullptr;
   // Kept under what is rasterised now, should the file have changed since it was read.
   const RasterKey key{ContentHash(*bytes), w, h, RasteriserVersion()};
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+  // Stretched in the rasteriser, so that the raster is copied unscaled.
+  std::optional<std::string> stretched;
+  if (stretch) stretched = sdl::StretchedSvg(*bytes, w, h);
+  const std::string& svg = stretched ? *stretched : *bytes;
+  SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
   if (!rw) return nullptr;
   SDL_Surface* loaded = IMG_LoadSizedSVG_RW(rw, w, h);
   SDL_RWclose(rw);
@@ -193,8 +229,8 @@ const CachedTexture* SdlRenderer::Textures::Get(const Sprite& sprite, float draw
   if (sprite.IsVector())
     size = settled ? sdl::SettledRasterSize(sprite.Width(), sprite.Height(), drawnW, drawnH)
                    : sdl::VectorRasterSize(sprite.Width(), sprite.Height(), drawnW, drawnH);
-  std::string key =
-      file + '|' + std::to_string(size.w) + 'x' + std::to_string(size.h) + (grey ? "|grey" : "");
+  std::string key = file + '|' + std::to_string(size.w) + 'x' + std::to_string(size.h) +
+                    (size.stretched ? "|stretched" : "") + (grey ? "|grey" : "");
   const double now = sdl::SteadySeconds();
   if (auto* hit = cache_.Find(key)) {
     hit->usedFrame = frame_;
@@ -208,7 +244,7 @@ const CachedTexture* SdlRenderer::Textures::Get(const Sprite& sprite, float draw
   t.file = std::hash<std::string>{}(file);
   SDL_Surface* loaded = nullptr;
   if (sprite.IsVector()) {
-    loaded = Rasterise(file, sprite.Content(), size.w, size.h, grey, &t);
+    loaded = Rasterise(file, sprite.Content(), size, grey, &t);
   } else {
     loaded = IMG_Load(file.c_str());
   }

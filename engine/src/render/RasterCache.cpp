@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,29 +29,84 @@ std::string RasterKey::Name() const {
   return buf;
 }
 
-std::uint64_t ContentHash(std::string_view bytes) {
-  // Eight bytes at a time, each word mixed in with a multiply and a shift.
-  constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
-  std::uint64_t h = 0xCBF29CE484222325ull ^ (bytes.size() * kMul);
+namespace {
+
+constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+
+std::uint64_t Mix(std::uint64_t h, std::uint64_t word) {
+  h = (h ^ word) * kMul;
+  return h ^ (h >> 29);
+}
+
+std::uint64_t WordAt(const unsigned char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// The alpha bytes of the two RGBA pixels in a word read from memory.
+constexpr std::uint64_t kAlphas =
+    std::endian::native == std::endian::little ? 0xFF000000FF000000ull : 0x000000FF000000FFull;
+
+// Eight bytes at a time, each word mixed in with a multiply and a shift, in four
+// lanes so that neighbouring words' multiplies overlap. With kPixels, also ANDs
+// every word into `*all`, so that the alpha bytes say whether each was 255.
+template <bool kPixels>
+std::uint64_t Hash(const unsigned char* p, std::size_t n, std::uint64_t* all) {
+  std::uint64_t h[4] = {0xCBF29CE484222325ull ^ (n * kMul), 0x84222325CBF29CE4ull,
+                        0x9AE16A3B2F90404Full, 0xC3A5C85C97CB3127ull};
+  std::uint64_t a = ~0ull;
   std::size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, bytes.data() + i, 8);
-    h = (h ^ w) * kMul;
-    h ^= h >> 29;
+  for (; i + 32 <= n; i += 32) {
+    for (int lane = 0; lane < 4; ++lane) {
+      const std::uint64_t w = WordAt(p + i + 8 * lane);
+      h[lane] = Mix(h[lane], w);
+      if constexpr (kPixels) a &= w;
+    }
+  }
+  for (; i + 8 <= n; i += 8) {
+    const std::uint64_t w = WordAt(p + i);
+    h[0] = Mix(h[0], w);
+    if constexpr (kPixels) a &= w;
   }
   std::uint64_t tail = 0;
-  std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
-  h = (h ^ tail) * kMul;
-  h ^= h >> 32;
+  std::memcpy(&tail, p + i, n - i);
+  if constexpr (kPixels) {
+    // Bytes past the end count as opaque.
+    std::uint64_t past = 0;
+    std::memset(&past, 0xFF, sizeof past);
+    std::memset(&past, 0, n - i);
+    a &= tail | past;
+  }
+  if constexpr (kPixels) *all = a;
+  std::uint64_t r = Mix(h[0], tail);
+  for (int lane = 1; lane < 4; ++lane) r = Mix(r, h[lane]);
+  r *= kMul;
+  return r ^ (r >> 32);
+}
+
+}  // namespace
+
+std::uint64_t ContentHash(std::string_view bytes) {
+  return Hash<false>(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), nullptr);
+}
+
+std::uint64_t PixelHash(const std::uint8_t* rgba, std::size_t bytes, bool* opaque) {
+  std::uint64_t all = 0;
+  const std::uint64_t h = Hash<true>(rgba, bytes, &all);
+  *opaque = (all & kAlphas) == kAlphas;
   return h;
 }
 
-bool RasterCache::Load(const RasterKey& key, std::string& scratch, RasterView* out) {
+bool RasterCache::LoadInto(const RasterKey& key, const PlaceRaster& place, RasterFacts* facts) {
   Raster raster;
   if (!Load(key, &raster)) return false;
-  scratch.assign(raster.rgba.begin(), raster.rgba.end());
-  *out = {raster.w, raster.h, reinterpret_cast<const std::uint8_t*>(scratch.data())};
+  std::uint8_t* to = place(raster.w, raster.h);
+  if (!to) return false;
+  std::memcpy(to, raster.rgba.data(), raster.rgba.size());
+  facts->w = raster.w;
+  facts->h = raster.h;
+  PixelHash(to, raster.rgba.size(), &facts->opaque);
   return true;
 }
 
@@ -92,7 +148,8 @@ struct Header {
 };
 constexpr char kMagic[8] = {'P', 'V', 'R', 'A', 'S', 'T', 'E', 'R'};
 // 2: the size asked for apart from the raster's own, which may differ by a pixel.
-constexpr std::uint32_t kFormat = 2;
+// 3: the checksum taken in four lanes.
+constexpr std::uint32_t kFormat = 3;
 constexpr int kMaxSide = 8192;
 constexpr const char* kSuffix = ".raster";
 
@@ -114,40 +171,55 @@ fs::path DiskRasterCache::DefaultFolder() {
 }
 
 bool DiskRasterCache::Load(const RasterKey& key, Raster* out) {
-  std::string scratch;
-  RasterView view;
-  if (!Load(key, scratch, &view)) return false;
-  out->w = view.w;
-  out->h = view.h;
-  out->rgba.assign(view.rgba, view.rgba + static_cast<std::size_t>(view.w) * view.h * 4);
+  RasterFacts facts;
+  auto place = [&](int w, int h) {
+    out->rgba.resize(static_cast<std::size_t>(w) * h * 4);
+    return out->rgba.data();
+  };
+  if (!LoadInto(key, place, &facts)) {
+    out->rgba.clear();  // nothing of a damaged entry
+    return false;
+  }
+  out->w = facts.w;
+  out->h = facts.h;
   return true;
 }
 
-bool DiskRasterCache::Load(const RasterKey& key, std::string& text, RasterView* out) {
+bool DiskRasterCache::LoadInto(const RasterKey& key, const PlaceRaster& place, RasterFacts* facts) {
   if (folder_.empty() || !storage_) return false;
   const std::string file = (folder_ / (key.Name() + kSuffix)).string();
-  std::string error;
-  // Not there (or not readable: made again, never drawn).
-  if (!storage_->ReadFileInto(file, sizeof(Header) + cap_, text, &error)) return false;
   Header h{};
-  bool sound = text.size() >= sizeof h;
-  if (sound) std::memcpy(&h, text.data(), sizeof h);
-  sound = sound && std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 && h.format == kFormat &&
-          h.version == key.version && h.content == key.content && h.keyW == key.w &&
-          h.keyH == key.h && h.w > 0 && h.h > 0 && h.w <= kMaxSide && h.h <= kMaxSide;
-  const std::size_t bytes =
-      sound ? static_cast<std::size_t>(h.w) * static_cast<std::size_t>(h.h) * 4 : 0;
-  sound = sound && text.size() == sizeof h + bytes &&
-          ContentHash(std::string_view(text).substr(sizeof h)) == h.checksum;
-  if (!sound) {
-    // Damaged or not ours: never drawn, and out of the way of the next store.
-    storage_->RemoveCacheFile(file);
-    return false;
+  enum class Seen { Nothing, Unsound, Declined, Placed } seen = Seen::Nothing;
+  std::uint8_t* pixels = nullptr;
+  std::size_t bytes = 0;
+  auto placeRest = [&](std::string_view head, std::size_t rest) -> char* {
+    seen = Seen::Unsound;
+    if (head.size() < sizeof h) return nullptr;
+    std::memcpy(&h, head.data(), sizeof h);
+    if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.format != kFormat ||
+        h.version != key.version || h.content != key.content || h.keyW != key.w ||
+        h.keyH != key.h || h.w <= 0 || h.h <= 0 || h.w > kMaxSide || h.h > kMaxSide)
+      return nullptr;
+    bytes = static_cast<std::size_t>(h.w) * static_cast<std::size_t>(h.h) * 4;
+    if (rest != bytes) return nullptr;
+    pixels = place(h.w, h.h);
+    seen = pixels ? Seen::Placed : Seen::Declined;
+    return reinterpret_cast<char*>(pixels);
+  };
+  std::string head, error;
+  // Not there, not readable or changed while read: a miss (made again, never drawn).
+  const bool read =
+      storage_->ReadFileSplit(file, sizeof(Header) + cap_, sizeof(Header), head, placeRest, &error);
+  bool opaque = false;
+  if (read && PixelHash(pixels, bytes, &opaque) == h.checksum) {
+    *facts = {h.w, h.h, opaque};
+    // Touched, so trimming takes the entries not used for longest first.
+    storage_->TouchCacheFile(file);
+    return true;
   }
-  *out = {h.w, h.h, reinterpret_cast<const std::uint8_t*>(text.data()) + sizeof h};
-  // Touched, so trimming takes the entries not used for longest first.
-  storage_->TouchCacheFile(file);
-  return true;
+  // Damaged or not ours: never drawn, and out of the way of the next store.
+  if (seen == Seen::Unsound || (read && seen == Seen::Placed)) storage_->RemoveCacheFile(file);
+  return false;
 }
 
 void DiskRasterCache::Store(const RasterKey& key, const Raster& raster) {
@@ -164,7 +236,8 @@ void DiskRasterCache::Store(const RasterKey& key, const Raster& raster) {
   h.keyH = key.h;
   h.w = raster.w;
   h.h = raster.h;
-  h.checksum = ContentHash({reinterpret_cast<const char*>(raster.rgba.data()), raster.rgba.size()});
+  bool opaque = false;
+  h.checksum = PixelHash(raster.rgba.data(), raster.rgba.size(), &opaque);
   std::string text(sizeof h + raster.rgba.size(), '\0');
   std::memcpy(text.data(), &h, sizeof h);
   std::memcpy(text.data() + sizeof h, raster.rgba.data(), raster.rgba.size());
