@@ -403,7 +403,10 @@ void SdlPlatform::StartAudio() {
     } else {
       mixer_->Init(MIX_INIT_OGG);
       mixerReady_ = true;
-      if (mixer_->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0)
+      // 2048 frames a buffer (46 ms): the music is mixed in half as many wake-ups as
+      // with 1024, which an idle menu notices; a sound still starts within about
+      // three frames of its cause.
+      if (mixer_->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) == 0)
         audioOpen_ = true;
       else
         audioError_ = std::string("audio: cannot open the audio device (") + SDL_GetError() +
