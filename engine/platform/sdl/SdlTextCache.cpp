@@ -118,7 +118,8 @@ bool TextCache::Load() {
     bytes_ = 0;
     for (Font& f : fonts_) f.hashed = false;
     // Damaged, of another build or of other fonts: replaced by the next save.
-    log::Info("text cache " + (folder_ / kFileName).string() + " does not fit; made again");
+    log::Info("text cache " + (folder_ / kFileName).string() +
+              " is damaged or of other fonts or another build; made again");
     return false;
   }
   loaded_ = true;
