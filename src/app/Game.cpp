@@ -149,8 +149,11 @@ std::unique_ptr<engine::Platform> MakePlatform(const Options& o, std::ostream& e
   // in a browser: its files live in memory and go with the page, and writing them there
   // only delays the first frame.
 #ifndef PARVELO_HAVE_WEB
-  if (auto folder = engine::DiskRasterCache::DefaultFolder(); !folder.empty())
+  if (auto folder = engine::DiskRasterCache::DefaultFolder(); !folder.empty()) {
     sdl.rasterCache = std::make_shared<engine::DiskRasterCache>(folder);
+    // And beside them, what the font engine told: measures and drawn lines of text.
+    sdl.textCacheFolder = folder.parent_path();
+  }
 #endif
   std::string error;
   auto platform = engine::SdlPlatform::Create(sdl, &error);

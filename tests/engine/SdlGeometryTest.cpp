@@ -80,13 +80,14 @@ TEST(SdlGeometry, PicturesThatStandStillAreRasterisedAtTheSizeDrawn) {
     float dw, dh;
     engine::sdl::RasterSize want;
   } cases[] = {
-      {1080, 1920, 540, 960, {540, 960}},    // a full-screen panel
-      {120, 80, 110.4f, 73.2f, {110, 73}},   // its aspect within a pixel
-      {64, 64, 33.6f, 33.6f, {34, 34}},      // rounded to whole pixels
-      {120, 80, 110, 40, {110, 40, true}},   // another aspect: stretched to it
-      {540, 800, 540, 704, {540, 704, true}},
-      {100, 100, 0.5f, 0.5f, {32, 32}},      // too small to tell
-      {100, 100, 9000, 9000, {4096, 4096}},  // too large: capped
+      {1080, 1920, 540, 960, {540, 960}},      // a full-screen panel
+      {120, 80, 110.4f, 73.2f, {110, 73}},     // its aspect within a pixel
+      {64, 64, 33.6f, 33.6f, {34, 34}},        // rounded to whole pixels
+      {120, 80, 110, 40, {128, 85}},           // another aspect, small: stepped, as when moving
+      {540, 800, 540, 704, {540, 704, true}},  // another aspect, a panel: stretched to it
+      {100, 100, 256, 128, {256, 128, true}},  // just large enough
+      {100, 100, 0.5f, 0.5f, {32, 32}},        // too small to tell
+      {100, 100, 9000, 9000, {4096, 4096}},    // too large: capped
   };
   for (auto& c : cases) {
     engine::sdl::RasterSize r = engine::sdl::SettledRasterSize(c.sw, c.sh, c.dw, c.dh);
@@ -110,7 +111,7 @@ TEST(SdlGeometry, AStretchedSvgFillsTheSizeGivenWithItsViewBox) {
       {R"(<svgx width="10" height="10"><svg viewBox="1 2 3 4" width="5">)",
        R"(<svg width="20" height="30" viewBox="1 2 3 4" preserveAspectRatio="none">)"},
       {R"(<svg width="10mm" height="10mm">)", ""},  // sizes it cannot tell
-      {"<svg width=\"10\" height=\"10\"", ""},       // a root never closed
+      {"<svg width=\"10\" height=\"10\"", ""},      // a root never closed
       {"<png/>", ""},
   };
   for (const Case& c : cases) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 
 namespace engine::sdl {
 
@@ -62,7 +62,13 @@ RasterSize SettledRasterSize(int spriteW, int spriteH, float drawnW, float drawn
   const double scale = std::min(w / sw, h / sh);
   const int rw = static_cast<int>(std::ceil(sw * scale - 1e-6)),
             rh = static_cast<int>(std::ceil(sh * scale - 1e-6));
-  return {w, h, !CopiedUnscaled(rw, rh, drawnW, drawnH)};
+  if (CopiedUnscaled(rw, rh, drawnW, drawnH)) return {w, h};
+  // Drawn at another aspect: a large picture is rasterised stretched to the size
+  // drawn, since copying it scaled costs much; a small one (a button, a badge) is
+  // cheap to copy scaled and keeps sharing the stepped rasters of its aspect,
+  // whatever size it is drawn at.
+  if (static_cast<double>(w) * h >= kStretchedArea) return {w, h, true};
+  return VectorRasterSize(spriteW, spriteH, drawnW, drawnH);
 }
 
 namespace {

@@ -45,8 +45,11 @@ struct RasterSize {
 int RasterStep(float pixels);
 RasterSize VectorRasterSize(int spriteW, int spriteH, float drawnW, float drawnH);
 // The size for a picture that is not being resized from frame to frame: the
-// drawn size itself, so that it is copied without scaling; stretched there when
-// the picture's own aspect does not fill it to within a pixel.
+// drawn size itself, so that it is copied without scaling, when the picture's own
+// aspect fills it to within a pixel; when it does not, the drawn size too, the
+// picture stretched there, if it covers at least kStretchedArea pixels (a panel);
+// otherwise VectorRasterSize.
+constexpr double kStretchedArea = 32768;
 RasterSize SettledRasterSize(int spriteW, int spriteH, float drawnW, float drawnH);
 // The SVG text `svg` with its root made w x h and the picture stretched to fill
 // it (its view box drawn without keeping its aspect); nothing when the root

@@ -15,6 +15,7 @@
 
 #include "SdlFontFile.hpp"
 #include "SdlRenderer.hpp"
+#include "SdlTextCache.hpp"
 #include "engine/RasterCache.hpp"
 
 namespace engine {
@@ -184,6 +185,9 @@ class SdlRenderer::Text {
   std::size_t Fonts() const { return fonts_.size(); }
   // Times an open face was set to another size (a size not open when asked for).
   std::size_t SizesSet() const { return sizesSet_; }
+  // After a frame was shown: writes the text cache once the start's frames are
+  // over (or when the renderer closes before).
+  void Shown(std::uint64_t frame);
 
  private:
   struct Layout {
@@ -198,6 +202,17 @@ class SdlRenderer::Text {
   // Opens `file` at `px` pixels through its one FontFile.
   TTF_Font* OpenFont(const std::filesystem::path& file, int px);
   float Width(int px, bool bold, std::string_view s, float letterSpacing);
+  // Line height and line step of a size; false when there is no font.
+  bool Metrics(int px, bool bold, int* height, int* lineSkip);
+  // A glyph's advance; false when the font has none for it.
+  bool Advance(int px, bool bold, char32_t c, int* advance);
+  // The cache of what the font engine told in earlier runs (null: none), read
+  // on first use.
+  sdl::TextCache* Cache();
+  // The line drawn white, from the cache or else by the font engine (null
+  // when it cannot be drawn).
+  SDL_Surface* LineSurface(int px, bool bold, int outline, const std::string& s,
+                           const std::string& key);
   const Layout* LayoutOf(const std::string& text, const TextStyle& style, float maxWidth);
   const CachedTexture* Rendered(int px, bool bold, int outline, const std::string& s);
   // `offsets`, when given, holds an extra x shift for each code point of `s`.
@@ -207,6 +222,12 @@ class SdlRenderer::Text {
   SdlRenderer& owner_;
   SdlTextConfig config_;
   bool tried_ = false, ready_ = false;
+  std::unique_ptr<sdl::TextCache> cache_;
+  bool cacheRead_ = false;
+  bool cacheSaved_ = false;  // the start's frames are over: the cache takes nothing more
+  // Whether what the font engine tells now goes into the cache.
+  bool Starting() const;
+  void Keep(const std::string& key, std::string value);
   // An open face, set to one pixel size, boldness and outline at a time.
   struct FontSlot {
     TTF_Font* font = nullptr;

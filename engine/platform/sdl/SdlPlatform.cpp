@@ -133,8 +133,11 @@ bool SdlPlatform::Open(std::string* error) {
 
   int ow = w, oh = h;
   SDL_GetRendererOutputSize(sdlRenderer_, &ow, &oh);
-  SdlTextConfig text{config_.font, config_.boldFont};
+  SdlTextConfig text;
+  text.font = config_.font;
+  text.boldFont = config_.boldFont;
   text.fontFaces = config_.fontFaces;
+  text.cacheFolder = config_.textCacheFolder;
   renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, ow, oh, text, config_.textureCacheBytes);
   renderer_->SetRasterCache(config_.rasterCache);
   return true;

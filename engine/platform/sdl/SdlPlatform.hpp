@@ -62,6 +62,9 @@ struct SdlConfig {
   // Where rasters of vector pictures are kept between runs (null: nowhere; the
   // game keeps them under the user's cache folder).
   std::shared_ptr<RasterCache> rasterCache;
+  // Where the measures and drawn lines of text are kept between runs (empty:
+  // nowhere; the game keeps them beside the rasters).
+  std::filesystem::path textCacheFolder;
 };
 
 // Events: the left mouse button is pointer 0, and so is the finger that touched

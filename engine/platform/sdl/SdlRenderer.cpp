@@ -342,6 +342,7 @@ void SdlRenderer::Present() {
     frames_.Shown();
   }
   pending_ = repaint_ = false;
+  text_->Shown(framesFinished_);
 }
 
 void SdlRenderer::DrawSprite(const SpriteDraw& d) {

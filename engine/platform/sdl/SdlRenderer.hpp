@@ -43,6 +43,9 @@ struct SdlTextConfig {
   // Faces kept open at once; each is set to the size asked of it last, and the
   // one used longest ago takes a size none of them has.
   std::size_t fontFaces = 3;
+  // Where what the font engine told is kept between runs (see
+  // engine/platform/sdl/SdlTextCache.hpp); empty: not kept.
+  std::filesystem::path cacheFolder;
 };
 
 class SdlRenderer final : public Renderer {

@@ -1,16 +1,59 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <system_error>
 
 #include "SdlInternal.hpp"
 #include "SdlTextLayout.hpp"
 #include "engine/Log.hpp"
+#include "engine/Storage.hpp"
 
 namespace engine {
 
 namespace {
 constexpr std::size_t kLineCacheBytes = 32u << 20;
 constexpr std::size_t kLayoutCacheEntries = 2048;
+// Of the way text is measured and drawn here (hinting, style, how a line is
+// rendered): a change to it makes this larger, so no run uses what an older one
+// kept in the text cache.
+constexpr int kTextDrawing = 1;
+// The text cache keeps what the frames of a start ask for (half a second at
+// 60 frames a second): the first screen, drawn without the font engine by the
+// next start. It is written once, after them (or when the renderer closes
+// before), so a screen whose text keeps changing writes no file.
+constexpr std::uint64_t kStartFrames = 30;
+
+// What tells this build's text apart from another's: the drawing above and the
+// libraries that draw it, as loaded.
+std::string TextBuild() {
+  const SDL_version* ttf = TTF_Linked_Version();
+  SDL_version sdl{};
+  SDL_GetVersion(&sdl);
+  int ft[3] = {0, 0, 0}, hb[3] = {0, 0, 0};
+  TTF_GetFreeTypeVersion(&ft[0], &ft[1], &ft[2]);
+  TTF_GetHarfBuzzVersion(&hb[0], &hb[1], &hb[2]);
+  auto v = [](int a, int b, int c) {
+    return std::to_string(a) + '.' + std::to_string(b) + '.' + std::to_string(c);
+  };
+  return "text " + std::to_string(kTextDrawing) + "; sdl " + v(sdl.major, sdl.minor, sdl.patch) +
+         "; ttf " + v(ttf->major, ttf->minor, ttf->patch) + "; freetype " + v(ft[0], ft[1], ft[2]) +
+         "; harfbuzz " + v(hb[0], hb[1], hb[2]);
+}
+
+template <class T>
+void Append(std::string& out, T v) {
+  out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+template <class T>
+T At(const std::string& in, std::size_t at) {
+  T v{};
+  std::memcpy(&v, in.data() + at, sizeof v);
+  return v;
+}
+
+// A drawn line in the cache: width, height, whether only the alpha of each
+// pixel follows (every pixel white) or the whole ARGB word, then the rows.
+constexpr std::size_t kLineHead = 2 * sizeof(std::int32_t) + 1;
 
 bool Blank(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t'; });
@@ -51,6 +94,7 @@ SdlRenderer::Text::Text(SdlRenderer& owner, SdlTextConfig config)
 }
 
 SdlRenderer::Text::~Text() {
+  if (cache_ && ready_ && !cacheSaved_) cache_->Save();
   Clear();
   for (FontSlot& f : fonts_) TTF_CloseFont(f.font);
 }
@@ -68,11 +112,43 @@ void SdlRenderer::Text::DropUnused(double keepSeconds) {
       DestroyCached);
 }
 
+sdl::TextCache* SdlRenderer::Text::Cache() {
+  if (!cacheRead_) {
+    cacheRead_ = true;
+    if (!config_.cacheFolder.empty()) {
+      cache_ = std::make_unique<sdl::TextCache>(
+          MakePosixStorage(), config_.cacheFolder,
+          std::vector<std::filesystem::path>{config_.font, config_.boldFont}, TextBuild());
+      cache_->Load();
+    }
+  }
+  return cache_.get();
+}
+
+bool SdlRenderer::Text::Starting() const {
+  return !cacheSaved_ && owner_.framesFinished_ <= kStartFrames;
+}
+
+void SdlRenderer::Text::Keep(const std::string& key, std::string value) {
+  if (cache_ && Starting()) cache_->Put(key, std::move(value));
+}
+
+void SdlRenderer::Text::Shown(std::uint64_t frame) {
+  if (cache_ && !cacheSaved_ && frame >= kStartFrames) {
+    cacheSaved_ = true;
+    if (ready_) cache_->Save();
+  }
+}
+
 bool SdlRenderer::Text::Ready() {
   if (!tried_) {
     tried_ = true;
     std::error_code ec;
-    if (config_.font.empty()) {
+    if (sdl::TextCache* cache = Cache(); cache && cache->Loaded()) {
+      // What the cache holds was drawn from these very font files, so they
+      // open; a face opens when something is asked that the cache lacks.
+      ready_ = true;
+    } else if (config_.font.empty()) {
       log::Error("text: no font file is set; text is not drawn");
     } else if (!std::filesystem::is_regular_file(config_.font, ec)) {
       log::Error("text: font " + config_.font.string() + " not found; text is not drawn");
@@ -161,22 +237,72 @@ TTF_Font* SdlRenderer::Text::Font(int px, bool bold, int outline) {
   return slot->font;
 }
 
-float SdlRenderer::Text::Width(int px, bool bold, std::string_view s, float letterSpacing) {
+bool SdlRenderer::Text::Metrics(int px, bool bold, int* height, int* lineSkip) {
+  if (!Ready()) return false;
+  const std::string key = "m" + std::to_string(px) + (bold ? "b" : "r");
+  sdl::TextCache* cache = Cache();
+  if (const std::string* v = cache ? cache->Find(key) : nullptr; v && v->size() == 8) {
+    *height = At<std::int32_t>(*v, 0);
+    *lineSkip = At<std::int32_t>(*v, 4);
+    return true;
+  }
   TTF_Font* f = Font(px, bold, 0);
-  if (!f || s.empty()) return 0;
+  if (!f) return false;
+  *height = TTF_FontHeight(f);
+  *lineSkip = TTF_FontLineSkip(f);
+  if (cache) {
+    std::string v;
+    Append<std::int32_t>(v, *height);
+    Append<std::int32_t>(v, *lineSkip);
+    Keep(key, std::move(v));
+  }
+  return true;
+}
+
+bool SdlRenderer::Text::Advance(int px, bool bold, char32_t c, int* advance) {
+  const std::string key =
+      "a" + std::to_string(px) + (bold ? "b" : "r") + std::to_string(static_cast<Uint32>(c));
+  sdl::TextCache* cache = Cache();
+  if (const std::string* v = cache ? cache->Find(key) : nullptr; v && v->size() == 4) {
+    *advance = At<std::int32_t>(*v, 0);
+    return true;
+  }
+  TTF_Font* f = Font(px, bold, 0);
+  int minx, maxx, miny, maxy;
+  if (!f || TTF_GlyphMetrics32(f, static_cast<Uint32>(c), &minx, &maxx, &miny, &maxy, advance) != 0)
+    return false;
+  if (cache) {
+    std::string v;
+    Append<std::int32_t>(v, *advance);
+    Keep(key, std::move(v));
+  }
+  return true;
+}
+
+float SdlRenderer::Text::Width(int px, bool bold, std::string_view s, float letterSpacing) {
+  if (!Ready() || s.empty()) return 0;
   std::string str(s);
   if (letterSpacing == 0) {
+    const std::string key = "w" + std::to_string(px) + (bold ? "b" : "r") + '|' + str;
+    sdl::TextCache* cache = Cache();
+    if (const std::string* v = cache ? cache->Find(key) : nullptr; v && v->size() == 4)
+      return static_cast<float>(At<std::int32_t>(*v, 0));
+    TTF_Font* f = Font(px, bold, 0);
     int w = 0, h = 0;
-    if (TTF_SizeUTF8(f, str.c_str(), &w, &h) != 0) return 0;
+    if (!f || TTF_SizeUTF8(f, str.c_str(), &w, &h) != 0) return 0;
+    if (cache) {
+      std::string v;
+      Append<std::int32_t>(v, w);
+      Keep(key, std::move(v));
+    }
     return static_cast<float>(w);
   }
   // Spaced text is laid out glyph by glyph, as it is drawn.
   float w = 0;
   int n = 0;
   for (char32_t c : sdl::DecodeUtf8(s)) {
-    int minx, maxx, miny, maxy, advance = 0;
-    if (TTF_GlyphMetrics32(f, static_cast<Uint32>(c), &minx, &maxx, &miny, &maxy, &advance) == 0)
-      w += static_cast<float>(advance);
+    int advance = 0;
+    if (Advance(px, bold, c, &advance)) w += static_cast<float>(advance);
     ++n;
   }
   return w + letterSpacing * static_cast<float>(std::max(n - 1, 0));
@@ -195,15 +321,15 @@ const SdlRenderer::Text::Layout* SdlRenderer::Text::LayoutOf(const std::string& 
                     std::to_string(spacing) + '|' + std::to_string(lineSpacing) + '|' +
                     std::to_string(wrapAt) + '|' + text;
   if (auto it = layouts_.find(key); it != layouts_.end()) return &it->second;
-  TTF_Font* f = Font(px, style.bold, 0);
-  if (!f) return nullptr;
+  int fontHeight = 0, lineSkip = 0;
+  if (!Metrics(px, style.bold, &fontHeight, &lineSkip)) return nullptr;
   if (layouts_.size() >= kLayoutCacheEntries) layouts_.clear();
 
   Layout l;
   auto width = [&](std::string_view s) { return Width(px, style.bold, s, spacing); };
   l.lines = sdl::BreakLines(text, wrapAt, width);
-  l.fontHeight = static_cast<float>(TTF_FontHeight(f));
-  l.lineStep = static_cast<float>(TTF_FontLineSkip(f)) * lineSpacing;
+  l.fontHeight = static_cast<float>(fontHeight);
+  l.lineStep = static_cast<float>(lineSkip) * lineSpacing;
   for (auto& line : l.lines) {
     l.widths.push_back(width(line));
     l.size.x = std::max(l.size.x, l.widths.back());
@@ -229,12 +355,11 @@ const CachedTexture* SdlRenderer::Text::Rendered(int px, bool bold, int outline,
     hit->usedAt = now;
     return hit->texture ? hit : nullptr;
   }
-  TTF_Font* f = Font(px, bold, outline);
-  if (!f) return nullptr;
+  if (!Ready()) return nullptr;
   CachedTexture t;
   t.usedFrame = owner_.framesFinished_;
   t.usedAt = now;
-  if (SDL_Surface* surface = TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{255, 255, 255, 255})) {
+  if (SDL_Surface* surface = LineSurface(px, bold, outline, s, key)) {
     t.texture = SDL_CreateTextureFromSurface(owner_.renderer_, surface);
     t.w = surface->w;
     t.h = surface->h;
@@ -250,6 +375,64 @@ const CachedTexture* SdlRenderer::Text::Rendered(int px, bool bold, int outline,
   std::size_t bytes = static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4 + s.size();
   auto& slot = lines_.Add(key, t, bytes, DestroyCached);
   return slot.texture ? &slot : nullptr;
+}
+
+SDL_Surface* SdlRenderer::Text::LineSurface(int px, bool bold, int outline, const std::string& s,
+                                            const std::string& key) {
+  sdl::TextCache* cache = Cache();
+  const std::string cacheKey = "l" + key;
+  if (const std::string* v = cache ? cache->Find(cacheKey) : nullptr; v && v->size() > kLineHead) {
+    const auto w = At<std::int32_t>(*v, 0), h = At<std::int32_t>(*v, 4);
+    const bool alphaOnly = (*v)[8] != 0;
+    const std::size_t pixels = static_cast<std::size_t>(std::max(w, 0)) * std::max(h, 0);
+    if (w > 0 && h > 0 && w <= 16384 && h <= 16384 &&
+        v->size() == kLineHead + pixels * (alphaOnly ? 1 : 4)) {
+      if (SDL_Surface* out =
+              SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)) {
+        const char* from = v->data() + kLineHead;
+        for (int y = 0; y < h; ++y) {
+          auto* row = reinterpret_cast<Uint32*>(static_cast<char*>(out->pixels) + y * out->pitch);
+          if (alphaOnly) {
+            for (int x = 0; x < w; ++x)
+              row[x] = (static_cast<Uint32>(static_cast<unsigned char>(*from++)) << 24) | 0xFFFFFFu;
+          } else {
+            std::memcpy(row, from, static_cast<std::size_t>(w) * 4);
+            from += static_cast<std::size_t>(w) * 4;
+          }
+        }
+        return out;
+      }
+    }
+  }
+  TTF_Font* f = Font(px, bold, outline);
+  if (!f) return nullptr;
+  SDL_Surface* surface = TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{255, 255, 255, 255});
+  if (!cache || !Starting() || !surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+      surface->w <= 0 || surface->h <= 0 || SDL_MUSTLOCK(surface))
+    return surface;
+  // Lines are drawn white: mostly only the alpha of each pixel need be kept.
+  bool alphaOnly = true;
+  for (int y = 0; alphaOnly && y < surface->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const char*>(surface->pixels) +
+                                                      y * surface->pitch);
+    for (int x = 0; x < surface->w; ++x)
+      if ((row[x] & 0xFFFFFFu) != 0xFFFFFFu) alphaOnly = false;
+  }
+  std::string v;
+  v.reserve(kLineHead + static_cast<std::size_t>(surface->w) * surface->h * (alphaOnly ? 1 : 4));
+  Append<std::int32_t>(v, surface->w);
+  Append<std::int32_t>(v, surface->h);
+  v.push_back(alphaOnly ? 1 : 0);
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const char*>(surface->pixels) +
+                                                      y * surface->pitch);
+    if (alphaOnly)
+      for (int x = 0; x < surface->w; ++x) v.push_back(static_cast<char>(row[x] >> 24));
+    else
+      v.append(reinterpret_cast<const char*>(row), static_cast<std::size_t>(surface->w) * 4);
+  }
+  Keep(cacheKey, std::move(v));
+  return surface;
 }
 
 void SdlRenderer::Text::DrawRun(int px, bool bold, int outline, const std::string& s, float x,
@@ -269,8 +452,7 @@ void SdlRenderer::Text::DrawRun(int px, bool bold, int outline, const std::strin
     copy(s, x);
     return;
   }
-  TTF_Font* f = Font(px, bold, 0);
-  if (!f) return;
+  if (!Ready()) return;
   float pen = x;
   std::size_t index = 0;
   for (char32_t c32 : sdl::DecodeUtf8(s)) {
@@ -278,10 +460,8 @@ void SdlRenderer::Text::DrawRun(int px, bool bold, int outline, const std::strin
     sdl::AppendUtf8(glyph, c32);
     if (!Blank(glyph)) copy(glyph, pen + (offsets ? offsets[index] : 0.0f));
     ++index;
-    int minx, maxx, miny, maxy, advance = 0;
-    if (TTF_GlyphMetrics32(Font(px, bold, 0), static_cast<Uint32>(c32), &minx, &maxx, &miny, &maxy,
-                           &advance) == 0)
-      pen += static_cast<float>(advance);
+    int advance = 0;
+    if (Advance(px, bold, c32, &advance)) pen += static_cast<float>(advance);
     pen += letterSpacing;
   }
 }

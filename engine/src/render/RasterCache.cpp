@@ -70,7 +70,7 @@ std::uint64_t Hash(const unsigned char* p, std::size_t n, std::uint64_t* all) {
     if constexpr (kPixels) a &= w;
   }
   std::uint64_t tail = 0;
-  std::memcpy(&tail, p + i, n - i);
+  if (n > i) std::memcpy(&tail, p + i, n - i);  // no bytes: p may be null
   if constexpr (kPixels) {
     // Bytes past the end count as opaque.
     std::uint64_t past = 0;
