@@ -177,6 +177,10 @@ void SdlRenderer::DrawQuad(const DrawCommand& d) {
 }
 
 void SdlRenderer::DrawHole(const DrawCommand& d) {
+  if (!holeMaskMade_) {
+    holeMaskMade_ = true;  // tried once: without it, holes are drawn without their circle
+    circle_ = MakeHoleMask(renderer_);
+  }
   float cx = d.look.centre[0], cy = d.look.centre[1], r = circle_ ? d.look.radius : 0;
   float w = Distance(d.corners[0], d.corners[3]), h = Distance(d.corners[0], d.corners[1]);
   if (w <= 0 || h <= 0) return;

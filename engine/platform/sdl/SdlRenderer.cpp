@@ -23,7 +23,6 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, int windowW, int windowH, SdlTe
   SDL_GetRendererInfo(renderer_, &info);
   softwareClips_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   WindowResized(windowW, windowH);
-  circle_ = MakeHoleMask(renderer_);
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -90,7 +89,8 @@ void SdlRenderer::DeviceReset() {
   textures_->Clear();
   text_->Clear();
   if (circle_) SDL_DestroyTexture(circle_);
-  circle_ = MakeHoleMask(renderer_);
+  circle_ = nullptr;
+  holeMaskMade_ = false;  // made again when a hole is next drawn
   MakeTargets();
 }
 

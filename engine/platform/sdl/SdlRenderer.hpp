@@ -163,7 +163,8 @@ class SdlRenderer final : public Renderer {
   SDL_Texture* targets_[2] = {nullptr, nullptr};
   int presented_ = -1;  // target shown last, -1 before the first frame
   bool inFrame_ = false;
-  SDL_Texture* circle_ = nullptr;  // mask of the "hole" effect
+  SDL_Texture* circle_ = nullptr;  // mask of the "hole" effect, made when first drawn
+  bool holeMaskMade_ = false;
   std::unique_ptr<Textures> textures_;
   std::unique_ptr<Text> text_;
   std::unique_ptr<Facts> facts_;
