@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <chrono>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -202,6 +203,10 @@ class SdlRenderer::Text {
   // Opens `file` at `px` pixels through its one FontFile.
   TTF_Font* OpenFont(const std::filesystem::path& file, int px);
   float Width(int px, bool bold, std::string_view s, float letterSpacing);
+  // `count` numbers the font engine told under `key`: from the text cache, else
+  // from `ask` (which fills `out`), kept for the next start while this one lasts.
+  bool Numbers(const std::string& key, std::int32_t* out, std::size_t count,
+               const std::function<bool()>& ask);
   // Line height and line step of a size; false when there is no font.
   bool Metrics(int px, bool bold, int* height, int* lineSkip);
   // A glyph's advance; false when the font has none for it.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <system_error>
 
 #include "SdlInternal.hpp"
@@ -237,65 +238,64 @@ TTF_Font* SdlRenderer::Text::Font(int px, bool bold, int outline) {
   return slot->font;
 }
 
-bool SdlRenderer::Text::Metrics(int px, bool bold, int* height, int* lineSkip) {
-  if (!Ready()) return false;
-  const std::string key = "m" + std::to_string(px) + (bold ? "b" : "r");
+bool SdlRenderer::Text::Numbers(const std::string& key, std::int32_t* out, std::size_t count,
+                                const std::function<bool()>& ask) {
+  const std::size_t bytes = count * sizeof(std::int32_t);
   sdl::TextCache* cache = Cache();
-  if (const std::string* v = cache ? cache->Find(key) : nullptr; v && v->size() == 8) {
-    *height = At<std::int32_t>(*v, 0);
-    *lineSkip = At<std::int32_t>(*v, 4);
+  if (const std::string* v = cache ? cache->Find(key) : nullptr; v && v->size() == bytes) {
+    std::memcpy(out, v->data(), bytes);
     return true;
   }
-  TTF_Font* f = Font(px, bold, 0);
-  if (!f) return false;
-  *height = TTF_FontHeight(f);
-  *lineSkip = TTF_FontLineSkip(f);
-  if (cache) {
-    std::string v;
-    Append<std::int32_t>(v, *height);
-    Append<std::int32_t>(v, *lineSkip);
-    Keep(key, std::move(v));
-  }
+  if (!ask()) return false;
+  Keep(key, std::string(reinterpret_cast<const char*>(out), bytes));
   return true;
+}
+
+bool SdlRenderer::Text::Metrics(int px, bool bold, int* height, int* lineSkip) {
+  if (!Ready()) return false;
+  std::int32_t m[2] = {0, 0};
+  const bool told = Numbers("m" + std::to_string(px) + (bold ? "b" : "r"), m, 2, [&] {
+    TTF_Font* f = Font(px, bold, 0);
+    if (!f) return false;
+    m[0] = TTF_FontHeight(f);
+    m[1] = TTF_FontLineSkip(f);
+    return true;
+  });
+  *height = m[0];
+  *lineSkip = m[1];
+  return told;
 }
 
 bool SdlRenderer::Text::Advance(int px, bool bold, char32_t c, int* advance) {
   const std::string key =
       "a" + std::to_string(px) + (bold ? "b" : "r") + std::to_string(static_cast<Uint32>(c));
-  sdl::TextCache* cache = Cache();
-  if (const std::string* v = cache ? cache->Find(key) : nullptr; v && v->size() == 4) {
-    *advance = At<std::int32_t>(*v, 0);
+  std::int32_t a = 0;
+  const bool told = Numbers(key, &a, 1, [&] {
+    TTF_Font* f = Font(px, bold, 0);
+    int minx, maxx, miny, maxy, got = 0;
+    if (!f || TTF_GlyphMetrics32(f, static_cast<Uint32>(c), &minx, &maxx, &miny, &maxy, &got) != 0)
+      return false;
+    a = got;
     return true;
-  }
-  TTF_Font* f = Font(px, bold, 0);
-  int minx, maxx, miny, maxy;
-  if (!f || TTF_GlyphMetrics32(f, static_cast<Uint32>(c), &minx, &maxx, &miny, &maxy, advance) != 0)
-    return false;
-  if (cache) {
-    std::string v;
-    Append<std::int32_t>(v, *advance);
-    Keep(key, std::move(v));
-  }
-  return true;
+  });
+  *advance = a;
+  return told;
 }
 
 float SdlRenderer::Text::Width(int px, bool bold, std::string_view s, float letterSpacing) {
   if (!Ready() || s.empty()) return 0;
   std::string str(s);
   if (letterSpacing == 0) {
-    const std::string key = "w" + std::to_string(px) + (bold ? "b" : "r") + '|' + str;
-    sdl::TextCache* cache = Cache();
-    if (const std::string* v = cache ? cache->Find(key) : nullptr; v && v->size() == 4)
-      return static_cast<float>(At<std::int32_t>(*v, 0));
-    TTF_Font* f = Font(px, bold, 0);
-    int w = 0, h = 0;
-    if (!f || TTF_SizeUTF8(f, str.c_str(), &w, &h) != 0) return 0;
-    if (cache) {
-      std::string v;
-      Append<std::int32_t>(v, w);
-      Keep(key, std::move(v));
-    }
-    return static_cast<float>(w);
+    std::int32_t w = 0;
+    const bool told =
+        Numbers("w" + std::to_string(px) + (bold ? "b" : "r") + '|' + str, &w, 1, [&] {
+          TTF_Font* f = Font(px, bold, 0);
+          int got = 0, h = 0;
+          if (!f || TTF_SizeUTF8(f, str.c_str(), &got, &h) != 0) return false;
+          w = got;
+          return true;
+        });
+    return told ? static_cast<float>(w) : 0;
   }
   // Spaced text is laid out glyph by glyph, as it is drawn.
   float w = 0;

@@ -31,18 +31,15 @@ void Desaturate(SDL_Surface* s) {
   SDL_UnlockSurface(s);
 }
 
-// Whether every pixel is fully opaque (RGBA32 bytes, rows `pitch` bytes apart).
-bool AllOpaque(const std::uint8_t* pixels, int w, int h, int pitch) {
-  for (int y = 0; y < h; ++y) {
-    const std::uint8_t* p = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
-    for (int x = 0; x < w; ++x)
+// Whether every pixel is fully opaque (RGBA32 bytes).
+bool AllOpaque(SDL_Surface* s) {
+  for (int y = 0; y < s->h; ++y) {
+    const auto* p =
+        static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+    for (int x = 0; x < s->w; ++x)
       if (p[x * 4 + 3] != 255) return false;
   }
   return true;
-}
-
-bool AllOpaque(SDL_Surface* s) {
-  return AllOpaque(static_cast<const std::uint8_t*>(s->pixels), s->w, s->h, s->pitch);
 }
 
 // The whole file, or nothing when it cannot be read.

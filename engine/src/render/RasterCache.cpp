@@ -236,8 +236,7 @@ void DiskRasterCache::Store(const RasterKey& key, const Raster& raster) {
   h.keyH = key.h;
   h.w = raster.w;
   h.h = raster.h;
-  bool opaque = false;
-  h.checksum = PixelHash(raster.rgba.data(), raster.rgba.size(), &opaque);
+  h.checksum = ContentHash({reinterpret_cast<const char*>(raster.rgba.data()), raster.rgba.size()});
   std::string text(sizeof h + raster.rgba.size(), '\0');
   std::memcpy(text.data(), &h, sizeof h);
   std::memcpy(text.data() + sizeof h, raster.rgba.data(), raster.rgba.size());
