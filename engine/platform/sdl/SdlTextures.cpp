@@ -112,6 +112,9 @@ bool SdlRenderer::Textures::FromCache(const RasterKey& key, bool grey, CachedTex
   RasterFacts facts;
   const bool loaded = rasters_->LoadInto(key, place, &facts);
   if (loaded && grey) Desaturate(pixels, facts.w, facts.h, facts.w * 4);
+  // Told while the pixels are still at hand (and in the processor's cache).
+  if (loaded && ownPixels_ && !facts.opaque)
+    kept->runs = sdl::RunsOf(pixels, facts.w, facts.h, facts.w * 4);
   if (texture) {
     SDL_UnlockTexture(texture);
   } else if (loaded) {
@@ -127,6 +130,7 @@ bool SdlRenderer::Textures::FromCache(const RasterKey& key, bool grey, CachedTex
   if (scratch_.capacity() > kScratchKept) std::string().swap(scratch_);
   if (!loaded || !texture) {
     if (texture) SDL_DestroyTexture(texture);
+    kept->runs.reset();
     return false;  // made from a fresh raster instead
   }
   kept->texture = texture;
@@ -271,6 +275,12 @@ const CachedTexture* SdlRenderer::Textures::Get(const Sprite& sprite, float draw
   }
   if (grey) Desaturate(rgba);
   t.opaque = AllOpaque(rgba);
+  if (ownPixels_ && !t.opaque) {
+    SDL_LockSurface(rgba);
+    t.runs =
+        sdl::RunsOf(static_cast<const std::uint8_t*>(rgba->pixels), rgba->w, rgba->h, rgba->pitch);
+    SDL_UnlockSurface(rgba);
+  }
   t.texture = SDL_CreateTextureFromSurface(renderer_, rgba);
   t.w = rgba->w;
   t.h = rgba->h;
