@@ -141,6 +141,33 @@ TEST(SdlAlphaRuns, OnlyLargePicturesWithSomethingToSpareAreCopiedInRuns) {
   EXPECT_TRUE(runs->opaque.empty() && runs->mixed.empty());
 }
 
+TEST(SdlAlphaRuns, TilesKeptWithARasterComeBackOnlyWhenTheyFitIt) {
+  constexpr auto C = TileAlpha::Clear, O = TileAlpha::Opaque, M = TileAlpha::Mixed;
+  const std::vector<TileAlpha> tiles = {O, M, C, O, O, M};  // 3 x 2 tiles: one padded byte
+  const int w = 3 * kT - 1, h = 2 * kT;
+  const auto bytes = engine::sdl::PackTiles(tiles);
+  EXPECT_EQ(engine::sdl::UnpackTiles(bytes, w, h), tiles);
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    int w, h;
+  };
+  auto changed = [&](std::size_t at, std::uint8_t value) {
+    auto b = bytes;
+    b[at] = value;
+    return b;
+  };
+  const Case refused[] = {
+      {"another raster size", bytes, w, 3 * kT},
+      {"another tile size", changed(0, kT * 2), w, h},
+      {"a class that is none", changed(1, static_cast<std::uint8_t>(bytes[1] | 0xC0)), w, h},
+      {"padding that is not zero", changed(2, static_cast<std::uint8_t>(bytes[2] | 0x40)), w, h},
+      {"cut short", {bytes.begin(), bytes.end() - 1}, w, h},
+      {"nothing", {}, w, h},
+  };
+  for (const Case& c : refused) EXPECT_FALSE(engine::sdl::UnpackTiles(c.bytes, c.w, c.h)) << c.what;
+}
+
 // ---------------------------------------------------------------- drawn
 
 constexpr int kW = 270, kH = 480;

@@ -104,10 +104,12 @@ AlphaRuns MergeTiles(const std::vector<TileAlpha>& tiles, int tilesW, int w, int
   return runs;
 }
 
-std::optional<AlphaRuns> RunsOf(const std::uint8_t* rgba, int w, int h, int pitch) {
+std::optional<AlphaRuns> RunsOfTiles(const std::vector<TileAlpha>& tiles, int w, int h) {
   if (w <= 0 || h <= 0 || static_cast<long long>(w) * h < kRunsArea) return std::nullopt;
   const int tilesW = (w + kAlphaTile - 1) / kAlphaTile;
-  AlphaRuns runs = MergeTiles(TileClasses(rgba, w, h, pitch), tilesW, w, h);
+  if (tiles.size() != static_cast<std::size_t>(tilesW) * ((h + kAlphaTile - 1) / kAlphaTile))
+    return std::nullopt;
+  AlphaRuns runs = MergeTiles(tiles, tilesW, w, h);
   long long blended = 0, opaque = 0;
   for (const PixelRect& r : runs.mixed) blended += static_cast<long long>(r.w) * r.h;
   for (const PixelRect& r : runs.opaque) opaque += static_cast<long long>(r.w) * r.h;
@@ -116,6 +118,34 @@ std::optional<AlphaRuns> RunsOf(const std::uint8_t* rgba, int w, int h, int pitc
   // A wholly opaque picture is copied without blending anyway.
   if (opaque == area || spared <= kPixelsPerCall * (calls - 1)) return std::nullopt;
   return runs;
+}
+
+std::optional<AlphaRuns> RunsOf(const std::uint8_t* rgba, int w, int h, int pitch) {
+  if (w <= 0 || h <= 0 || static_cast<long long>(w) * h < kRunsArea) return std::nullopt;
+  return RunsOfTiles(TileClasses(rgba, w, h, pitch), w, h);
+}
+
+std::vector<std::uint8_t> PackTiles(const std::vector<TileAlpha>& tiles) {
+  std::vector<std::uint8_t> out(1 + (tiles.size() + 3) / 4, 0);
+  out[0] = kAlphaTile;
+  for (std::size_t i = 0; i < tiles.size(); ++i)
+    out[1 + i / 4] |= static_cast<std::uint8_t>(static_cast<unsigned>(tiles[i]) << (2 * (i % 4)));
+  return out;
+}
+
+std::optional<std::vector<TileAlpha>> UnpackTiles(const std::vector<std::uint8_t>& bytes, int w,
+                                                  int h) {
+  if (w <= 0 || h <= 0) return std::nullopt;
+  const std::size_t n = static_cast<std::size_t>((w + kAlphaTile - 1) / kAlphaTile) *
+                        static_cast<std::size_t>((h + kAlphaTile - 1) / kAlphaTile);
+  if (bytes.size() != 1 + (n + 3) / 4 || bytes[0] != kAlphaTile) return std::nullopt;
+  std::vector<TileAlpha> tiles(n);
+  for (std::size_t i = 0; i < (n + 3) / 4 * 4; ++i) {
+    const unsigned c = (bytes[1 + i / 4] >> (2 * (i % 4))) & 3u;
+    if (i >= n ? c != 0 : c > static_cast<unsigned>(TileAlpha::Mixed)) return std::nullopt;
+    if (i < n) tiles[i] = static_cast<TileAlpha>(c);
+  }
+  return tiles;
 }
 
 }  // namespace engine::sdl

@@ -41,9 +41,18 @@ std::vector<TileAlpha> TileClasses(const std::uint8_t* rgba, int w, int h, int p
 // The tiles of a tilesW-wide grid over a w x h raster merged into runs.
 AlphaRuns MergeTiles(const std::vector<TileAlpha>& tiles, int tilesW, int w, int h);
 
-// The runs of a raster worth copying in runs (both lists empty: wholly clear);
-// nothing when it is smaller than kRunsArea, wholly opaque (one copy without
-// blending does) or when runs would not pay for their calls.
+// The runs of a w x h raster with these tiles worth copying in runs (both lists
+// empty: wholly clear); nothing when it is smaller than kRunsArea, wholly
+// opaque (one copy without blending does) or when runs would not pay for their
+// calls.
+std::optional<AlphaRuns> RunsOfTiles(const std::vector<TileAlpha>& tiles, int w, int h);
 std::optional<AlphaRuns> RunsOf(const std::uint8_t* rgba, int w, int h, int pitch);
+
+// The tiles as kept with a raster in the raster cache (RasterCache.hpp's alpha
+// map): the tile size, then four tiles a byte. Unpacking gives nothing for
+// bytes that are not the tiles of a w x h raster.
+std::vector<std::uint8_t> PackTiles(const std::vector<TileAlpha>& tiles);
+std::optional<std::vector<TileAlpha>> UnpackTiles(const std::vector<std::uint8_t>& bytes, int w,
+                                                  int h);
 
 }  // namespace engine::sdl

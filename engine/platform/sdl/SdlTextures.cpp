@@ -112,9 +112,14 @@ bool SdlRenderer::Textures::FromCache(const RasterKey& key, bool grey, CachedTex
   RasterFacts facts;
   const bool loaded = rasters_->LoadInto(key, place, &facts);
   if (loaded && grey) Desaturate(pixels, facts.w, facts.h, facts.w * 4);
-  // Told while the pixels are still at hand (and in the processor's cache).
-  if (loaded && ownPixels_ && !facts.opaque)
+  // From the map kept with the raster; an entry made without one is mapped
+  // while its pixels are still at hand.
+  if (loaded && ownPixels_ && !facts.opaque) {
+    if (auto tiles = sdl::UnpackTiles(facts.alpha, facts.w, facts.h))
+      kept->runs = sdl::RunsOfTiles(*tiles, facts.w, facts.h);
+    else
     kept->runs = sdl::RunsOf(pixels, facts.w, facts.h, facts.w * 4);
+  }
   if (texture) {
     SDL_UnlockTexture(texture);
   } else if (loaded) {
@@ -180,6 +185,9 @@ SDL_Surface* SdlRenderer::Textures::Rasterise(const std::string& file, std::uint
     std::memcpy(raster.rgba.data() + static_cast<std::size_t>(y) * raster.w * 4,
                 static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch,
                 static_cast<std::size_t>(raster.w) * 4);
+  if (static_cast<long long>(raster.w) * raster.h >= sdl::kRunsArea)
+    raster.alpha =
+        sdl::PackTiles(sdl::TileClasses(raster.rgba.data(), raster.w, raster.h, raster.w * 4));
   rasters_->Store(key, raster);
   return rgba;
 }
