@@ -195,12 +195,11 @@ const CachedTexture* SdlRenderer::InRuns(const DrawCommand& d, int* x, int* y) {
   return tex;
 }
 
-bool SdlRenderer::CoveredLater(const DrawList& frame, std::size_t i, std::size_t end,
-                               const std::vector<bool>* hidden, const PixelBox* part,
-                               const PixelBox& drawn, PixelBox* cover) {
+void SdlRenderer::NoteCovers(const DrawList& frame, std::size_t first, std::size_t end,
+                             const std::vector<bool>* hidden, const PixelBox* part) {
+  covers_.clear();
   const auto& commands = frame.Commands();
-  long long best = 0;
-  for (std::size_t j = i + 1; j < end; ++j) {
+  for (std::size_t j = first; j < end; ++j) {
     if (hidden && j < hidden->size() && (*hidden)[j]) continue;
     const DrawCommand& c = commands[j];
     int x = 0, y = 0;
@@ -216,10 +215,18 @@ bool SdlRenderer::CoveredLater(const DrawList& frame, std::size_t i, std::size_t
         b.x0 = std::max(b.x0, part->x0), b.y0 = std::max(b.y0, part->y0);
         b.x1 = std::min(b.x1, part->x1), b.y1 = std::min(b.y1, part->y1);
       }
-      PixelBox in{std::max(b.x0, drawn.x0), std::max(b.y0, drawn.y0), std::min(b.x1, drawn.x1),
-                  std::min(b.y1, drawn.y1), false};
-      if (in.Area() > best) best = in.Area(), *cover = in;
+      if (b.Area() >= sdl::kRunsArea) covers_.emplace_back(j, b);
     }
+  }
+}
+
+bool SdlRenderer::CoveredLater(std::size_t i, const PixelBox& drawn, PixelBox* cover) const {
+  long long best = 0;
+  for (const auto& [j, b] : covers_) {
+    if (j <= i) continue;
+    PixelBox in{std::max(b.x0, drawn.x0), std::max(b.y0, drawn.y0), std::min(b.x1, drawn.x1),
+                std::min(b.y1, drawn.y1), false};
+    if (in.Area() > best) best = in.Area(), *cover = in;
   }
   return best >= sdl::kRunsArea;
 }
@@ -229,6 +236,9 @@ void SdlRenderer::CopyRuns(const CachedTexture& tex, const SDL_Rect& src, float 
   // Each copy keeps the blend mode it was queued with: the blended runs go
   // first, then the opaque ones, all without blending; the clear parts are
   // left out. The runs do not overlap, so their order changes no pixel.
+  // A frame drawn in part clips most runs away: those are not even queued.
+  SDL_Rect clip{0, 0, area_.w, area_.h};
+  if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderGetClipRect(renderer_, &clip);
   auto copy = [&](const std::vector<sdl::PixelRect>& runs) {
     for (const sdl::PixelRect& r : runs) {
       const int x0 = std::max(r.x, src.x), y0 = std::max(r.y, src.y);
@@ -238,6 +248,10 @@ void SdlRenderer::CopyRuns(const CachedTexture& tex, const SDL_Rect& src, float 
       const SDL_FRect to{dstX + static_cast<float>(x0 - src.x),
                          dstY + static_cast<float>(y0 - src.y), static_cast<float>(from.w),
                          static_cast<float>(from.h)};
+      if (to.x >= static_cast<float>(clip.x + clip.w) ||
+          to.x + to.w <= static_cast<float>(clip.x) ||
+          to.y >= static_cast<float>(clip.y + clip.h) || to.y + to.h <= static_cast<float>(clip.y))
+        continue;
       SDL_RenderCopyF(renderer_, tex.texture, &from, &to);
     }
   };

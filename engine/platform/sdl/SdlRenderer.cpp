@@ -288,6 +288,7 @@ bool SdlRenderer::NoteSizes(const DrawList& frame) {
 void SdlRenderer::DrawCalls(const DrawList& frame, std::size_t first, std::size_t end,
                             const PixelBox* part, const std::vector<bool>* hidden) {
   const auto& commands = frame.Commands();
+  coversNoted_ = false;  // noted when a large call is first met
   for (std::size_t i = first; i < end; ++i) {
     const DrawCommand& c = commands[i];
     if (hidden && i < hidden->size() && (*hidden)[i]) continue;
@@ -319,8 +320,12 @@ void SdlRenderer::DrawCalls(const DrawList& frame, std::size_t first, std::size_
         drawn.x0 = std::max(drawn.x0, clip.x0), drawn.y0 = std::max(drawn.y0, clip.y0);
         drawn.x1 = std::min(drawn.x1, clip.x1), drawn.y1 = std::min(drawn.y1, clip.y1);
       }
-      if (drawn.Area() >= sdl::kRunsArea && facts_->ExactWhenCut(c) &&
-          CoveredLater(frame, i, end, hidden, part, drawn, &cover)) {
+      if (drawn.Area() >= sdl::kRunsArea && !coversNoted_) {
+        NoteCovers(frame, first, end, hidden, part);
+        coversNoted_ = true;
+      }
+      if (drawn.Area() >= sdl::kRunsArea && CoveredLater(i, drawn, &cover) &&
+          facts_->ExactWhenCut(c)) {
         ++drawnAroundCovers_;
         const std::size_t calls = drawCalls_;
         // Above, below, left and right of the covered part.

@@ -164,12 +164,14 @@ class SdlRenderer final : public Renderer {
   // The picture `c` draws when DrawQuad copies it whole in runs, with where its
   // top-left corner goes (viewport pixels); null when it does not.
   const CachedTexture* InRuns(const DrawCommand& c, int* x, int* y);
-  // Whether a call after the i-th (and before `end`, not hidden) copies opaque
-  // pixels over a large rectangle of `drawn` (viewport pixels): then nothing
-  // drawn there before shows, and `cover` is the largest such part of `drawn`.
-  bool CoveredLater(const DrawList& frame, std::size_t i, std::size_t end,
-                    const std::vector<bool>* hidden, const PixelBox* part, const PixelBox& drawn,
-                    PixelBox* cover);
+  // Notes, for the calls from `first` to `end` that are drawn (not hidden), the
+  // large opaque parts of those copied in runs (viewport pixels, cut by their
+  // clips and `part`).
+  void NoteCovers(const DrawList& frame, std::size_t first, std::size_t end,
+                  const std::vector<bool>* hidden, const PixelBox* part);
+  // Whether a call noted after the i-th covers a large part of `drawn`: nothing
+  // drawn there before shows, and `cover` is the largest such part.
+  bool CoveredLater(std::size_t i, const PixelBox& drawn, PixelBox* cover) const;
   // The raster `c` draws (null when it cannot be had; the reason is logged once).
   const CachedTexture* TextureOf(const DrawCommand& c);
   // Whether `c` writes every pixel of its rectangle opaquely (see DrawFacts).
@@ -222,6 +224,8 @@ class SdlRenderer final : public Renderer {
   double drawingCpuMs_ = 0;
   bool copyInRuns_ = true;
   std::size_t copiedInRuns_ = 0, drawnAroundCovers_ = 0;
+  std::vector<std::pair<std::size_t, PixelBox>> covers_;  // see NoteCovers
+  bool coversNoted_ = false;
   double keepUnusedSeconds_ = 2;
 };
 
