@@ -2,7 +2,6 @@
 #pragma once
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <chrono>
 #include <functional>
@@ -17,6 +16,7 @@
 
 #include "SdlAlphaRuns.hpp"
 #include "SdlFontFile.hpp"
+#include "SdlLibraries.hpp"
 #include "SdlRenderer.hpp"
 #include "SdlTextCache.hpp"
 #include "engine/RasterCache.hpp"
