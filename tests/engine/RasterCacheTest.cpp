@@ -24,7 +24,7 @@ using testing_support::TempDir;
 namespace {
 
 Raster Pattern(int w, int h, std::uint8_t seed) {
-  Raster r{w, h, {}};
+  Raster r{w, h, {}, {}};
   r.rgba.resize(static_cast<std::size_t>(w) * h * 4);
   for (std::size_t i = 0; i < r.rgba.size(); ++i)
     r.rgba[i] = static_cast<std::uint8_t>(i * 7 + seed);

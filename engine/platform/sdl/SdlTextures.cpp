@@ -126,7 +126,7 @@ bool SdlRenderer::Textures::FromCache(const RasterKey& key, bool grey, CachedTex
     if (auto tiles = sdl::UnpackTiles(facts.alpha, facts.w, facts.h))
       kept->runs = sdl::RunsOfTiles(*tiles, facts.w, facts.h);
     else
-    kept->runs = sdl::RunsOf(pixels, facts.w, facts.h, facts.w * 4);
+      kept->runs = sdl::RunsOf(pixels, facts.w, facts.h, facts.w * 4);
   }
   if (texture) {
     SDL_UnlockTexture(texture);
