@@ -15,6 +15,7 @@
 #include "SdlTestWindow.hpp"
 #include "SdlTextCache.hpp"
 #include "engine/Storage.hpp"
+#include "support/Files.hpp"
 #include "support/HeadlessApp.hpp"
 
 namespace fs = std::filesystem;
@@ -23,20 +24,9 @@ using testing_support::TempDir;
 
 namespace {
 
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const fs::path& file, const std::string& text) {
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-}
-
-// Sets the file's modification time back to what `like` had.
-void KeepTime(const fs::path& file, const struct stat& like) {
-  const struct timespec times[2] = {like.st_atim, like.st_mtim};
-  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
-}
+using testing_support::KeepTime;
+using testing_support::ReadAll;
+using testing_support::WriteAll;
 
 TEST(TextCache, EntriesAreUsedOnlyWhileTheFileAndEverythingItCameFromAreAsTheyWere) {
   struct Case {

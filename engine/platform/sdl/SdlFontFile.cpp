@@ -1,5 +1,7 @@
 #include "SdlFontFile.hpp"
 
+#include "SdlLibraries.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -121,6 +123,12 @@ std::size_t FontFile::ReadAt(char*, std::size_t, std::int64_t) {
 #endif
 
 TTF_Font* FontFile::Open(int px) {
+  std::string why;
+  const FontLibrary* ttf = Fonts(&why);
+  if (!ttf) {
+    SDL_SetError("%s", why.c_str());
+    return nullptr;
+  }
 #ifndef __EMSCRIPTEN__
   if (!openTried_) {
     openTried_ = true;
@@ -143,10 +151,10 @@ TTF_Font* FontFile::Open(int px) {
     rw->write = Write;
     rw->close = Close;
     rw->hidden.unknown.data1 = new Reader{this, size_};
-    return TTF_OpenFontRW(rw, 1, px);  // closes `rw` with the font, or at once on failure
+    return ttf->OpenFontRW(rw, 1, px);  // closes `rw` with the font, or at once on failure
   }
 #endif
-  return TTF_OpenFont(file_.string().c_str(), px);
+  return ttf->OpenFont(file_.string().c_str(), px);
 }
 
 }  // namespace engine::sdl

@@ -2,7 +2,7 @@
 // from it.
 #pragma once
 
-#include <SDL_ttf.h>
+#include <SDL_ttf.h>  // TTF_Font; the functions are SdlLibraries.hpp's
 
 #include <array>
 #include <cstddef>

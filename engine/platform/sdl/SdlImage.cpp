@@ -1,16 +1,19 @@
 #include "SdlImage.hpp"
 
+#include "SdlLibraries.hpp"
+
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <cstring>
 
 namespace engine::sdl {
 
 std::optional<Image> ReadImage(const std::filesystem::path& file, std::string* error) {
-  SDL_Surface* loaded = IMG_Load(file.string().c_str());
+  std::string why;
+  const ImageLibrary* img = Images(&why);
+  SDL_Surface* loaded = img ? img->Load(file.string().c_str()) : nullptr;
   if (!loaded) {
-    if (error) *error = file.string() + ": " + IMG_GetError();
+    if (error) *error = file.string() + ": " + (img ? SDL_GetError() : why);
     return std::nullopt;
   }
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);

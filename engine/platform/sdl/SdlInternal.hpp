@@ -2,7 +2,6 @@
 #pragma once
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <chrono>
 #include <functional>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "SdlFontFile.hpp"
+#include "SdlLibraries.hpp"
 #include "SdlRenderer.hpp"
 #include "SdlTextCache.hpp"
 #include "engine/RasterCache.hpp"

@@ -1,11 +1,10 @@
 #include "SdlPlatform.hpp"
 
+#include "SdlLibraries.hpp"
 #include "SdlMixer.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_mixer.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
@@ -119,13 +118,9 @@ bool SdlPlatform::Open(std::string* error) {
     refreshHz_ = mode.refresh_rate;
   frameSeconds_ = 1.0 / refreshHz_;
 
-  IMG_Init(IMG_INIT_PNG);
-  imageReady_ = true;
-  if (TTF_Init() != 0) {
-    *error = std::string("cannot start the font engine: ") + TTF_GetError();
-    return false;
-  }
-  ttfReady_ = true;
+  // The picture and font libraries load when a picture or a line of text is first
+  // made; a start drawn from the caches needs neither (SdlLibraries.hpp).
+  sdl::KeepLibraryFactsIn(config_.textCacheFolder);
 
   // Sound opens once the first frame is shown (see StartAudio).
   audio_ = std::make_unique<SdlAudio>();
@@ -151,8 +146,7 @@ SdlPlatform::~SdlPlatform() {
   if (mixerReady_) mixer_->Quit();
   if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
   if (window_) SDL_DestroyWindow(window_);
-  if (ttfReady_) TTF_Quit();
-  if (imageReady_) IMG_Quit();
+  sdl::StopLibraries();
   if (initialised_) SDL_Quit();
   g_open = false;
 }

@@ -62,8 +62,9 @@ struct SdlConfig {
   // Where rasters of vector pictures are kept between runs (null: nowhere; the
   // game keeps them under the user's cache folder).
   std::shared_ptr<RasterCache> rasterCache;
-  // Where the measures and drawn lines of text are kept between runs (empty:
-  // nowhere; the game keeps them beside the rasters).
+  // Where the measures and drawn lines of text are kept between runs, and what
+  // the picture and font libraries told of themselves (empty: nowhere; the game
+  // keeps them beside the rasters).
   std::filesystem::path textCacheFolder;
 };
 
@@ -162,7 +163,7 @@ class SdlPlatform final : public Platform {
   std::unique_ptr<SdlRenderer> renderer_;
   std::unique_ptr<SdlAudio> audio_;
   std::string rendererName_;
-  bool initialised_ = false, imageReady_ = false, ttfReady_ = false, mixerReady_ = false;
+  bool initialised_ = false, mixerReady_ = false;
   // Written by the thread that opens sound, read once it is done.
   bool audioOpen_ = false;
   const sdl::Mixer* mixer_ = nullptr;

@@ -1,4 +1,3 @@
-#include <SDL_image.h>
 
 #include <unistd.h>
 #include <algorithm>
@@ -400,11 +399,14 @@ bool SdlRenderer::SaveScreenshot(const std::filesystem::path& file) {
   // Written whole to a neighbour first, so no half-written picture is left.
   fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
   fs::path temp = dir / ("." + file.filename().string() + "." + std::to_string(getpid()) + ".tmp");
-  int saved = IMG_SavePNG(shot, temp.string().c_str());
+  std::string why;
+  const sdl::ImageLibrary* img = sdl::Images(&why);
+  int saved = img ? img->SavePNG(shot, temp.string().c_str()) : -1;
+  if (img && saved != 0) why = SDL_GetError();
   SDL_FreeSurface(shot);
   std::error_code ec;
   if (saved != 0) {
-    log::Error("screenshot " + file.string() + ": cannot write: " + IMG_GetError());
+    log::Error("screenshot " + file.string() + ": cannot write: " + why);
     fs::remove(temp, ec);
     return false;
   }

@@ -1,5 +1,4 @@
 // Rasters of sprites for the desktop renderer.
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +11,14 @@
 namespace engine {
 
 namespace {
+
+// The picture library; when it cannot be had, SDL's error says why.
+const sdl::ImageLibrary* ImagesOrError() {
+  std::string why;
+  const sdl::ImageLibrary* img = sdl::Images(&why);
+  if (!img) SDL_SetError("%s", why.c_str());
+  return img;
+}
 
 // Replaces every pixel by its luminance, keeping alpha (RGBA32 bytes, rows
 // `pitch` bytes apart).
@@ -80,12 +87,13 @@ void SdlRenderer::Textures::Clear() {
 }
 
 std::uint32_t SdlRenderer::Textures::RasteriserVersion() {
-  // Ours (raise it when rasters come out differently) with SDL_image's.
+  // Ours (raise it when rasters come out differently) with SDL_image's, told
+  // without loading it while the facts kept of it hold.
   // 2: pictures drawn at another aspect than their own are rasterised stretched.
   constexpr std::uint32_t kOwn = 2;
-  const SDL_version* v = IMG_Linked_Version();
-  return kOwn << 24 | static_cast<std::uint32_t>(v->major) << 16 |
-         static_cast<std::uint32_t>(v->minor) << 8 | v->patch;
+  const SDL_version v = sdl::ImageVersion();
+  return kOwn << 24 | static_cast<std::uint32_t>(v.major) << 16 |
+         static_cast<std::uint32_t>(v.minor) << 8 | v.patch;
 }
 
 bool SdlRenderer::Textures::FromCache(const RasterKey& key, bool grey, CachedTexture* kept) {
@@ -162,7 +170,8 @@ SDL_Surface* SdlRenderer::Textures::Rasterise(const std::string& file, std::uint
   const std::string& svg = stretched ? *stretched : *bytes;
   SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
   if (!rw) return nullptr;
-  SDL_Surface* loaded = IMG_LoadSizedSVG_RW(rw, w, h);
+  const sdl::ImageLibrary* img = ImagesOrError();
+  SDL_Surface* loaded = img ? img->LoadSizedSVG_RW(rw, w, h) : nullptr;
   SDL_RWclose(rw);
   if (!loaded || !rasters_) return loaded;
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
@@ -243,7 +252,8 @@ const CachedTexture* SdlRenderer::Textures::Get(const Sprite& sprite, float draw
   if (sprite.IsVector()) {
     loaded = Rasterise(file, sprite.Content(), size, grey, &t);
   } else {
-    loaded = IMG_Load(file.c_str());
+    const sdl::ImageLibrary* img = ImagesOrError();
+    loaded = img ? img->Load(file.c_str()) : nullptr;
   }
   auto keep = [&]() -> const CachedTexture* {
     SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
