@@ -60,9 +60,9 @@ constexpr bool kSavesOnAThread = true;
 #endif
 
 // The templates the game cannot run without: the main scene (with every template it
-// nests) and the windows and stage pieces made while playing. The first frame builds
-// the main scene and the map's stage slots; it waits for their check, and for the check
-// of every other one of them that it builds itself. The rest are checked after it.
+// nests) and the windows and stage pieces made while playing. Those of the first frame
+// (the main scene, the map's stage slots) are checked before it; each of the others just
+// before it is first built, or once the first frame has been shown, whichever is sooner.
 std::vector<std::string> FirstFrameTemplates() {
   return {std::string(kScenePath), std::string(Constances::StageSlotPrefabPath)};
 }
@@ -344,11 +344,12 @@ std::optional<int> GameRun::Start(std::optional<std::vector<ScriptCommand>> scri
   DataValidationResult data = dataCheck_->First(FirstFrameTemplates(), LaterTemplates());
   engine::log::SetStderr(true);
   if (StopOnDataErrors(data.lines)) return 1;
-  // Every template the game builds while playing is built through the resource loader, so
-  // its guard sees each first use of a template whose check waits: the windows, the stage
-  // pieces, the chapter panels (the map building another chapter), whoever asks (a tap, a
-  // script, the bot). The check of that template runs there, before it is built; errors
-  // stop the run and the template is not built.
+  // Every template of the game's folders that is built after the main scene is built
+  // through the resource loader (asset bundles carry templates of their own), so its
+  // guard sees each first use of a template whose check waits, whoever asks for it: the
+  // windows the start makes, a window or stage opened by a tap, a script or the bot,
+  // the map building another chapter. The check of that template (or of the chapter
+  // panel) runs there, before it is built; errors stop the run and nothing is built.
   net::quillfen::ResourceLoadTools::Instance().SetTemplateGuard([this](std::string_view path) {
     if (failed_) return false;
     if (!dataCheck_ || dataCheck_->Done()) return true;

@@ -824,10 +824,10 @@ std::vector<std::string> StartDataCheck::Before(std::string_view path) {
       return;
     }
     if (waiting.empty() || checker.TreeChecked(wanted)) return;
-    // A template that is none of them may still be nested in one, and is then checked
-    // with it. When its own tree is sound, that check can find nothing in it; otherwise
-    // the waiting ones are checked in turn until it has been (if it is in none, its
-    // errors are not the start's business, as before).
+    // Any other template may be nested in a waiting one, and would have been checked
+    // with it at the start. When its own tree is sound, that check finds nothing in it;
+    // otherwise the waiting ones are checked in turn until it has been (when it is nested
+    // in none, its errors stop nothing, as before).
     if (!checker.TreeWouldFail(wanted)) return;
     while (!waiting.empty() && !checker.TreeChecked(wanted)) {
       std::string next = std::move(waiting.front());
