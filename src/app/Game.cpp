@@ -58,11 +58,8 @@ constexpr bool kSavesOnAThread = false;
 #else
 constexpr bool kSavesOnAThread = true;
 #endif
+}  // namespace
 
-// The templates the game cannot run without: the main scene (with every template it
-// nests) and the windows and stage pieces made while playing. Those of the first frame
-// (the main scene, the map's stage slots) are checked before it; each of the others just
-// before it is first built, or once the first frame has been shown, whichever is sooner.
 std::vector<std::string> FirstFrameTemplates() {
   return {std::string(kScenePath), std::string(Constances::StageSlotPrefabPath)};
 }
@@ -78,7 +75,6 @@ std::vector<std::string> LaterTemplates() {
     paths.emplace_back(path);
   return paths;
 }
-}  // namespace
 
 void WireDebugLog() {
   net::quillfen::debuglog::SetErrorWriter(

@@ -205,9 +205,7 @@ TEST(StartDataCheck, AWaitingTemplateIsCheckedBeforeItsFirstUse) {
     app::RegisterComponents();
     engine::log::SetStderr(false);
     StartDataCheck check;
-    DataValidationResult first = check.First(
-        {"Scene/Main", "Prefab/UI/StageSlot"},
-        {"Prefab/UI/StageWindow", "Prefab/UI/ReportWindow", "Prefab/UI/Stage/PauseWindow"});
+    DataValidationResult first = check.First(app::FirstFrameTemplates(), app::LaterTemplates());
     EXPECT_FALSE(first.HasError());
     ASSERT_EQ(c.found.size(), c.uses.size() + 1);
     for (std::size_t i = 0; i < c.uses.size(); ++i)
