@@ -1,9 +1,13 @@
 // Loading the game tables: every table from the shipped assets, cold (files read
-// and parsed) and through the whole data check; and the main scene's template,
-// read and parsed cold, and built into live nodes as the game starts it.
+// and parsed) and through the whole data check; the start's data check, whole and in
+// its two parts; and the main scene's template, read and parsed cold, and built into
+// live nodes as the game starts it.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "HeadlessPlatform.hpp"
 #include "app/Game.hpp"
@@ -20,6 +24,7 @@
 #include "engine/Log.hpp"
 #include "engine/Resources.hpp"
 #include "engine/Ui.hpp"
+#include "framework/ResourceLoadTools.hpp"
 #include "framework/SingletonBase.hpp"
 
 namespace {
@@ -28,7 +33,8 @@ std::unique_ptr<engine::Application> FreshApp() {
   net::quillfen::SingletonRegistry::ResetAll();
   engine::AppConfig config;
   config.assets = PARVELO_BENCH_ASSETS;
-  return std::make_unique<engine::Application>(std::make_unique<engine::HeadlessPlatform>(), config);
+  return std::make_unique<engine::Application>(std::make_unique<engine::HeadlessPlatform>(),
+                                               config);
 }
 
 void LoadAllTables() {
@@ -69,6 +75,66 @@ void BM_ValidateAllData(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ValidateAllData)->Unit(benchmark::kMillisecond);
+
+// The start's data check: the whole of it, as a start ran it before its first frame until
+// it was split; the part the first frame waits for; and the part after that frame, from
+// where the main scene and the first frame's own builds leave it.
+// Runs `timed` on the check `setup` made (both with a fresh application; only `timed`
+// is timed).
+template <class Setup, class Timed>
+void OnFreshStart(benchmark::State& state, Setup setup, Timed timed) {
+  engine::log::SetStderr(false);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto app = FreshApp();
+    app::RegisterComponents();
+    auto check = std::make_unique<StartDataCheck>();
+    setup(*app, *check);
+    state.ResumeTiming();
+    timed(*check);
+    state.PauseTiming();
+    net::quillfen::ResourceLoadTools::Instance().SetTemplateGuard(nullptr);
+    check.reset();
+    app.reset();
+    state.ResumeTiming();
+  }
+}
+
+void BM_StartCheckWhole(benchmark::State& state) {
+  std::vector<std::string> all = app::FirstFrameTemplates();
+  for (auto& path : app::LaterTemplates()) all.push_back(path);
+  OnFreshStart(
+      state, [](engine::Application&, StartDataCheck&) {},
+      [&](StartDataCheck&) { benchmark::DoNotOptimize(DataValidator::Validate(false, all)); });
+}
+BENCHMARK(BM_StartCheckWhole)->Unit(benchmark::kMillisecond);
+
+void BM_StartCheckBeforeFirstFrame(benchmark::State& state) {
+  OnFreshStart(
+      state, [](engine::Application&, StartDataCheck&) {},
+      [](StartDataCheck& check) {
+        benchmark::DoNotOptimize(check.First(app::FirstFrameTemplates(), app::LaterTemplates()));
+      });
+}
+BENCHMARK(BM_StartCheckBeforeFirstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_StartCheckAfterFirstFrame(benchmark::State& state) {
+  OnFreshStart(
+      state,
+      [](engine::Application& app, StartDataCheck& check) {
+        engine::InstallUi(app);
+        check.First(app::FirstFrameTemplates(), app::LaterTemplates());
+        net::quillfen::ResourceLoadTools::Instance().SetTemplateGuard(
+            [&check](std::string_view path) {
+              check.Before(path);
+              return true;
+            });
+        app.Resources().Instantiate("Scene/Main");
+        app.Frame();
+      },
+      [](StartDataCheck& check) { benchmark::DoNotOptimize(check.Rest()); });
+}
+BENCHMARK(BM_StartCheckAfterFirstFrame)->Unit(benchmark::kMillisecond);
 
 // assets/Scene/Main.prefab.json read from the disk and parsed.
 void BM_LoadSceneTemplate(benchmark::State& state) {

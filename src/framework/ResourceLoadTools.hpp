@@ -23,11 +23,19 @@ class ResourceLoadTools : public SingletonBase<ResourceLoadTools> {
   template <class T>
   auto Load(std::string_view path, engine::Node* parent = nullptr) {
     if constexpr (std::is_same_v<T, engine::Node>) {
+      if (!Allowed(path)) return static_cast<engine::Node*>(nullptr);
       return engine::Resources().Instantiate(path, parent);
     } else {
       (void)parent;
       return engine::Resources().Load<T>(path);
     }
+  }
+
+  // Asked with a template's path before the template is built here (or its asynchronous
+  // load starts); when it answers false, nothing is built: the copy is null. The start
+  // checks a template's data through it just before the template's first use.
+  void SetTemplateGuard(std::function<bool(std::string_view path)> guard) {
+    guard_ = std::move(guard);
   }
 
   // Starts an asynchronous load; `callback` runs exactly once, in a later frame,
@@ -49,9 +57,10 @@ class ResourceLoadTools : public SingletonBase<ResourceLoadTools> {
   }
   void LoadPrefabAsync(std::string_view path, std::function<void(engine::Node*)> callback,
                        engine::Node* parent = nullptr) {
-    LoadAsync(path, engine::ResourceKind::Template,
-              [cb = std::move(callback)](std::shared_ptr<engine::Resource>, engine::Node* n) { cb(n); },
-              parent);
+    LoadAsync(
+        path, engine::ResourceKind::Template,
+        [cb = std::move(callback)](std::shared_ptr<engine::Resource>, engine::Node* n) { cb(n); },
+        parent);
   }
 
   // Untyped load with a kind; logs "同步加载了" whenever the result is not a template
@@ -61,6 +70,10 @@ class ResourceLoadTools : public SingletonBase<ResourceLoadTools> {
 
   // Text of the text resource at `path`, or "" when there is none.
   std::string ReadResourceFile(std::string_view path);
+
+ private:
+  bool Allowed(std::string_view path) const { return !guard_ || guard_(path); }
+  std::function<bool(std::string_view)> guard_;
 };
 
 }  // namespace net::quillfen
