@@ -24,7 +24,7 @@ using testing_support::TempDir;
 namespace {
 
 Raster Pattern(int w, int h, std::uint8_t seed) {
-  Raster r{w, h, {}};
+  Raster r{w, h, {}, {}};
   r.rgba.resize(static_cast<std::size_t>(w) * h * 4);
   for (std::size_t i = 0; i < r.rgba.size(); ++i)
     r.rgba[i] = static_cast<std::uint8_t>(i * 7 + seed);
@@ -204,6 +204,59 @@ TEST(RasterCache, ADamagedEntryIsIgnoredAndReplaced) {
     ASSERT_TRUE(cache.Load(kKey, &got)) << c.what << ": replaced";
     EXPECT_EQ(got.rgba, fresh.rgba) << c.what;
   }
+}
+
+TEST(RasterCache, TheAlphaMapIsKeptBesideThePixelsAndCheckedLikeThem) {
+  TempDir dir;
+  const fs::path folder = dir.Path() / "rasters";
+  // A large raster (its first pixels read with the header) and a small one.
+  const RasterKey large{kKey.content, 128, 96, kKey.version};
+  struct Entry {
+    RasterKey key;
+    Raster raster;
+  } entries[] = {{large, Pattern(128, 96, 2)}, {kKey, Pattern(16, 8, 3)}};
+  for (Entry& e : entries) e.raster.alpha = {16, 0x24, 0x91, 0x02};
+  Raster got;
+  engine::MemoryRasterCache memory;
+  for (const Entry& e : entries) {
+    DiskRasterCache cache(folder);
+    cache.Store(e.key, e.raster);
+    ASSERT_TRUE(cache.Load(e.key, &got)) << e.key.Name();
+    EXPECT_EQ(got.rgba, e.raster.rgba);
+    EXPECT_EQ(got.alpha, e.raster.alpha);
+    memory.Store(e.key, e.raster);
+    engine::RasterFacts facts;
+    std::vector<std::uint8_t> room(e.raster.rgba.size());
+    ASSERT_TRUE(memory.LoadInto(
+        e.key, [&](int, int) { return room.data(); }, &facts));
+    EXPECT_EQ(facts.alpha, e.raster.alpha) << "the browser's cache keeps it too";
+  }
+
+  // The map comes after the header: any change to it or to its size is damage.
+  for (std::streamoff at : {std::streamoff(64), std::streamoff(66), std::streamoff(48)}) {
+    for (const Entry& e : entries) {
+      DiskRasterCache cache(folder);
+      cache.Store(e.key, e.raster);
+      {
+        std::fstream f(EntryOf(folder, e.key), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekg(at);
+        const char was = static_cast<char>(f.get());
+        f.seekp(at);
+        f.put(static_cast<char>(was ^ 0x10));
+      }
+      EXPECT_FALSE(cache.Load(e.key, &got)) << "byte " << at << " of " << e.key.Name();
+      EXPECT_FALSE(fs::exists(EntryOf(folder, e.key))) << "byte " << at;
+    }
+  }
+
+  // A map too large to be read with the header is left out, the pixels kept.
+  Raster huge = Pattern(16, 8, 5);
+  huge.alpha.assign(5000, 1);
+  DiskRasterCache cache(folder);
+  cache.Store(kKey, huge);
+  ASSERT_TRUE(cache.Load(kKey, &got));
+  EXPECT_EQ(got.rgba, huge.rgba);
+  EXPECT_TRUE(got.alpha.empty());
 }
 
 TEST(RasterCache, AnEntryGoesStraightIntoTheCallersMemoryAndNothingDamagedDoes) {

@@ -39,12 +39,16 @@ struct RasterKey {
 struct Raster {
   int w = 0, h = 0;
   std::vector<std::uint8_t> rgba;
+  // The backend's coarse map of where the raster is clear or opaque, made with
+  // it and kept beside it, checked like its pixels (empty: none).
+  std::vector<std::uint8_t> alpha;
 };
 
 // What loading a raster into the caller's memory tells about it (see RasterCache::LoadInto).
 struct RasterFacts {
   int w = 0, h = 0;
-  bool opaque = false;  // every pixel's alpha is 255
+  bool opaque = false;              // every pixel's alpha is 255
+  std::vector<std::uint8_t> alpha;  // the raster's alpha map, as stored (see Raster)
 };
 
 // A 64-bit hash of bytes (not for security: for telling contents apart and
@@ -86,7 +90,7 @@ class MemoryRasterCache final : public RasterCache {
 
 // One file per raster in a folder of a Storage (engine/Storage.hpp), written as
 // cache files: whole or not at all, without waiting for the disk. Loading checks
-// the header, the size and a checksum of the pixels.
+// the header, the size and checksums of the pixels and of the alpha map.
 class DiskRasterCache final : public RasterCache {
  public:
   // In the POSIX file system.

@@ -8,11 +8,13 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
 
+#include "SdlAlphaRuns.hpp"
 #include "SdlFontFile.hpp"
 #include "SdlLibraries.hpp"
 #include "SdlRenderer.hpp"
@@ -101,7 +103,10 @@ class LruCache {
 struct CachedTexture {
   SDL_Texture* texture = nullptr;
   int w = 0, h = 0;
-  bool opaque = false;          // no pixel with any transparency: copied without blending
+  bool opaque = false;  // no pixel with any transparency: copied without blending
+  // A large picture's clear, opaque and blended parts, when it is copied in runs
+  // (the software renderer's pictures only).
+  std::optional<sdl::AlphaRuns> runs;
   std::uint64_t usedFrame = 0;  // the frame that asked for it last
   double usedAt = 0;            // and when (steady clock, seconds)
   std::size_t file = 0;         // a picture's: hash of the file it was made from

@@ -120,6 +120,14 @@ bool SdlRenderer::Textures::FromCache(const RasterKey& key, bool grey, CachedTex
   RasterFacts facts;
   const bool loaded = rasters_->LoadInto(key, place, &facts);
   if (loaded && grey) Desaturate(pixels, facts.w, facts.h, facts.w * 4);
+  // From the map kept with the raster; an entry made without one is mapped
+  // while its pixels are still at hand.
+  if (loaded && ownPixels_ && !facts.opaque) {
+    if (auto tiles = sdl::UnpackTiles(facts.alpha, facts.w, facts.h))
+      kept->runs = sdl::RunsOfTiles(*tiles, facts.w, facts.h);
+    else
+      kept->runs = sdl::RunsOf(pixels, facts.w, facts.h, facts.w * 4);
+  }
   if (texture) {
     SDL_UnlockTexture(texture);
   } else if (loaded) {
@@ -135,6 +143,7 @@ bool SdlRenderer::Textures::FromCache(const RasterKey& key, bool grey, CachedTex
   if (scratch_.capacity() > kScratchKept) std::string().swap(scratch_);
   if (!loaded || !texture) {
     if (texture) SDL_DestroyTexture(texture);
+    kept->runs.reset();
     return false;  // made from a fresh raster instead
   }
   kept->texture = texture;
@@ -185,6 +194,9 @@ SDL_Surface* SdlRenderer::Textures::Rasterise(const std::string& file, std::uint
     std::memcpy(raster.rgba.data() + static_cast<std::size_t>(y) * raster.w * 4,
                 static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch,
                 static_cast<std::size_t>(raster.w) * 4);
+  if (static_cast<long long>(raster.w) * raster.h >= sdl::kRunsArea)
+    raster.alpha =
+        sdl::PackTiles(sdl::TileClasses(raster.rgba.data(), raster.w, raster.h, raster.w * 4));
   rasters_->Store(key, raster);
   return rgba;
 }
@@ -281,6 +293,12 @@ const CachedTexture* SdlRenderer::Textures::Get(const Sprite& sprite, float draw
   }
   if (grey) Desaturate(rgba);
   t.opaque = AllOpaque(rgba);
+  if (ownPixels_ && !t.opaque) {
+    SDL_LockSurface(rgba);
+    t.runs =
+        sdl::RunsOf(static_cast<const std::uint8_t*>(rgba->pixels), rgba->w, rgba->h, rgba->pitch);
+    SDL_UnlockSurface(rgba);
+  }
   t.texture = SDL_CreateTextureFromSurface(renderer_, rgba);
   t.w = rgba->w;
   t.h = rgba->h;
