@@ -46,7 +46,9 @@ field() { awk -v k="$2" '$1 == k { print $2; exit }' "$1"; }
 # the exit. The game keeps its rasters in the cache folder given here: "warm"
 # runs find the menu's pictures there, "cold" runs start with it empty.
 say "start-up"
-runs=9
+# 21 starts of each: a start's time wanders by a third from one to the next on a shared
+# machine, and a median of fewer moves with it.
+runs=21
 mkdir -p "$work/start"
 # The web build's libraries stay in the user's own cache folder, built once.
 export PARVELO_CACHE="${PARVELO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/parvelo}"
@@ -233,7 +235,7 @@ def ms(v):
 
 
 s, sf = f["startup_ms"], f["startup_floor_ms"]
-row("launch to the first menu frame shown (offscreen, median of 9)", ms(s), f"floor program {ms(sf)}",
+row("launch to the first menu frame shown (offscreen, median of 21)", ms(s), f"floor program {ms(sf)}",
     f"{s / sf:.1f}x floor", "within 3x floor", s <= 3 * sf)
 c = f["startup_cold_ms"]
 row("  the same with an empty raster cache (a first start)", ms(c), f"floor program {ms(sf)}",
