@@ -160,8 +160,7 @@ bool Load(Slot<FontLibrary>& slot, State& state) {
     return all;
   };
   if (!LoadFrom(PARVELO_FONT_LIBRARY, slot, find, &before)) return false;
-  std::string error;
-  if (Start(slot, &error))
+  if (Start(slot, nullptr))
     Remember(state, PARVELO_FONT_LIBRARY, FontVersionsOf(slot.functions), before);
   return true;  // a font engine that cannot start says why when asked for (Fonts)
 }
@@ -217,18 +216,6 @@ void StopLibraries() {
   if (state.fonts.started) state.fonts.functions.Quit();
   if (state.images.started) state.images.functions.Quit();
   state.fonts.started = state.images.started = false;
-}
-
-bool ImagesLoaded() {
-  State& state = Libraries();
-  std::lock_guard lock(state.mutex);
-  return state.images.loaded;
-}
-
-bool FontsLoaded() {
-  State& state = Libraries();
-  std::lock_guard lock(state.mutex);
-  return state.fonts.loaded;
 }
 
 void KeepLibraryFactsIn(std::filesystem::path folder) {

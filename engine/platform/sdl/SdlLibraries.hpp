@@ -25,13 +25,14 @@ namespace engine::sdl {
 
 #define PARVELO_IMAGE_FUNCTIONS(X) \
   X(Init) X(Quit) X(Linked_Version) X(Load) X(LoadSizedSVG_RW) X(SavePNG)
-#define PARVELO_FONT_FUNCTIONS(X)                                                      \
-  X(Init)                                                                              \
-  X(Quit)                                                                              \
-  X(Linked_Version)                                                                    \
-  X(GetFreeTypeVersion) X(GetHarfBuzzVersion) X(OpenFont) X(OpenFontRW) X(CloseFont)   \
-      X(SetFontOutline) X(SetFontStyle) X(SetFontSize) X(SetFontHinting) X(FontHeight) \
-          X(FontLineSkip) X(GlyphMetrics32) X(SizeUTF8) X(RenderUTF8_Blended)
+#define PARVELO_FONT_FUNCTIONS(X)                                                                  \
+  X(Init)                                                                                          \
+  X(Quit)                                                                                          \
+  X(Linked_Version)                                                                                \
+  X(GetFreeTypeVersion)                                                                            \
+  X(GetHarfBuzzVersion) X(OpenFont) X(OpenFontRW) X(CloseFont) X(SetFontOutline) X(SetFontStyle)   \
+      X(SetFontSize) X(SetFontHinting) X(FontHeight) X(FontLineSkip) X(GlyphMetrics32) X(SizeUTF8) \
+          X(RenderUTF8_Blended)
 
 // Each function under its name without the prefix, of the type its header declares.
 struct ImageLibrary {
@@ -52,9 +53,6 @@ const FontLibrary* Fonts(std::string* error = nullptr);
 // Stops the libraries started (as the platform closes); a later call to Images
 // or Fonts starts them again. The libraries stay loaded to the end.
 void StopLibraries();
-// Whether the library is loaded in this process (for tests and the log).
-bool ImagesLoaded();
-bool FontsLoaded();
 
 // Where what the libraries told of themselves is kept between runs: the file
 // LibraryFacts::kFileName in `folder` (empty: nowhere; they are loaded to ask).
