@@ -52,6 +52,8 @@ constexpr double kLookAhead = 3.0;
 // Mixed into the seed for the bot's own random source, which decides its mistakes:
 // deciding them takes nothing from the game's own draws.
 constexpr std::uint64_t kMistakeSalt = 0x6d697374616b6573ULL;
+// Mixed into the seed once per stage number, for each stage's own seed.
+constexpr std::uint64_t kStageSeedStep = 0x9e3779b97f4a7c15ULL;
 // The belt of the first stages, on which a mistake is least likely.
 constexpr double kSlowBelt = 12.0;
 
@@ -261,6 +263,13 @@ void Autoplay::StartStage() {
   }
   current_ = AutoplayResult{};
   current_.stage = stages_[index_];
+  // Each stage plays from a seed of its own, made from the run's seed and the stage, so
+  // that what a stage deals (and the bot's slips on it) does not hang on the stages
+  // played before it.
+  const std::uint64_t stageSeed =
+      app_.Config().seed ^ (kStageSeedStep * static_cast<std::uint64_t>(current_.stage));
+  app_.Random().Seed(stageSeed);
+  random_.Seed(stageSeed ^ kMistakeSalt);
   ended_ = -1;
   picks_ = 0;
   failedDrops_ = 0;

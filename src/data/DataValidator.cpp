@@ -18,6 +18,7 @@
 #include "data/ForbiddenTools.hpp"
 #include "data/GameItemTools.hpp"
 #include "data/GameSettingTools.hpp"
+#include "data/StageLikeness.hpp"
 #include "data/StageTools.hpp"
 #include "data/StringTools.hpp"
 #include "data/UserLevelTools.hpp"
@@ -556,6 +557,10 @@ class Checker {
         Warning(stages_, id, "hazardIds",
                 "the stage-1 tutorial's forbidden parcel comes out normal without a hazard");
     }
+    FindNearCopies(stages_.stageItems, [&](const StageItem& later, const StageItem& earlier,
+                                           const StageLikeness& alike) {
+      Warning(stages_, Id(later.id), "blockIDs", NearCopyMessage(earlier, alike));
+    });
   }
 
   // Names of every node of a template, nested templates included; also the stem of
