@@ -8,7 +8,8 @@
 //   looks for each of them);
 // - rows of the tables: "stage.<id>" (stage names), "forbidden.<id>" (the
 //   rule of a kind of forbidden goods), "chapter.<id>" and "level.<level>"
-//   (the player's title at that level).
+//   (the player's title at that level); "stage_tip.<id>" (a one-line tip shown as that
+//   stage starts, for the stages that have one).
 // Adding a text: put its key in both tables (and, for code, in text_key::kAll);
 // `parvelo --validate-data` reports a key missing from any table.
 #pragma once
@@ -110,6 +111,8 @@ class StringTools : public net::quillfen::SingletonBase<StringTools> {
   // The text of `key` in the language now. A key the table lacks (the data
   // check reports it) is logged once and shows `fallback`, or the key itself.
   std::string Text(std::string_view key, std::string_view fallback = {}) const;
+  // Whether the language now has a text for `key` (for texts only some rows have).
+  bool Has(std::string_view key) const { return texts_.contains(std::string(key)); }
   // The text with "{0}", "{1}" ... replaced by the values in turn.
   std::string Format(std::string_view key, std::initializer_list<std::string> values) const;
   // The text of a table row's key ("stage.<id>"), else the row's own text.

@@ -22,6 +22,7 @@
 #include "stage/GameCtl.hpp"
 #include "ui/HeartBreak.hpp"
 #include "ui/HintTools.hpp"
+#include "ui/ParveloUICtl.hpp"
 #include "ui/TransFormExtension.hpp"
 
 using net::quillfen::EventCenter;
@@ -159,6 +160,17 @@ void StageUI::StartStage() {
   ShowCarInAnimation();
   ChangeCarNum();
   SetForbidden();
+  ShowStageTip();
+}
+
+void StageUI::ShowStageTip() {
+  // The first stage of a chapter tells in one line what the chapter brings.
+  auto* game = GameCtl::Instance();
+  auto* ui = ParveloUICtl::Instance();
+  if (!game || !game->currentStageData || !ui) return;
+  const std::string key = "stage_tip." + std::to_string(game->currentStageData->id);
+  const StringTools& strings = StringTools::Instance();
+  if (strings.Has(key)) ui->ShowTips(strings.Text(key));
 }
 
 void StageUI::CreateBlock(const ParveloBlock& parcel, engine::Vec3 from, engine::Vec3 to,

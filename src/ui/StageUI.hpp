@@ -62,6 +62,8 @@ class StageUI : public net::quillfen::UIBase, public StageHud {
   void FindBeltEnds();
   void StartLoadStage() override;
   void StartStage() override;
+  // Shows the stage's one-line tip, when the string table has one for it.
+  void ShowStageTip();
   void CreateBlock(const ParveloBlock& parcel, engine::Vec3 from, engine::Vec3 to, float seconds,
                    bool isDestroyEnd, MoveEnd moveEnd);
   void CreateBlock(const ParveloBlock& parcel, float seconds, MoveEnd moveEnd) override;

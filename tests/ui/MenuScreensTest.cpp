@@ -777,3 +777,19 @@ TEST_F(Menu, ProgressIsKeptAcrossARestartAndTheStartingGoldComesOnce) {
 }
 
 }  // namespace
+
+TEST_F(Menu, TheFirstStageOfAChapterTellsWhatItBringsAndOthersTellNothing) {
+  ReturningPlayer(SaveFolder(), 5000, AllPassed(10));
+  Start();
+  ASSERT_TRUE(Game().StartLoadStage(11));
+  Seconds(2.5);
+  ASSERT_TRUE(Shown("TipsContainer/TipsWindow")) << "stage 11 starts with its tip";
+  EXPECT_EQ(TextOf("TipsContainer/TipsWindow/txt_TxtMode"),
+            StringTools::Instance().Text("stage_tip.11"));
+  Tap("btn_Pause");
+  Tap("btn_QuitStage");
+  ASSERT_TRUE(Shown("MainUI"));
+  ASSERT_TRUE(Game().StartLoadStage(12));
+  Seconds(2.5);
+  EXPECT_FALSE(Shown("TipsContainer/TipsWindow")) << "stage 12 has none";
+}
