@@ -120,6 +120,10 @@ LocalDay LocalDay::Next() const {
       std::chrono::year_month_day{std::chrono::sys_days{Civil(*this)} + std::chrono::days{1}});
 }
 
+int LocalDay::Weekday() const {
+  return static_cast<int>(std::chrono::weekday{std::chrono::sys_days{Civil(*this)}}.iso_encoding()) - 1;
+}
+
 std::uint64_t DailyRandom::Next() {
   std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
   z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
@@ -189,8 +193,9 @@ std::optional<StageItem> DailyDelivery::MakeStage(const LocalDay& day, int candi
     hazardShapes = Pick(ofKind, 1 + random.Below(2), random);
     break;
   }
+  const int level = Level(day);
   const std::int32_t forbidden =
-      hazardShapes.empty() ? 0 : 3 + static_cast<std::int32_t>(random.Below(4));
+      hazardShapes.empty() ? 0 : 3 + level / 2 + static_cast<std::int32_t>(random.Below(3));
 
   StageItem stage;
   stage.id = kStageID;
@@ -208,18 +213,21 @@ std::optional<StageItem> DailyDelivery::MakeStage(const LocalDay& day, int candi
   }
   stage.forbiddenID = hazardShapes.empty() ? -1 : hazardShapes.front();
 
-  // The target fills 45 to 55 percent of the cars with parcels of the pool's mean size.
+  // The target fills 45 to 52 percent of the cars with parcels of the pool's mean size on a
+  // Monday, 57 to 64 percent on a Sunday.
   int cells = 0, poolCells = 0;
   for (auto* car : cars) cells += CellCount(car->BlockDataList);
   for (auto* shape : pool) poolCells += CellCount(shape->BlockDataList);
-  const int tightness = 45 + static_cast<int>(random.Below(11));  // percent
+  const int tightness = 45 + 2 * level + static_cast<int>(random.Below(8));  // percent
   stage.minNum = std::max<std::int32_t>(
       8, static_cast<std::int32_t>(cells * tightness * static_cast<int>(pool.size()) /
                                    (100 * poolCells)));
   stage.totalNum = stage.minNum + forbidden + 4;
   // Quarter seconds, which every platform writes the same way.
   stage.blockSpan = 2.25f + 0.25f * static_cast<float>(random.Below(3));
-  stage.moveTime = 6.0f + 0.25f * static_cast<float>(random.Below(5));
+  // A ride of 7 to 7.5 s on a Monday, 5.5 to 6 s on a Sunday.
+  stage.moveTime = 7.0f - 0.25f * static_cast<float>(level) +
+                   0.25f * static_cast<float>(random.Below(3));
   stage.playerHP = 3;
   stage.xp = 10 * stage.minNum;
   stage.coins = {20, 10 * stage.minNum, 15 * stage.minNum, 20 * stage.minNum};
@@ -253,6 +261,7 @@ DailyDelivery::Verdict DailyDelivery::Prove(const LocalDay& day) const {
 std::string DailyDelivery::VerdictJson(const Verdict& verdict) {
   engine::json::Value line = engine::json::Value::object();
   line["date"] = verdict.day.Text();
+  line["level"] = Level(verdict.day);
   line["candidate"] = verdict.candidate;
   line["stage"] = verdict.stage ? engine::json::ToValue(*verdict.stage) : engine::json::Value();
   line["played"] = verdict.played;

@@ -28,6 +28,8 @@ struct LocalDay {
   // The day the device's local clock shows now.
   static LocalDay Today();
   LocalDay Next() const;
+  // The day of the week: Monday 0 to Sunday 6.
+  int Weekday() const;
   friend auto operator<=>(const LocalDay&, const LocalDay&) = default;
 };
 
@@ -79,6 +81,10 @@ class DailyDelivery : public net::quillfen::SingletonBase<DailyDelivery> {
   // The `candidate`-th stage of `day`, drawn from the loaded tables; nothing when the
   // tables hold no car or shape to draw from.
   static std::optional<StageItem> MakeStage(const LocalDay& day, int candidate);
+  // How hard a day's stage is made: its weekday, Monday 0 (the easiest) to Sunday 6 (the
+  // hardest). Each step tightens the cars by 2 percent, adds half a forbidden parcel and
+  // takes a quarter second off the ride.
+  static int Level(const LocalDay& day) { return day.Weekday(); }
 
   // What the bot made of one day: the first candidate it won on every seed.
   struct Verdict {

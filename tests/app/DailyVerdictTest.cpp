@@ -20,9 +20,10 @@ std::string VerdictOf(const char* date) {
 TEST(DailyVerdict, AFixedDateGivesTheSameStageAndVerdictOnEveryRun) {
   // Written down once: a change here means players on two builds get two stages.
   const std::string expected =
-      R"({"date":"2027-02-10","candidate":1,"stage":{"id":1000,"name":"Daily Delivery",)"
-      R"("baseIDs":"16,14,3","blockIDs":"3,5,6,7,8,15,16,18,30","totalNum":22,"minNum":15,)"
-      R"("blockSpan":2.75,"moveTime":6.5,"hazardIds":"53:3","playerHP":3,"xp":150,)"
+      R"({"date":"2027-02-10","level":2,"candidate":1,"stage":{"id":1000,)"
+      R"("name":"Daily Delivery","baseIDs":"16,14,3","blockIDs":"3,5,6,7,8,15,16,18,30",)"
+      R"("totalNum":24,"minNum":15,"blockSpan":2.75,"moveTime":7.0,"hazardIds":"53:5",)"
+      R"("playerHP":3,"xp":150,)"
       R"("coin":"20,150,225,300","cost":0},"played":5,"won":5})";
   EXPECT_EQ(VerdictOf("2027-02-10"), expected);
   EXPECT_EQ(VerdictOf("2027-02-10"), expected) << "a second run";

@@ -82,6 +82,39 @@ TEST(DailyStages, EveryCandidateOfAYearIsAPlayableStageWhoseShapesFitEveryCar) {
   EXPECT_GT(stages.size(), 700u) << "the days differ";
 }
 
+TEST(DailyStages, GrowHarderThroughTheWeekFromMondayToSunday) {
+  for (auto [day, level] : {std::pair{LocalDay{2027, 1, 4}, 0}, {LocalDay{2027, 1, 10}, 6},
+                            {LocalDay{2024, 2, 29}, 3}, {LocalDay{2000, 1, 1}, 5},
+                            {LocalDay{2026, 12, 31}, 3}})
+    EXPECT_EQ(DailyDelivery::Level(day), level) << day.Text();
+  // A year of first candidates, summed by weekday: the cars' share the target fills, the
+  // forbidden parcels and the ride.
+  testing_support::TestApp t;
+  double fill[7] = {}, forbidden[7] = {}, ride[7] = {};
+  int days[7] = {};
+  LocalDay day{2027, 1, 1};
+  for (int d = 0; d < 364; ++d, day = day.Next()) {
+    auto stage = DailyDelivery::MakeStage(day, 0);
+    ASSERT_TRUE(stage);
+    const int level = DailyDelivery::Level(day);
+    int cells = 0;
+    for (auto car : stage->baseIDArr)
+      for (auto& row : CarDataTools::Instance().GetCarDataItem(car)->BlockDataList)
+        for (auto v : row) cells += v == 1;
+    fill[level] += static_cast<double>(stage->minNum) / cells;
+    for (auto& [shape, count] : stage->hazardIdMap) forbidden[level] += count;
+    ride[level] += stage->moveTime;
+    ++days[level];
+  }
+  for (int level = 1; level < 7; ++level) {
+    SCOPED_TRACE("weekday " + std::to_string(level));
+    EXPECT_EQ(days[level], 52);
+    EXPECT_LE(ride[level] / days[level], ride[level - 1] / days[level - 1]) << "a faster belt";
+  }
+  EXPECT_GT(fill[6] / days[6], fill[0] / days[0]) << "fuller cars on a Sunday";
+  EXPECT_GT(forbidden[6] / days[6], forbidden[0] / days[0] + 2) << "more forbidden goods";
+}
+
 // A day on the headless clock: noon UTC.
 void SetDay(testing_support::TestApp& t, LocalDay day) {
   using namespace std::chrono;
