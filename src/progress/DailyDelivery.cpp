@@ -10,8 +10,10 @@
 #include "data/BaseBlockDataTools.hpp"
 #include "data/CarDataTools.hpp"
 #include "data/ForbiddenTools.hpp"
+#include "data/StageTools.hpp"
 #include "engine/Json.hpp"
 #include "engine/Log.hpp"
+#include "progress/PlayerDataCtl.hpp"
 #include "progress/PlayerDataTools.hpp"
 #include "progress/SaveTypes.hpp"
 
@@ -315,7 +317,18 @@ std::optional<StageItem> DailyDelivery::Begin() {
   data_.lastHearts = -1;
   data_.daysPlayed += 1;
   Save();
-  return *offered;
+  // It pays like the stage the player plays next on the map (the last stage once every
+  // one is passed), so the daily stays worth playing as the chapters go by.
+  StageItem stage = *offered;
+  const auto& progress = PlayerDataCtl::Instance();
+  std::int32_t reached = progress.GetNextStageID();
+  if (reached < 0) reached = progress.GetCurrentStage();
+  if (const StageItem* row = StageTools::Instance().GetStageItem(reached);
+      row && row->coins.size() >= stage.coins.size()) {
+    stage.coins = row->coins;
+    stage.coin = row->coin;
+  }
+  return stage;
 }
 
 void DailyDelivery::Finish(std::int32_t hearts) {

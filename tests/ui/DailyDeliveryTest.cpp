@@ -7,6 +7,7 @@
 
 #include "MenuTestSupport.hpp"
 #include "app/StageModel.hpp"
+#include "data/StageTools.hpp"
 #include "engine/Json.hpp"
 #include "progress/DailyDelivery.hpp"
 #include "progress/KnapsackCtl.hpp"
@@ -70,7 +71,11 @@ TEST_F(Daily, ADayIsOfferedOncePaysOnceAndTheNextDayContinuesTheStreak) {
   Tap("MainUI/btn_Daily");
   auto& game = *GameCtl::Instance();
   ASSERT_TRUE(game.currentStageData);
-  EXPECT_EQ(engine::json::ToJson(*game.currentStageData), engine::json::ToJson(*verdict.stage))
+  StageItem proved = *verdict.stage;
+  // It pays like the stage the player plays next: stage 1 for a new player.
+  proved.coin = StageTools::Instance().GetStageItem(1)->coin;
+  proved.coins = StageTools::Instance().GetStageItem(1)->coins;
+  EXPECT_EQ(engine::json::ToJson(*game.currentStageData), engine::json::ToJson(proved))
       << "the map plays the stage the bot proved";
   EXPECT_EQ(KnapsackCtl::Instance().GetGold(), gold) << "the daily delivery costs nothing";
   EXPECT_EQ(Saved().lastDay, "2027-02-01") << "the day counts as played once begun";
@@ -78,7 +83,7 @@ TEST_F(Daily, ADayIsOfferedOncePaysOnceAndTheNextDayContinuesTheStreak) {
   WinWith(2);
   Seconds(3);
   ASSERT_TRUE(Shown("btn_WinHome"));
-  EXPECT_EQ(KnapsackCtl::Instance().GetGold(), gold + verdict.stage->coins[2]);
+  EXPECT_EQ(KnapsackCtl::Instance().GetGold(), gold + proved.coins[2]);
   EXPECT_EQ(Saved().lastHearts, 2);
   EXPECT_EQ(Saved().daysWon, 1);
   EXPECT_EQ(PlayerDataCtl::Instance().GetCurrentStage(), -1) << "the map's progress is untouched";
