@@ -1,6 +1,7 @@
 // Loading broken tables and checking the tables against each other.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 #include "DataTestSupport.hpp"
@@ -249,4 +250,15 @@ TEST(ShippedData, PassesTheCheck) {
   testing_support::TestApp app(testing_support::ShippedAssets());
   auto result = DataValidator::Validate();
   EXPECT_FALSE(result.HasError()) << Joined(result.lines);
+  EXPECT_EQ(result.warnings, 0u) << "no near-copies either: " << Joined(result.lines);
+  // Within a chapter the pool changes from one stage to the next.
+  for (auto& chapter : ChapterTools::Instance().chapterItems)
+    for (std::size_t i = 1; i < chapter.stageIdValues.size(); ++i) {
+      auto* a = StageTools::Instance().GetStageItem(chapter.stageIdValues[i - 1]);
+      auto* b = StageTools::Instance().GetStageItem(chapter.stageIdValues[i]);
+      ASSERT_TRUE(a && b);
+      std::set<std::int32_t> poolA(a->blockIDArr.begin(), a->blockIDArr.end());
+      std::set<std::int32_t> poolB(b->blockIDArr.begin(), b->blockIDArr.end());
+      EXPECT_NE(poolA, poolB) << "stages " << a->id << " and " << b->id;
+    }
 }
