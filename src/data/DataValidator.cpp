@@ -334,14 +334,14 @@ class Checker {
       return;
     }
     std::size_t columns = 0;
-    bool badCode = false;
+    bool oddCode = false;
     for (auto& row : grid) {
       columns = std::max(columns, row.size());
       for (auto cell : row)
-        if (cell != 0 && cell != 1 && !badCode) {
-          Error(table, Id(id), "BlockDataList",
-                "cell code " + Id(cell) + " is neither 0 (no cell) nor 1 (a cell)");
-          badCode = true;
+        if (cell != 0 && cell != 1 && !oddCode) {
+          Warning(table, Id(id), "BlockDataList",
+                  "cell code " + Id(cell) + " is neither 0 nor 1: it is an empty place");
+          oddCode = true;
         }
     }
     if (grid.size() > maxSide || columns > maxSide)
@@ -532,12 +532,23 @@ class Checker {
       std::int64_t normal = std::int64_t{row.totalNum} - forbiddenParcels;
       if (row.blockIDArr.empty() && normal > 0)
         Error(stages_, id, "blockIDs", "the stage has normal parcels but no shape for them");
+      // Forbidden parcels loaded count toward minNum too, at the cost of a heart each.
       if (row.minNum <= 0)
         Error(stages_, id, "minNum", "must be greater than 0");
-      else if (row.minNum > normal)
+      else if (row.minNum > row.totalNum)
         Error(stages_, id, "minNum",
-              "cannot be reached: " + Id(row.minNum) + " parcels to load, but only " +
-                  std::to_string(normal) + " of the " + Id(row.totalNum) + " are not forbidden");
+              "cannot be reached: " + Id(row.minNum) + " parcels to load, but the stage deals " +
+                  Id(row.totalNum));
+      else if (row.playerHP >= 1 && row.minNum - normal >= row.playerHP)
+        Error(stages_, id, "minNum",
+              "cannot be reached: " + Id(row.minNum) + " parcels to load, " +
+                  std::to_string(normal) + " not forbidden, and each forbidden one loaded " +
+                  "costs one of the " + Id(row.playerHP) + " hearts");
+      else if (row.minNum > normal)
+        Warning(stages_, id, "minNum",
+                "reached only by loading forbidden parcels: " + Id(row.minNum) +
+                    " parcels to load, but only " + std::to_string(normal) + " of the " +
+                    Id(row.totalNum) + " are not forbidden");
 
       if (!(row.blockSpan > 0)) Error(stages_, id, "blockSpan", "must be greater than 0");
       if (!(row.moveTime > 0)) Error(stages_, id, "moveTime", "must be greater than 0");

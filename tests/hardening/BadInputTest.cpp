@@ -152,7 +152,7 @@ std::vector<Case> Cases() {
         "the screen shows at most 12 on a side"}},
       {"shape in two pieces with a foreign cell code", Into::Table, "Json/Base/basedata.json",
        Shipped("Json/Base/basedata.json", "[1, 1]", "[1, 0, 1, 3]"), {"--validate-data"}, 1,
-       {"Json/Base/basedata.json: id 1: BlockDataList: error: cell code 3 is neither 0",
+       {"Json/Base/basedata.json: id 1: BlockDataList: warning: cell code 3 is neither 0",
         "Json/Base/basedata.json: id 1: BlockDataList: error: the cells are not in one piece"}},
       {"turn flag out of range", Into::Table, "Json/Base/basedata.json",
        Shipped("Json/Base/basedata.json", "\"Rotate\": 1", "\"Rotate\": 5"), {"--validate-data"},
