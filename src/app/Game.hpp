@@ -16,12 +16,10 @@ namespace app {
 // Registers every component type that templates may name.
 void RegisterComponents();
 
-// The templates the game cannot run without (the main scene with every template it
-// nests, the windows and stage pieces made while playing), as the start checks them:
-// those of the first frame before it; each of the others just before it is first built,
-// or once the first frame has been shown, whichever is sooner.
-std::vector<std::string> FirstFrameTemplates();
-std::vector<std::string> LaterTemplates();
+// The templates the game cannot run without, which the start checks before the first
+// frame: the main scene with every template it nests, the windows and stage pieces made
+// while playing.
+std::vector<std::string> RequiredTemplates();
 
 // Hands the framework the game's debug log for its debug-only error lines.
 void WireDebugLog();

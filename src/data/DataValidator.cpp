@@ -249,53 +249,6 @@ class Checker {
   std::set<std::string> checkedTemplates_;
   std::set<std::string> reportedFields_;
 
- public:
-  // Whether the tree of the template at `path` has been checked (as one of its own or
-  // nested in another).
-  bool TreeChecked(const std::string& path) const { return checkedTemplates_.contains(path); }
-
-  // Whether checking the tree of the template at `path` now finds an error. It leaves no
-  // trace: what it found and which templates it went through are forgotten again.
-  bool TreeWouldFail(const std::string& path) {
-    auto& report = DataReport::Instance();
-    const std::size_t before = report.Findings().size();
-    std::set<std::string> checked = checkedTemplates_;
-    CheckTemplateTree(path);
-    const auto& findings = report.Findings();
-    const bool failed =
-        std::any_of(findings.begin() + static_cast<std::ptrdiff_t>(before), findings.end(),
-                    [](const DataFinding& f) { return f.severity == DataSeverity::Error; });
-    report.DropAfter(before);
-    checkedTemplates_ = std::move(checked);
-    return failed;
-  }
-
-  // Run() leaves the chapter panels' stage points to CheckPanelsOf and CheckWaitingPanels.
-  void DeferChapterPanels() { deferPanels_ = true; }
-  // Checks the panels of the chapters shown by the template at `path`, if they wait;
-  // false when none waits for it.
-  bool CheckPanelsOf(const std::string& path) {
-    std::vector<ChapterItem> rows;
-    std::erase_if(waitingPanels_, [&](auto& waiting) {
-      if (waiting.first != path) return false;
-      rows.push_back(std::move(waiting.second));
-      return true;
-    });
-    for (auto& row : rows) CheckChapterPanel(row);
-    return !rows.empty();
-  }
-  // Every waiting panel, in table order.
-  void CheckWaitingPanels() {
-    auto rows = std::move(waitingPanels_);
-    waitingPanels_.clear();
-    for (auto& [path, row] : rows) CheckChapterPanel(row);
-  }
-  bool PanelsWait() const { return !waitingPanels_.empty(); }
-
- private:
-  bool deferPanels_ = false;
-  std::vector<std::pair<std::string, ChapterItem>> waitingPanels_;  // panel template, row
-
   void Error(const TableState& table, std::string rowId, std::string field, std::string message) {
     DataReport::Instance().Add({table.SourceFile(), std::move(rowId), std::move(field),
                                 std::move(message), DataSeverity::Error});
@@ -707,13 +660,6 @@ class Checker {
     }
   }
 
-  // Keeps the panel's check for later (CheckPanelsOf), keyed by the panel's template.
-  void DeferChapterPanel(const ChapterItem& row) {
-    const auto* item = items_.GetGameItemByID(row.prefabID);
-    if (!item || !ResourceExists(item->prefabPath, engine::ResourceKind::Template)) return;
-    waitingPanels_.emplace_back(item->prefabPath, row);
-  }
-
   void CheckChapters() {
     if (chapters_.LoadFailed()) return;
     if (!CheckNotEmpty(chapters_, chapters_.chapterItems)) return;
@@ -731,12 +677,7 @@ class Checker {
       }
       CheckItemRef(chapters_, row.id, "prefabID", row.prefabID, engine::ResourceKind::Template,
                    "chapter panel");
-      if (!items_.LoadFailed()) {
-        if (deferPanels_)
-          DeferChapterPanel(row);
-        else
-          CheckChapterPanel(row);
-      }
+      if (!items_.LoadFailed()) CheckChapterPanel(row);
     }
     if (stages_.LoadFailed()) return;
     for (auto& stage : stages_.stageItems)
@@ -780,16 +721,6 @@ class Checker {
   std::map<std::string, StringTable> strings_;  // by language
 };
 
-// Every finding of the process so far.
-DataValidationResult ReportSoFar() {
-  DataValidationResult result;
-  const auto& report = DataReport::Instance();
-  for (auto& finding : report.Findings()) result.lines.push_back(finding.Text());
-  result.errors = report.Count(DataSeverity::Error);
-  result.warnings = report.Count(DataSeverity::Warning);
-  return result;
-}
-
 }  // namespace
 
 DataValidationResult DataValidator::Validate(bool withTemplates,
@@ -798,72 +729,12 @@ DataValidationResult DataValidator::Validate(bool withTemplates,
   checker.Run();
   for (auto& path : requiredTemplates) checker.CheckTemplateTree(path);
   if (withTemplates) checker.CheckTemplates();
-  return ReportSoFar();
-}
-
-struct StartDataCheck::State {
-  Checker checker;
-  std::vector<std::string> waiting;  // late templates whose trees are not checked yet
-};
-
-StartDataCheck::StartDataCheck() : state_(std::make_unique<State>()) {}
-StartDataCheck::~StartDataCheck() = default;
-
-DataValidationResult StartDataCheck::First(const std::vector<std::string>& firstTemplates,
-                                           std::vector<std::string> laterTemplates) {
-  state_->checker.DeferChapterPanels();
-  state_->checker.Run();
-  for (auto& path : firstTemplates) state_->checker.CheckTemplateTree(path);
-  state_->waiting = std::move(laterTemplates);
-  return ReportSoFar();
-}
-
-bool StartDataCheck::Done() const {
-  return state_->waiting.empty() && !state_->checker.PanelsWait();
-}
-
-std::vector<std::string> StartDataCheck::Before(std::string_view path) {
-  if (Done()) return {};
-  return NewErrors([&] {
-    Checker& checker = state_->checker;
-    const std::string wanted(path);
-    checker.CheckPanelsOf(wanted);
-    auto& waiting = state_->waiting;
-    if (auto it = std::find(waiting.begin(), waiting.end(), wanted); it != waiting.end()) {
-      waiting.erase(it);
-      checker.CheckTemplateTree(wanted);
-      return;
-    }
-    if (waiting.empty() || checker.TreeChecked(wanted)) return;
-    // Any other template may be nested in a waiting one, and would have been checked
-    // with it at the start. When its own tree is sound, that check finds nothing in it;
-    // otherwise the waiting ones are checked in turn until it has been (when it is nested
-    // in none, its errors stop nothing, as before).
-    if (!checker.TreeWouldFail(wanted)) return;
-    while (!waiting.empty() && !checker.TreeChecked(wanted)) {
-      std::string next = std::move(waiting.front());
-      waiting.erase(waiting.begin());
-      checker.CheckTemplateTree(next);
-    }
-  });
-}
-
-std::vector<std::string> StartDataCheck::Rest() {
-  return NewErrors([&] {
-    for (auto& path : state_->waiting) state_->checker.CheckTemplateTree(path);
-    state_->waiting.clear();
-    state_->checker.CheckWaitingPanels();
-  });
-}
-
-std::vector<std::string> StartDataCheck::NewErrors(const std::function<void()>& check) {
-  const auto& findings = DataReport::Instance().Findings();
-  const std::size_t before = findings.size();
-  check();
-  std::vector<std::string> errors;
-  for (std::size_t i = before; i < findings.size(); ++i)
-    if (findings[i].severity == DataSeverity::Error) errors.push_back(findings[i].Text());
-  return errors;
+  DataValidationResult result;
+  const auto& report = DataReport::Instance();
+  for (auto& finding : report.Findings()) result.lines.push_back(finding.Text());
+  result.errors = report.Count(DataSeverity::Error);
+  result.warnings = report.Count(DataSeverity::Warning);
+  return result;
 }
 
 int RunDataValidation(std::ostream& out) {
