@@ -1,9 +1,6 @@
 #include "data/DataValidator.hpp"
 
 #include <algorithm>
-#include <cctype>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string_view>
@@ -20,9 +17,9 @@
 #include "data/GameSettingTools.hpp"
 #include "data/StageTools.hpp"
 #include "data/StringTools.hpp"
+#include "data/TemplateChecks.hpp"
 #include "data/UserLevelTools.hpp"
 #include "engine/Application.hpp"
-#include "engine/ComponentRegistry.hpp"
 
 namespace {
 
@@ -31,7 +28,6 @@ constexpr std::int32_t kNoHazardShape = -1;
 // The stage-1 tutorial's parcels are of this shape.
 constexpr std::int32_t kTutorialShape = 1;
 constexpr std::int32_t kTutorialStage = 1;
-constexpr int kMaxTemplateDepth = 16;
 // The largest car bed and parcel the stage screen can show (cells on a side); a larger
 // grid would be drawn off the screen and take minutes to build.
 constexpr std::size_t kMaxCarSide = 12;
@@ -109,7 +105,13 @@ class Checker {
         cars_(CarDataTools::Instance()),
         stages_(StageTools::Instance()),
         chapters_(ChapterTools::Instance()),
-        levels_(UserLevelTools::Instance()) {}
+        levels_(UserLevelTools::Instance()),
+        templates_([this](const std::string& key) {
+          std::vector<std::string> missing;
+          for (auto& [language, table] : strings_)
+            if (!table.texts.contains(key)) missing.push_back(language);
+          return missing;
+        }) {}
 
   void Run() {
     CheckSettings();
@@ -123,132 +125,9 @@ class Checker {
     CheckStrings();
   }
 
-  // Run by --validate-data only (a start does not need it every time): every
-  // template under Prefab/ and Scene/, whose nodes' pictures, materials, clips and
-  // nested templates must exist. A missing picture or material
-  // leaves a blank (a warning, as for the tables' pictures); a missing template
-  // or clip set breaks the screen that uses it (an error).
-  void CheckTemplates() {
-    const std::filesystem::path& root = engine::Resources().Root();
-    std::vector<std::string> paths;
-    for (const char* folder : {"Prefab", "Scene"}) {
-      std::error_code ec;
-      for (auto it = std::filesystem::recursive_directory_iterator(root / folder, ec);
-           !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        std::string file = it->path().lexically_relative(root).generic_string();
-        constexpr std::string_view kSuffix = ".prefab.json";
-        if (it->is_regular_file(ec) && file.size() > kSuffix.size() && file.ends_with(kSuffix))
-          paths.push_back(file.substr(0, file.size() - kSuffix.size()));
-      }
-    }
-    std::sort(paths.begin(), paths.end());
-    for (auto& path : paths) CheckTemplateTree(path);
-    for (auto& path : paths) CheckTemplateFields(path);
-    CheckMedia();
-  }
-
-  // Builds the template, without adding it to the scene, and reports what building it
-  // found: fields of the wrong type, node references that lead nowhere, malformed nodes.
-  // The findings of the checks above (missing or self-including templates, unknown
-  // components) are not repeated.
-  void CheckTemplateFields(const std::string& path) {
-    auto tmpl = engine::Resources().Load<engine::Template>(path);
-    if (!tmpl) return;
-    std::vector<engine::json::Issue> issues;
-    (void)engine::Resources().BuildDetached(*tmpl, &issues);
-    for (auto& issue : issues) {
-      if (issue.what.starts_with("unknown component type") ||
-          issue.what.starts_with("no template") || issue.what.ends_with("includes itself"))
-        continue;
-      // "File.prefab.json > node.components[0] (Type).field": the file, then the place.
-      std::string file = path + ".prefab.json";
-      std::string place = issue.where;
-      if (auto cut = place.find(" > "); cut != std::string::npos) {
-        file = place.substr(0, cut);
-        place = place.substr(cut + 3);
-      }
-      if (!reportedFields_.insert(file + "\n" + place + "\n" + issue.what).second) continue;
-      DataReport::Instance().Add({file, "", place, issue.what, DataSeverity::Error});
-    }
-  }
-
-  // Every picture and sound file under the resource root can be drawn or played.
-  void CheckMedia() {
-    const std::filesystem::path& root = engine::Resources().Root();
-    std::vector<std::pair<std::string, std::string>> problems;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-      std::string ext = it->path().extension().string();
-      std::transform(ext.begin(), ext.end(), ext.begin(),
-                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-      if (ext != ".png" && ext != ".svg" && ext != ".ogg" && ext != ".wav") continue;
-      if (!it->is_regular_file(ec)) continue;
-      std::ifstream in(it->path(), std::ios::binary);
-      std::string head(64 * 1024, '\0');
-      in.read(head.data(), static_cast<std::streamsize>(head.size()));
-      head.resize(static_cast<std::size_t>(in.gcount()));
-      std::string problem = engine::MediaProblem(head, ext);
-      if (!problem.empty())
-        problems.emplace_back(it->path().lexically_relative(root).generic_string(), problem);
-    }
-    std::sort(problems.begin(), problems.end());
-    for (auto& [file, problem] : problems)
-      DataReport::Instance().Add({file, "", "", problem, DataSeverity::Error});
-  }
-
-  // Checks the template at `path` and, once each, every template it nests. Templates
-  // that nest themselves, directly or through others, are an error.
-  void CheckTemplateTree(const std::string& path) {
-    std::vector<std::string> stack;
-    CheckTemplateTree(path, stack);
-  }
+  TemplateChecks& Templates() { return templates_; }
 
  private:
-  void CheckTemplateTree(const std::string& path, std::vector<std::string>& stack) {
-    const std::string file = path + ".prefab.json";
-    if (std::find(stack.begin(), stack.end(), path) != stack.end()) {
-      std::string chain;
-      for (auto& p : stack) chain += p + " > ";
-      DataReport::Instance().Add({stack.back() + ".prefab.json", "", "",
-                                  "the templates include one another: " + chain + path,
-                                  DataSeverity::Error});
-      return;
-    }
-    if (!checkedTemplates_.insert(path).second) return;
-    if (!ResourceExists(path, engine::ResourceKind::Template)) {
-      DataReport::Instance().Add({file, "", "", "the template is missing", DataSeverity::Error});
-      return;
-    }
-    auto tmpl = engine::Resources().Load<engine::Template>(path);
-    if (!tmpl) {
-      DataReport::Instance().Add(
-          {file, "", "", "the template cannot be read (see the log)", DataSeverity::Error});
-      return;
-    }
-    CheckTemplateNode(file, tmpl->Tree(), "", 0);
-    std::vector<std::string> nested;
-    CollectNested(tmpl->Tree(), nested, 0);
-    stack.push_back(path);
-    for (auto& n : nested)
-      if (ResourceExists(n, engine::ResourceKind::Template)) CheckTemplateTree(n, stack);
-    stack.pop_back();
-  }
-
-  static void CollectNested(const engine::json::Value& node, std::vector<std::string>& out,
-                            int depth) {
-    if (!node.is_object() || depth > kMaxTemplateDepth) return;
-    if (const auto* nested = engine::json::FindMember(node, "template");
-        nested && nested->is_string() && !nested->get<std::string>().empty())
-      out.push_back(nested->get<std::string>());
-    if (const auto* children = engine::json::FindMember(node, "children");
-        children && children->is_array())
-      for (auto& child : *children) CollectNested(child, out, depth + 1);
-  }
-
-  std::set<std::string> checkedTemplates_;
-  std::set<std::string> reportedFields_;
-
   void Error(const TableState& table, std::string rowId, std::string field, std::string message) {
     DataReport::Instance().Add({table.SourceFile(), std::move(rowId), std::move(field),
                                 std::move(message), DataSeverity::Error});
@@ -304,10 +183,6 @@ class Checker {
     else if (!HasCell(grid))
       Error(table, Id(id), "BlockDataList",
             "the grid has no cell of value 1: " + std::string(what));
-  }
-
-  bool ResourceExists(std::string_view path, engine::ResourceKind kind) {
-    return !path.empty() && engine::Resources().Locate(path, kind).has_value();
   }
 
   // Checks that item `itemID` exists and that its prefabPath names a resource of `kind`.
@@ -589,55 +464,6 @@ class Checker {
     }
   }
 
-  void CheckTemplateNode(const std::string& file, const engine::json::Value& node,
-                         const std::string& parent, int depth) {
-    if (!node.is_object() || depth > kMaxTemplateDepth) return;
-    std::string name = "?";
-    if (const auto* n = engine::json::FindMember(node, "name"); n && n->is_string())
-      name = n->get<std::string>();
-    const std::string at = parent.empty() ? name : parent + "/" + name;
-    auto need = [&](const engine::json::Value* value, std::string_view field,
-                    engine::ResourceKind kind, DataSeverity severity) {
-      if (!value || !value->is_string() || value->get<std::string>().empty()) return;
-      const std::string ref = value->get<std::string>();
-      if (ResourceExists(ref, kind)) return;
-      DataReport::Instance().Add(
-          {file, "", "node " + at + ": " + std::string(field),
-           "names no " + std::string(engine::KindName(kind)) + " resource \"" + ref + "\"",
-           severity});
-    };
-    using K = engine::ResourceKind;
-    need(engine::json::FindMember(node, "template"), "template", K::Template, DataSeverity::Error);
-    if (const auto* comps = engine::json::FindMember(node, "components");
-        comps && comps->is_array())
-      for (auto& c : *comps) {
-        if (const auto* type = engine::json::FindMember(c, "type");
-            type && type->is_string() &&
-            !engine::ComponentRegistry::Global().Has(type->get<std::string>()))
-          DataReport::Instance().Add({file, "", "node " + at + ": components",
-                                      "unknown component \"" + type->get<std::string>() + "\"",
-                                      DataSeverity::Error});
-        need(engine::json::FindMember(c, "sprite"), "sprite", K::Sprite, DataSeverity::Warning);
-        need(engine::json::FindMember(c, "material"), "material", K::Material,
-             DataSeverity::Warning);
-        need(engine::json::FindMember(c, "clips"), "clips", K::Animation, DataSeverity::Error);
-        const auto* type = engine::json::FindMember(c, "type");
-        if (type && type->is_string() && type->get<std::string>() == "LocalText") {
-          const auto* key = engine::json::FindMember(c, "key");
-          std::string k = key && key->is_string() ? key->get<std::string>() : "";
-          for (auto& [language, table] : strings_)
-            if (!table.texts.contains(k))
-              DataReport::Instance().Add(
-                  {file, "", "node " + at + ": LocalText.key",
-                   "the string table \"" + language + "\" has no text \"" + k + "\"",
-                   DataSeverity::Error});
-        }
-      }
-    if (const auto* children = engine::json::FindMember(node, "children");
-        children && children->is_array())
-      for (auto& child : *children) CheckTemplateNode(file, child, at, depth + 1);
-  }
-
   void CheckChapterPanel(const ChapterItem& row) {
     const auto* item = items_.GetGameItemByID(row.prefabID);
     if (!item || !ResourceExists(item->prefabPath, engine::ResourceKind::Template)) return;
@@ -719,6 +545,7 @@ class Checker {
   const ChapterTools& chapters_;
   const UserLevelTools& levels_;
   std::map<std::string, StringTable> strings_;  // by language
+  TemplateChecks templates_;
 };
 
 }  // namespace
@@ -727,8 +554,8 @@ DataValidationResult DataValidator::Validate(bool withTemplates,
                                              const std::vector<std::string>& requiredTemplates) {
   Checker checker;
   checker.Run();
-  for (auto& path : requiredTemplates) checker.CheckTemplateTree(path);
-  if (withTemplates) checker.CheckTemplates();
+  for (auto& path : requiredTemplates) checker.Templates().CheckTree(path);
+  if (withTemplates) checker.Templates().CheckAll();
   DataValidationResult result;
   const auto& report = DataReport::Instance();
   for (auto& finding : report.Findings()) result.lines.push_back(finding.Text());
