@@ -17,6 +17,7 @@
 #include "ads/AdsSdkProvider.hpp"
 #include "app/Autoplay.hpp"
 #include "app/InputScript.hpp"
+#include "app/NodeLookup.hpp"
 #include "app/PackingSolver.hpp"
 #include "app/StageModel.hpp"
 #include "data/Constances.hpp"
@@ -172,19 +173,6 @@ std::unique_ptr<engine::Platform> MakePlatform(const Options& o, std::ostream& e
   return nullptr;
 #endif
 }
-
-// The first active node at a path "A/B/C", each name found breadth-first below the last.
-engine::Node* FindActiveNode(engine::Application& app, const std::string& path) {
-  return app.GetScene().FindActivePath(path);
-}
-
-}  // namespace
-
-std::optional<engine::Vec2> NodeCentre(engine::Application& app, const std::string& path) {
-  return engine::ScreenCenterOf(FindActiveNode(app, path));
-}
-
-namespace {
 
 // The daily delivery's candidates are proven by the bot, on the stage model.
 void ProveDailyWithBot() {

@@ -24,10 +24,6 @@ std::vector<std::string> RequiredTemplates();
 // Hands the framework the game's debug log for its debug-only error lines.
 void WireDebugLog();
 
-// Screen point of the centre of the first active UI node at a path "A/B/C" (each
-// name found breadth-first below the node found for the one before it).
-std::optional<engine::Vec2> NodeCentre(engine::Application& app, const std::string& path);
-
 // Runs what the options ask for; returns the process exit status.
 int RunGame(const Options& options, std::ostream& out, std::ostream& err);
 
