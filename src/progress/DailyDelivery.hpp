@@ -3,7 +3,9 @@
 // A candidate is offered only once the bot has won it on every proof seed; otherwise
 // the next candidate of the date is tried. The day played, its result and the streak
 // of days played in a row are saved in Datas/Daily.json; a day is played (and pays)
-// once, and a clock set back to a day already played offers nothing.
+// once, and a clock set back to a day already played offers nothing that day. A last day
+// after today (a clock once set ahead, or set back) counts as today: the next day may be
+// played, and the streak starts again. The counts stop at the largest number a save holds.
 #pragma once
 
 #include <cstdint>
@@ -120,6 +122,9 @@ class DailyDelivery : public net::quillfen::SingletonBase<DailyDelivery> {
   DailyDelivery() = default;
   void Save();
   void StartProof(const LocalDay& day);
+  // A last day played after today (the clock was set ahead, or is set back) becomes
+  // today, and the streak starts again.
+  void CatchUp(const LocalDay& today);
 
   DailyData data_;
   Prover prover_;
