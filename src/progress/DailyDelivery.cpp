@@ -270,7 +270,7 @@ void DailyDelivery::StartProof(const LocalDay& day) {
 
 bool DailyDelivery::Update() {
   const LocalDay today = LocalDay::Today();
-  CatchUp(today);
+  NoteClock(today);
   if (!prover_ || !CanPlay(today)) return false;
   if (!proofDay_ || *proofDay_ != today) StartProof(today);
   if (proven_) return true;
@@ -302,16 +302,22 @@ std::int32_t OneMore(std::int32_t count) {
 
 bool DailyDelivery::CanPlay(const LocalDay& day) const {
   auto last = LocalDay::Parse(data_.lastDay);
-  return !last || *last < day;
+  if (!last || *last < day) return true;
+  if (*last == day) return false;
+  // The clock shows a day before the last one played: that first day counts as played,
+  // the days after it may be played.
+  auto behind = LocalDay::Parse(data_.clockBehindOn);
+  return behind && *behind < day;
 }
 
-void DailyDelivery::CatchUp(const LocalDay& today) {
+void DailyDelivery::NoteClock(const LocalDay& today) {
   auto last = LocalDay::Parse(data_.lastDay);
   if (!last || !(today < *last)) return;
-  engine::log::Info("Daily.json: lastDay " + data_.lastDay + " is after today, " + today.Text() +
-                    "; it counts as today and the streak starts again");
-  data_.lastDay = today.Text();
-  data_.streak = 0;
+  auto behind = LocalDay::Parse(data_.clockBehindOn);
+  if (behind && !(today < *behind)) return;
+  engine::log::Info("Daily.json: the last day played, " + data_.lastDay + ", is after today, " +
+                    today.Text() + "; today counts as played and the next day is open");
+  data_.clockBehindOn = today.Text();
   Save();
 }
 
@@ -323,6 +329,7 @@ std::optional<StageItem> DailyDelivery::Begin() {
   data_.streak = last && last->Next() == today ? OneMore(data_.streak) : 1;
   data_.bestStreak = std::max(data_.bestStreak, data_.streak);
   data_.lastDay = today.Text();
+  data_.clockBehindOn.clear();
   data_.lastHearts = -1;
   data_.daysPlayed = OneMore(data_.daysPlayed);
   Save();

@@ -127,9 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Days{{D1, D2, D3}, {true, true, true}, {1, 2, 3}},
                       Days{{D1, D3}, {true, true}, {1, 1}},  // a gap
                       Days{{D1, D1}, {true, false}, {1, 1}},
-                      // the clock set back: the day it shows counts as played, and the
-                      // streak starts again
-                      Days{{D5, D3, D2, D5}, {true, false, false, true}, {1, 0, 0, 1}}));
+                      // the clock set back: the earlier days stay played
+                      Days{{D5, D3, D2, D5}, {true, false, false, false}, {1, 1, 1, 1}}));
 
 TEST(DailySave, AResultIsKeptAcrossARestartAndADamagedDayIsDropped) {
   {
