@@ -16,6 +16,16 @@
 // MiB, the noise of the allocator); so may the median of the last pass over the median of the
 // second, which compares the same stages. With more than one pass, the whole first pass is the
 // warm-up: under the sanitizers memory settles while every stage is met once.
+//
+// What still grows after it is the sanitizer's allocator, not the game: over four passes of the
+// 60 stages the game without sanitizers stays at 15.8 MB from the second pass on (+40 KiB by the
+// fourth), while the Sanitize build grows 1 to 2.5 MB a pass after the first (132 MB at the
+// start, 167 MB in the second pass, 171 MB at the end). AddressSanitizer never hands freed
+// memory straight back: it keeps 16 MiB of it in quarantine and maps fresh pages of each size
+// class until the quarantine's churn has met them all. With the quarantine off
+// (quarantine_size_mb=0) the growth falls from 2.3 MB in the second pass to 0.2 MB in the
+// fourth; without stored allocation stacks (malloc_context_size=0) it is 6 MB lower and grows
+// the same way, so the sanitizer's stack store is not it.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
