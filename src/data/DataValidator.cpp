@@ -452,6 +452,27 @@ class Checker {
           error(table.file, key, "no text for this key, which the game shows");
       for (auto& [key, text] : table.texts) {
         if (text.empty()) error(table.file, key, "the text is empty");
+        const int filled = text_key::FilledValues(key);
+        for (const Placeholder& p : FindPlaceholders(text)) {
+          std::string mark = text.substr(p.at, p.length);
+          if (p.index < 0) {
+            // Up to the closing brace, if one is near, and never into a character.
+            std::size_t close = text.find('}', p.at);
+            std::size_t n = close != std::string::npos && close - p.at < 12 ? close + 1 - p.at : 8;
+            n = std::min(n, text.size() - p.at);
+            while (p.at + n < text.size() && (static_cast<unsigned char>(text[p.at + n]) & 0xC0) == 0x80)
+              --n;
+            mark = text.substr(p.at, n);
+            error(table.file, key,
+                  "the brace of \"" + mark +
+                      "\" opens no value (\"{0}\", \"{1}\" ...); the text would show it as it is");
+          }
+          else if (p.index >= filled)
+            error(table.file, key,
+                  "\"" + mark + "\" names a value the game never fills" +
+                      (filled ? " (it fills \"{0}\" to \"{" + std::to_string(filled - 1) + "}\")"
+                              : " (this text takes none)"));
+        }
         for (auto& [other, otherTable] : strings_) {
           if (other == language || otherTable.failed) continue;
           auto it = otherTable.texts.find(key);

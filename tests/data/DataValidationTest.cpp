@@ -9,6 +9,7 @@
 #include "data/ChapterTools.hpp"
 #include "data/DataReport.hpp"
 #include "data/DataValidator.hpp"
+#include "data/StringTools.hpp"
 #include "data/ForbiddenTools.hpp"
 #include "data/GameItemTools.hpp"
 #include "data/GameSettingTools.hpp"
@@ -225,6 +226,13 @@ INSTANTIATE_TEST_SUITE_P(
                        "Json/Strings/zh.json: id stage_window.target: error: the values in "
                        "braces differ",
                        "Json/Strings/en.json: id report.lose_cars: error: the text is empty",
+                       "Json/Strings/en.json: id map.daily_streak: error: \"{4}\" names a value "
+                       "the game never fills (it fills \"{0}\" to \"{0}\")",
+                       "Json/Strings/zh.json: id stage.2: error: \"{0}\" names a value the game "
+                       "never fills (this text takes none)",
+                       "Json/Strings/zh.json: id stage.1: error: the brace of \"{-1}\" opens no "
+                       "value",
+                       "Json/Strings/en.json: id level.1: error: the brace of \"{0\" opens no value",
                        "Prefab/UI/Label.prefab.json: node Label: LocalText.key: error: the "
                        "string table \"en\" has no text \"label.nowhere\"",
                    }}));
@@ -287,3 +295,25 @@ TEST(ShippedData, PassesTheCheck) {
   auto result = DataValidator::Validate();
   EXPECT_FALSE(result.HasError()) << Joined(result.lines);
 }
+
+namespace {
+
+TEST(FillText, FillsEachValueOnceInOnePass) {
+  struct Case {
+    const char* pattern;
+    std::initializer_list<std::string> values;
+    const char* filled;
+  };
+  for (const Case& c : {Case{"{0} of {1}", {"3", "5"}, "3 of 5"},
+                        Case{"{1}{0}{1}", {"a", "b"}, "bab"},
+                        Case{"{0} and {1}", {"{1}", "x"}, "{1} and x"},  // a value is not filled
+                        Case{"{2} {-1} {0", {"a"}, "{2} {-1} {0"},
+                        Case{"{00}{1", {"a", "b"}, "a{1"}}) {
+    EXPECT_EQ(FillText(c.pattern, c.values), c.filled) << c.pattern;
+  }
+  std::string many;
+  for (int i = 0; i < 80000; ++i) many += "{0}";
+  EXPECT_EQ(FillText(many, {"ab"}).size(), 160000u);
+}
+
+}  // namespace
