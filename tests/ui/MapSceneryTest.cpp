@@ -9,7 +9,6 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -27,10 +26,17 @@ namespace {
 // Left, top, right, bottom in the picture's own pixels (y down, 1080 x 1400).
 using Box = std::array<double, 4>;
 
+// The text of attribute `name` in one element ("" when it has none).
+std::string Text(const std::string& element, const std::string& name) {
+  const std::string key = " " + name + "=\"";
+  auto at = element.find(key);
+  if (at == std::string::npos) return "";
+  at += key.size();
+  return element.substr(at, element.find('"', at) - at);
+}
+
 double Attribute(const std::string& element, const std::string& name) {
-  std::smatch m;
-  std::regex pattern("\\s" + name + "=\"(-?[0-9.]+)\"");
-  return std::regex_search(element, m, pattern) ? std::atof(m[1].str().c_str()) : 0;
+  return std::atof(Text(element, name).c_str());
 }
 
 // The box of a path's points (absolute commands M, L, H, V, C, Q, Z), its stroke included.
@@ -75,16 +81,12 @@ Box PathBox(const std::string& d, double stroke) {
 
 std::vector<Box> Scenery(const std::string& svg) {
   std::vector<Box> boxes;
-  std::regex element("<(rect|circle|path)\\s[^>]*>");
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element); it != std::sregex_iterator();
-       ++it) {
-    std::string e = it->str();
-    if (e.find("class=\"road\"") != std::string::npos ||
-        e.find("class=\"ground\"") != std::string::npos)
-      continue;
-    double stroke = Attribute(e, "stroke-width");
-    if (e.find("stroke=") == std::string::npos) stroke = 0;
-    std::string kind = (*it)[1];
+  for (auto at = svg.find('<'); at != std::string::npos; at = svg.find('<', at + 1)) {
+    std::string e = svg.substr(at, svg.find('>', at) - at + 1);
+    std::string kind = e.substr(1, e.find_first_of(" \t\n/>") - 1);
+    if (kind != "rect" && kind != "circle" && kind != "path") continue;
+    if (Text(e, "class") == "road" || Text(e, "class") == "ground") continue;
+    double stroke = e.find(" stroke=") == std::string::npos ? 0 : Attribute(e, "stroke-width");
     if (kind == "rect") {
       double x = Attribute(e, "x"), y = Attribute(e, "y");
       boxes.push_back({x - stroke / 2, y - stroke / 2, x + Attribute(e, "width") + stroke / 2,
@@ -94,8 +96,7 @@ std::vector<Box> Scenery(const std::string& svg) {
       boxes.push_back({Attribute(e, "cx") - r, Attribute(e, "cy") - r, Attribute(e, "cx") + r,
                        Attribute(e, "cy") + r});
     } else {
-      std::smatch d;
-      if (std::regex_search(e, d, std::regex("\\sd=\"([^\"]*)\""))) boxes.push_back(PathBox(d[1], stroke));
+      boxes.push_back(PathBox(Text(e, "d"), stroke));
     }
   }
   return boxes;
