@@ -182,6 +182,12 @@ TEST(RasterCache, ADamagedEntryIsIgnoredAndReplaced) {
          f.seekp(-3, std::ios::end);
          f.put('\x55');
        }},
+      {"an entry of the format before (format 4, which kept more)",
+       [](const fs::path& e, const fs::path&) {
+         std::fstream f(e, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(8);  // the format, after the magic
+         f.put('\x04');
+       }},
       {"bytes after the pixels",
        [](const fs::path& e, const fs::path&) { std::ofstream(e, std::ios::app) << "x"; }},
       {"another key's entry under this name",
