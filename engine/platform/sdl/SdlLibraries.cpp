@@ -1,6 +1,5 @@
 #include "SdlLibraries.hpp"
 
-#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
@@ -86,12 +85,6 @@ std::string VersionText(int major, int minor, int patch) {
   return std::to_string(major) + '.' + std::to_string(minor) + '.' + std::to_string(patch);
 }
 
-std::string Hex(std::uint64_t v) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
-  return text;
-}
-
 std::string LoaderState() {
 #ifdef __EMSCRIPTEN__
   return "linked";
@@ -109,7 +102,7 @@ std::string LoaderState() {
     env += value ? value : "";
     env += '\0';
   }
-  return state + ' ' + Hex(ContentHash(env));
+  return state + ' ' + std::to_string(ContentHash(env));
 #endif
 }
 
