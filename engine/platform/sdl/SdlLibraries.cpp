@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "SdlTextCache.hpp"        // IdentityOf
-#include "engine/RasterCache.hpp"  // ContentHash
+#include "SdlTextCache.hpp"                // IdentityOf
+#include "engine/backend/RasterCache.hpp"  // ContentHash
 
 namespace engine::sdl {
 
