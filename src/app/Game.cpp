@@ -149,7 +149,7 @@ std::unique_ptr<engine::Platform> MakePlatform(const Options& o, std::ostream& e
   // only delays the first frame.
 #ifndef PARVELO_HAVE_WEB
   if (auto folder = engine::DiskRasterCache::DefaultFolder(); !folder.empty()) {
-    sdl.rasterCache = std::make_shared<engine::DiskRasterCache>(folder);
+    sdl.rasterCacheFolder = folder;
     // And beside them, what the font engine told: measures and drawn lines of text.
     sdl.textCacheFolder = folder.parent_path();
   }
