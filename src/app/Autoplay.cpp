@@ -364,10 +364,13 @@ void Autoplay::Finish() {
   // printed line is progress that stays.
   if (reportUp && hud->reportWindow->HasPending() && Now() - ended_ < 30) return;
   (void)game;
-  net::quillfen::IOTools::Instance().Flush();
+  // A store that answers after the write (a browser's) is waited for: the line says
+  // saved only once the store has kept the saves.
+  std::optional<bool> kept = net::quillfen::IOTools::Instance().SavesKept();
+  if (!kept && Now() - ended_ < 120) return;
   current_.gold = KnapsackCtl::Instance().GetGold();
   current_.xp = PlayerDataCtl::Instance().GetPlayerXP();
-  current_.saved = !net::quillfen::IOTools::Instance().SavesFailing();
+  current_.saved = kept.value_or(false);
   results_.push_back(current_);
   out_ << current_.Json() << std::endl;
   phase_ = Phase::GoHome;
