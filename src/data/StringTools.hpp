@@ -112,6 +112,9 @@ class StringTools : public net::quillfen::SingletonBase<StringTools> {
   std::string Text(std::string_view key, std::string_view fallback = {}) const;
   // The text with "{0}", "{1}" ... replaced by the values in turn.
   std::string Format(std::string_view key, std::initializer_list<std::string> values) const;
+  // The text for a count, "{0}" replaced by it: the key's "_one" form when the
+  // count is 1 ("1 car", "3 cars"); every language's table has both forms.
+  std::string Count(std::string_view key, std::int64_t count) const;
   // The text of a table row's key ("stage.<id>"), else the row's own text.
   std::string Row(std::string_view kind, std::int64_t id, std::string_view fallback = {}) const;
 
