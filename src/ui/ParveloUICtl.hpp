@@ -20,8 +20,12 @@
 #include "ui/ParveloTips.hpp"
 #include "ui/StageUI.hpp"
 #include "ui/StageWindow.hpp"
+#include "ui/WindowScreens.hpp"
 
-class ParveloUICtl : public engine::Component, public StageScreens, public TipScreen {
+class ParveloUICtl : public engine::Component,
+                     public StageScreens,
+                     public TipScreen,
+                     public WindowScreens {
  public:
   engine::Weak<engine::Node> controlMask;
   engine::Weak<engine::Node> EffectContainer;
@@ -46,7 +50,7 @@ class ParveloUICtl : public engine::Component, public StageScreens, public TipSc
   void ShowUISpriteEffect(std::shared_ptr<engine::Sprite> sprite, engine::Vec3 startPos,
                           engine::Vec3 endPod, float time, std::function<void()> finished);
   void ShowStageWindow(std::int32_t stageID);
-  void ShowAdsWindow(std::function<void()> getSuccess);
+  void ShowAdsWindow(std::function<void()> getSuccess) override;
 
   void Fields(engine::FieldVisitor& v) override;
 

@@ -1,5 +1,6 @@
 #include "ui/StageWindow.hpp"
 
+#include "ads/AdsScreens.hpp"
 #include "data/BaseBlockDataTools.hpp"
 #include "data/ForbiddenTools.hpp"
 #include "data/SpriteTools.hpp"
@@ -9,7 +10,7 @@
 #include "progress/KnapsackCtl.hpp"
 #include "framework/TimerTools.hpp"
 #include "stage/GameCtl.hpp"
-#include "ui/ParveloUICtl.hpp"
+#include "ui/WindowScreens.hpp"
 
 void StageWindow::OnWake() {
   UIBase::OnWake();
@@ -63,13 +64,13 @@ void StageWindow::StartStage() {
   if (bag.GetItemNum(KnapsackCtl::GoldID) < stageItem->cost) {
     // Said first, then the free-gold window takes this window's place (one
     // window, one close button).
-    auto ui = ParveloUICtl::Instance();
-    if (!ui) return;
-    ui->ShowTips(StringTools::Instance().Text(text_key::kNotEnoughGold));
+    auto* tips = TipScreen::Current();
+    if (!tips) return;
+    tips->ShowTip(StringTools::Instance().Text(text_key::kNotEnoughGold));
     HidePanel();
     net::quillfen::TimerTools::Instance().AddTimeTask(
         [] {
-          if (auto later = ParveloUICtl::Instance()) later->ShowAdsWindow([] {});
+          if (auto* screens = WindowScreens::Current()) screens->ShowAdsWindow([] {});
         },
         kTipBeforeAdsSeconds, net::quillfen::TimeUnit::Second, 1);
     return;

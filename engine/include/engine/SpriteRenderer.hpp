@@ -22,8 +22,8 @@
 #include "engine/Animator.hpp"
 #include "engine/Component.hpp"
 #include "engine/Math.hpp"
-#include "engine/Render.hpp"
 #include "engine/Resources.hpp"
+#include "engine/backend/Render.hpp"
 
 namespace engine {
 
