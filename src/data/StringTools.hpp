@@ -26,6 +26,10 @@ namespace text_key {
 inline constexpr const char* kStageTarget = "stage_window.target";
 inline constexpr const char* kStageCars = "stage_window.cars";
 inline constexpr const char* kStageParcels = "stage_window.parcels";
+// The forms for a count of 1 (StringTools::Count).
+inline constexpr const char* kStageTargetOne = "stage_window.target_one";
+inline constexpr const char* kStageCarsOne = "stage_window.cars_one";
+inline constexpr const char* kStageParcelsOne = "stage_window.parcels_one";
 inline constexpr const char* kSaveDamaged = "tips.save_damaged";
 inline constexpr const char* kNoNetwork = "tips.no_network";
 inline constexpr const char* kCannotSave = "tips.cannot_save";
@@ -60,6 +64,9 @@ inline constexpr const char* kAll[] = {
     kStageTarget,
     kStageCars,
     kStageParcels,
+    kStageTargetOne,
+    kStageCarsOne,
+    kStageParcelsOne,
     kSaveDamaged,
     kNoNetwork,
     kNotEnoughGold,
@@ -99,7 +106,8 @@ struct Filled {
 inline constexpr Filled kFilled[] = {
     {kStageTarget, 1},     {kStageCars, 1},       {kStageParcels, 1}, {kLockedStage, 2},
     {kHudCar, 2},          {kChapterProgress, 4}, {kRewardWaiting, 1}, {kRewardFull, 1},
-    {kDailyStreak, 1},     {kAdsSeconds, 1},
+    {kDailyStreak, 1},     {kAdsSeconds, 1},      {kStageTargetOne, 1}, {kStageCarsOne, 1},
+    {kStageParcelsOne, 1},
 };
 // The number of values the code fills into the text of `key`; 0 for any other key.
 int FilledValues(std::string_view key);
