@@ -30,12 +30,12 @@ void StageWindow::SetData(std::int32_t id) {
   if (!HasWoken()) return;  // filled when it wakes
   const auto& strings = StringTools::Instance();
   SetText(txt_StageName, strings.Row("stage", stageItem->id, stageItem->name));
-  SetText(txt_Target, strings.Format(text_key::kStageTarget, {std::to_string(stageItem->minNum)}));
+  SetText(txt_Target, strings.Count(text_key::kStageTarget, stageItem->minNum));
   SetForbidden();
   SetText(txt_CarNum,
-          strings.Format(text_key::kStageCars, {std::to_string(stageItem->baseIDArr.size())}));
+          strings.Count(text_key::kStageCars, static_cast<std::int64_t>(stageItem->baseIDArr.size())));
   SetText(txt_TotalNum,
-          strings.Format(text_key::kStageParcels, {std::to_string(stageItem->totalNum)}));
+          strings.Count(text_key::kStageParcels, stageItem->totalNum));
   SetText(txt_StageCost, std::to_string(stageItem->cost));
 }
 

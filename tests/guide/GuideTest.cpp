@@ -112,18 +112,13 @@ class GuideGame {
     auto s = engine::Camera::Main()->WorldToScreenPoint(world);
     return {s.x, s.y};
   }
-  static Vec3 PlaneAt(Vec2 screen) {
-    engine::RaycastHit hit;
-    engine::Physics::Raycast(engine::Camera::Main()->ScreenPointToRay(screen), 1000,
-                             LayerMgr::Mask(LayerMgr::Instance().TouchPlan()), &hit);
-    return hit.point;
-  }
   // Moves the parcel in the hand so that its node rests over `ground` and lets go.
   void DropAt(Vec3 ground) {
     ParveloBlockCotroller* held = Ctl().currentSelBlock.Get();
     ASSERT_NE(held, nullptr) << "no parcel in the hand";
-    Vec3 lifted = ground + Ctl().blockOffset;
-    Vec2 goal = ScreenOf(PlaneAt(pointer) + (lifted - held->GetNode()->Position()) / 2);
+    // The parcel in the hand is drawn at the ground and keeps its place against the finger.
+    Vec3 now = held->GetNode()->Position();
+    Vec2 goal = pointer + ScreenOf({ground.x, 0, ground.z}) - ScreenOf({now.x, 0, now.z});
     Move(goal);
     t.Frames(1);
     Up(goal);

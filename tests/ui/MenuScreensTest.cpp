@@ -137,6 +137,8 @@ TEST_F(Menu, TheStageWindowShowsTheStageAndStartingPaysItsCost) {
   EXPECT_EQ(TextOf("StageWindow/txt_StageName"), stage.name);
   EXPECT_EQ(TextOf("StageWindow/txt_Target"),
             "Deliver " + std::to_string(stage.minNum) + " parcels");
+  ASSERT_EQ(stage.baseIDArr.size(), 1u);
+  EXPECT_EQ(TextOf("StageWindow/txt_CarNum"), "1 car") << "one of a thing is not counted as many";
   // In Chinese the window speaks Chinese only.
   StringTools::Instance().SetLanguage("zh");
   Tap("StageWindow/btn_Close");

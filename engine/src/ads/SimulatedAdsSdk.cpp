@@ -240,6 +240,9 @@ void OverlayView::Build() {
                         Vec2 pivot, Vec2 size, Vec2 pos, Color colour, float fontSize) {
     Node* b = Panel(name, parent, anchor, anchor, pivot, size, pos, colour, true);
     b->AddComponent<Button>();
+    // A fingertip's height to press, whatever the drawing's (136 canvas pixels:
+    // 48 CSS pixels on a 390-pixel-wide phone).
+    if (auto* image = b->GetComponent<Image>()) image->HitSize({0, 136});
     Label("Text", b, text, fontSize);
     return b;
   };
