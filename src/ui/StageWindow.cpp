@@ -7,7 +7,6 @@
 #include "engine/Log.hpp"
 #include "framework/AudioMgr.hpp"
 #include "progress/KnapsackCtl.hpp"
-#include "framework/TimerTools.hpp"
 #include "stage/GameCtl.hpp"
 #include "ui/ParveloUICtl.hpp"
 
@@ -67,11 +66,10 @@ void StageWindow::StartStage() {
     if (!ui) return;
     ui->ShowTips(StringTools::Instance().Text(text_key::kNotEnoughGold));
     HidePanel();
-    net::quillfen::TimerTools::Instance().AddTimeTask(
-        [] {
-          if (auto later = ParveloUICtl::Instance()) later->ShowAdsWindow([] {});
-        },
-        kTipBeforeAdsSeconds, net::quillfen::TimeUnit::Second, 1);
+    // Only over the map it was meant for: a stage started meanwhile drops it.
+    ui->ShowLater(kTipBeforeAdsSeconds, [] {
+      if (auto later = ParveloUICtl::Instance()) later->ShowAdsWindow([] {});
+    });
     return;
   }
   const auto cost = static_cast<std::int64_t>(stageItem->cost);
