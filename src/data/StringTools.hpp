@@ -28,6 +28,7 @@ inline constexpr const char* kStageCars = "stage_window.cars";
 inline constexpr const char* kStageParcels = "stage_window.parcels";
 inline constexpr const char* kSaveDamaged = "tips.save_damaged";
 inline constexpr const char* kNoNetwork = "tips.no_network";
+inline constexpr const char* kNothingFits = "tips.nothing_fits";
 inline constexpr const char* kCannotSave = "tips.cannot_save";
 inline constexpr const char* kDaily = "map.daily";
 inline constexpr const char* kDailyStreak = "map.daily_streak";
@@ -62,6 +63,7 @@ inline constexpr const char* kAll[] = {
     kStageParcels,
     kSaveDamaged,
     kNoNetwork,
+    kNothingFits,
     kNotEnoughGold,
     kLockedStage,
     kHudCar,
