@@ -110,7 +110,7 @@ void HintTools::SayNothingFits() {
 
 bool HintTools::Show() {
   auto* game = GameCtl::Instance();
-  if (!game) return false;
+  if (!game || !solver_) return false;
   Found hint = Find();
   if (!hint.parcel) {
     if (!Candidates().empty()) SayNothingFits();
@@ -127,6 +127,7 @@ bool HintTools::Show() {
 }
 
 void HintTools::Ask() {
+  if (!solver_) return;  // no solver, no hint
   // While a video plays, the tap that asked for it is being answered.
   if (auto* ads = AdsCtl::Instance(); ads && ads->VideoOnScreen()) return;
   if (Candidates().empty()) return;  // nothing on the belt or in the hand yet
