@@ -6,7 +6,6 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "HeadlessPlatform.hpp"
@@ -24,7 +23,6 @@
 #include "engine/Log.hpp"
 #include "engine/Resources.hpp"
 #include "engine/Ui.hpp"
-#include "framework/ResourceLoadTools.hpp"
 #include "framework/SingletonBase.hpp"
 
 namespace {
@@ -76,65 +74,23 @@ void BM_ValidateAllData(benchmark::State& state) {
 }
 BENCHMARK(BM_ValidateAllData)->Unit(benchmark::kMillisecond);
 
-// The start's data check: the whole of it, as a start ran it before its first frame until
-// it was split; the part the first frame waits for; and the part after that frame, from
-// where the main scene and the first frame's own builds leave it.
-// Runs `timed` on the check `setup` made (both with a fresh application; only `timed`
-// is timed).
-template <class Setup, class Timed>
-void OnFreshStart(benchmark::State& state, Setup setup, Timed timed) {
+// The start's data check, as a start runs it before its first frame: the tables and the
+// templates the game cannot run without.
+void BM_StartCheck(benchmark::State& state) {
   engine::log::SetStderr(false);
+  const std::vector<std::string> required = app::RequiredTemplates();
   for (auto _ : state) {
     state.PauseTiming();
     auto app = FreshApp();
     app::RegisterComponents();
-    auto check = std::make_unique<StartDataCheck>();
-    setup(*app, *check);
     state.ResumeTiming();
-    timed(*check);
+    benchmark::DoNotOptimize(DataValidator::Validate(false, required));
     state.PauseTiming();
-    net::quillfen::ResourceLoadTools::Instance().SetTemplateGuard(nullptr);
-    check.reset();
     app.reset();
     state.ResumeTiming();
   }
 }
-
-void BM_StartCheckWhole(benchmark::State& state) {
-  std::vector<std::string> all = app::FirstFrameTemplates();
-  for (auto& path : app::LaterTemplates()) all.push_back(path);
-  OnFreshStart(
-      state, [](engine::Application&, StartDataCheck&) {},
-      [&](StartDataCheck&) { benchmark::DoNotOptimize(DataValidator::Validate(false, all)); });
-}
-BENCHMARK(BM_StartCheckWhole)->Unit(benchmark::kMillisecond);
-
-void BM_StartCheckBeforeFirstFrame(benchmark::State& state) {
-  OnFreshStart(
-      state, [](engine::Application&, StartDataCheck&) {},
-      [](StartDataCheck& check) {
-        benchmark::DoNotOptimize(check.First(app::FirstFrameTemplates(), app::LaterTemplates()));
-      });
-}
-BENCHMARK(BM_StartCheckBeforeFirstFrame)->Unit(benchmark::kMillisecond);
-
-void BM_StartCheckAfterFirstFrame(benchmark::State& state) {
-  OnFreshStart(
-      state,
-      [](engine::Application& app, StartDataCheck& check) {
-        engine::InstallUi(app);
-        check.First(app::FirstFrameTemplates(), app::LaterTemplates());
-        net::quillfen::ResourceLoadTools::Instance().SetTemplateGuard(
-            [&check](std::string_view path) {
-              check.Before(path);
-              return true;
-            });
-        app.Resources().Instantiate("Scene/Main");
-        app.Frame();
-      },
-      [](StartDataCheck& check) { benchmark::DoNotOptimize(check.Rest()); });
-}
-BENCHMARK(BM_StartCheckAfterFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartCheck)->Unit(benchmark::kMillisecond);
 
 // assets/Scene/Main.prefab.json read from the disk and parsed.
 void BM_LoadSceneTemplate(benchmark::State& state) {

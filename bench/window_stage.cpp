@@ -18,7 +18,7 @@
 #include "GameStart.hpp"
 #include "SdlPlatform.hpp"
 #include "app/Autoplay.hpp"
-#include "engine/RasterCache.hpp"
+#include "engine/backend/RasterCache.hpp"
 
 int main(int argc, char** argv) {
   std::string range = "1";

@@ -4,12 +4,24 @@
 #   SDL2 (no threads), SDL2_image (PNG and SVG), FreeType, SDL2_ttf, libogg, libvorbis,
 #   SDL2_mixer (Ogg Vorbis and WAV).
 # Usage: web-sysroot.sh SYSROOT
-# The libraries are built in SYSROOT.build and moved to SYSROOT once all are there; a run
-# that was stopped goes on from the last library it finished.
+# One run at a time builds a given SYSROOT: a run holds SYSROOT.lock while it builds, and
+# a second run waits for it, then finds SYSROOT made and reuses it. The libraries are built
+# in SYSROOT.build and renamed to SYSROOT once all are there, so SYSROOT is never half made;
+# a run that was stopped goes on from the last library it finished.
 # scripts/web.sh calls it once for each key of what builds the sysroot and keeps the result.
 set -euo pipefail
 sysroot="$1"
 work="$sysroot.build"
+mkdir -p "$(dirname "$sysroot")"
+exec 9>"$sysroot.lock"
+if ! flock -n 9; then
+  echo "web-sysroot: another run is building $sysroot; waiting for it"
+  flock 9
+fi
+if [ -d "$sysroot" ]; then
+  echo "web-sysroot: $sysroot is ready"
+  exit 0
+fi
 mkdir -p "$work/src" "$work/root"
 prefix="$work/root"
 jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-4}"
@@ -128,7 +140,6 @@ build "$(srcdir libsdl2-mixer)" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF
 # The JSON library is header-only: a copy of Debian's headers.
 cp -r "$(dpkg -L nlohmann-json3-dev | grep -m1 '/include/nlohmann$')" "$prefix/include/"
 
-mkdir -p "$(dirname "$sysroot")"
-mv "$prefix" "$sysroot"
+mv -T "$prefix" "$sysroot"
 rm -rf "$work"
 echo "web-sysroot: done"

@@ -1,14 +1,12 @@
 # Every include of a game folder names its own folder or one below it (the packing
-# solver, app/bot/Packing, is below them all):
+# solver, packing/, includes nothing of the game and is below them all):
 #   cmake -DSOURCE_DIR=<the game's src> -P LayerIncludes.cmake
 # The layer checks of the build catch a call that points up; this catches what a
 # header alone brings along (an inline function, a type, a constant).
-set(layers bot framework data progress stage ads ui guide app)
+set(layers packing framework data progress stage ads ui guide app)
 
 function(layer_of path out)
-  if(path MATCHES "^app/bot/Packing\\.")
-    set(${out} bot PARENT_SCOPE)
-  elseif(path MATCHES "^([a-z]+)/")
+  if(path MATCHES "^([a-z]+)/")
     set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
   else()
     set(${out} "" PARENT_SCOPE)

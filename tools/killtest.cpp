@@ -9,7 +9,9 @@
 // the stage after the last one acknowledged (so progress builds up across rounds and
 // every stage gets played, over and over) and L the last stage of the table. The bot
 // prints a stage's line only once the stage and its payout are saved: every line read
-// before the kill is progress that must be in the files afterwards.
+// before the kill is progress that must be in the files afterwards. A line that says
+// "saved":false (the disk refused the writes) promises nothing: until a saved line
+// follows, the files may hold its result or the one before it.
 //
 // The moment of the kill is drawn from three kinds: a delay of 0-400 ms after the start
 // (start-up and the first stage), 0-400 ms after the bot's 1st-3rd stage line (play
@@ -306,6 +308,10 @@ int main(int argc, char** argv) {
     Known promised = known;
     std::int64_t lastLineGold = -1, lastLineXp = -1;
     bool goldUnknown = false;
+    // Lines with "saved":false promise nothing: until a saved line follows, the files may
+    // hold their results or the ones before them.
+    std::map<std::int32_t, std::int32_t> maybeStars;
+    std::int64_t maybeXp = -1;
     for (auto& text : r.lines) {
       auto line = engine::json::Parse(text);
       if (!line || !line->is_object()) Fail(where + ": the game printed \"" + text + "\"");
@@ -325,11 +331,22 @@ int main(int argc, char** argv) {
         continue;
       }
       std::int64_t xp = Get(*line, "xp"), gold = Get(*line, "gold");
-      if (xp < promised.xp)
+      if (xp < std::max(promised.xp, maybeXp))
         Fail(where + ": stage " + std::to_string(stage) + " reports experience " +
              std::to_string(xp) + " below the " + std::to_string(promised.xp) + " known before");
-      if (line->value("result", "") == "win")
-        promised.stars[stage] = static_cast<std::int32_t>(Get(*line, "hearts"));
+      const bool win = line->value("result", "") == "win";
+      if (!line->value("saved", true)) {
+        if (win) maybeStars[stage] = static_cast<std::int32_t>(Get(*line, "hearts"));
+        maybeXp = xp;
+        goldUnknown = true;
+        lastLineGold = lastLineXp = -1;
+        continue;
+      }
+      // Saved: everything up to this line is in the files.
+      for (auto& [maybe, hearts] : maybeStars) promised.stars[maybe] = hearts;
+      maybeStars.clear();
+      maybeXp = -1;
+      if (win) promised.stars[stage] = static_cast<std::int32_t>(Get(*line, "hearts"));
       promised.xp = xp;
       promised.gold = gold;
       goldUnknown = false;
@@ -363,20 +380,22 @@ int main(int argc, char** argv) {
         if (it == stars.end())
           Fail(where + ": " + file + ": stageData: stage " + std::to_string(stage) + " was won (" +
                std::to_string(hearts) + " hearts) and is missing");
-        if (it->second != hearts && !(inFlight && stage == next))
+        auto maybe = maybeStars.find(stage);
+        if (it->second != hearts && !(inFlight && stage == next) &&
+            !(maybe != maybeStars.end() && maybe->second == it->second))
           Fail(where + ": " + file + ": stageData." + std::to_string(stage) + ": " +
                std::to_string(it->second) + " hearts where the last win left " +
                std::to_string(hearts));
       }
       for (auto& [stage, hearts] : stars)
-        if (!promised.stars.count(stage) && !(inFlight && stage == next))
+        if (!promised.stars.count(stage) && !maybeStars.count(stage) && !(inFlight && stage == next))
           Fail(where + ": " + file + ": stageData." + std::to_string(stage) +
                " is there, but that stage was never won");
       const std::int64_t inFlightXp = inFlight ? stages.at(next).xp : 0;
-      if (p.totalXP < promised.xp || p.totalXP > promised.xp + inFlightXp)
+      const std::int64_t mostXp = std::max(promised.xp, maybeXp) + inFlightXp;
+      if (p.totalXP < promised.xp || p.totalXP > mostXp)
         Fail(where + ": " + file + ": totalXP: " + std::to_string(p.totalXP) + " where between " +
-             std::to_string(promised.xp) + " and " + std::to_string(promised.xp + inFlightXp) +
-             " was due");
+             std::to_string(promised.xp) + " and " + std::to_string(mostXp) + " was due");
       if (known.initGold && !p.isGetInitGuid)
         Fail(where + ": " + file + ": isGetInitGuid: the starting gold was given, the file forgot");
       if (p.passGuides)

@@ -14,7 +14,18 @@
 // the process (VmRSS) is read. After `warmup` stages, the median of the last third of a process's
 // readings may exceed the median of its first third by at most `margin` percent (and at least 2
 // MiB, the noise of the allocator); so may the median of the last pass over the median of the
-// first, which compares the same stages.
+// second, which compares the same stages. With more than one pass, the whole first pass is the
+// warm-up: under the sanitizers memory settles while every stage is met once.
+//
+// What still grows after it is the sanitizer's allocator, not the game: over four passes of the
+// 60 stages the game without sanitizers stays at 15.8 MB from the second pass on (+40 KiB by the
+// fourth), while the Sanitize build grows 1 to 2.5 MB a pass after the first (132 MB at the
+// start, 167 MB in the second pass, 171 MB at the end). AddressSanitizer never hands freed
+// memory straight back: it keeps 16 MiB of it in quarantine and maps fresh pages of each size
+// class until the quarantine's churn has met them all. With the quarantine off
+// (quarantine_size_mb=0) the growth falls from 2.3 MB in the second pass to 0.2 MB in the
+// fourth; without stored allocation stacks (malloc_context_size=0) it is 6 MB lower and grows
+// the same way, so the sanitizer's stack store is not it.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -183,15 +194,21 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < samples.size(); ++i)
       std::cout << (i % 10 ? " " : "\n    ") << samples[i].rssKiB;
     std::cout << "\n";
+    // Memory settles during the whole first pass under the sanitizers (their shadow and
+    // the quarantine fill while every stage is met once), so with more than one pass the
+    // first is the warm-up, and growth is judged on the passes after it.
+    const std::size_t perPass = samples.size() / static_cast<std::size_t>(passes);
+    const bool wholePasses = passes >= 2 && perPass > 0 && samples.size() == perPass * passes;
+    const std::size_t settled =
+        std::max(static_cast<std::size_t>(warmup), wholePasses ? perPass : std::size_t{0});
     std::vector<long> rss;
-    for (std::size_t i = static_cast<std::size_t>(warmup); i < samples.size(); ++i)
-      rss.push_back(samples[i].rssKiB);
+    for (std::size_t i = settled; i < samples.size(); ++i) rss.push_back(samples[i].rssKiB);
     if (rss.size() >= 6) {
       std::size_t third = rss.size() / 3;
       long early = Median({rss.begin(), rss.begin() + static_cast<long>(third)});
       long late = Median({rss.end() - static_cast<long>(third), rss.end()});
       long allowed = early + std::max<long>(2048, static_cast<long>(early * margin / 100));
-      std::cout << "  after " << warmup << " warm-up stages: median of the first third " << early
+      std::cout << "  after " << settled << " warm-up stages: median of the first third " << early
                 << " KiB, of the last third " << late << " KiB (" << std::showpos
                 << std::setprecision(1) << 100.0 * static_cast<double>(late - early) / early
                 << std::noshowpos << " %), allowed up to " << allowed << " KiB\n";
@@ -202,20 +219,20 @@ int main(int argc, char** argv) {
       std::cout << "  too few stages after the warm-up to judge growth\n";
     }
     // Later stages are bigger than early ones; the same stages pass after pass must not be.
-    const std::size_t perPass = samples.size() / static_cast<std::size_t>(passes);
-    if (passes >= 2 && perPass > 0 && samples.size() == perPass * passes) {
-      std::vector<long> firstPass, lastPass;
+    // The last pass is compared with the second, the first warmed up.
+    if (wholePasses && passes >= 3) {
+      std::vector<long> warmPass, lastPass;
       for (std::size_t i = 0; i < perPass; ++i) {
-        firstPass.push_back(samples[i].rssKiB);
+        warmPass.push_back(samples[perPass + i].rssKiB);
         lastPass.push_back(samples[samples.size() - perPass + i].rssKiB);
       }
-      long early = Median(firstPass), late = Median(lastPass);
+      long early = Median(warmPass), late = Median(lastPass);
       long allowed = early + std::max<long>(2048, static_cast<long>(early * margin / 100));
-      std::cout << "  the same stages in pass 1 and pass " << passes << ": median " << early
+      std::cout << "  the same stages in pass 2 and pass " << passes << ": median " << early
                 << " KiB and " << late << " KiB, allowed up to " << allowed << " KiB\n";
       if (late > allowed)
         Fail("run " + std::to_string(process) +
-             ": memory grows from pass to pass: " + std::to_string(early) + " KiB in the first, " +
+             ": memory grows from pass to pass: " + std::to_string(early) + " KiB in the second, " +
              std::to_string(late) + " KiB in the last");
     }
   }

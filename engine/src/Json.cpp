@@ -81,8 +81,15 @@ std::string Printable(std::string_view s) {
 
 }  // namespace
 
-std::optional<Value> Parse(std::string_view text, std::string* error) {
+namespace {
+
+enum class Refusal { None, Syntax, Limit };
+
+// Parse, saying whether a failure is bad text or a value beyond the reader's limits.
+std::optional<Value> ParseText(std::string_view text, std::string* error, Refusal& refusal) {
+  refusal = Refusal::None;
   if (std::size_t at = TooDeepAt(text); at != std::string_view::npos) {
+    refusal = Refusal::Limit;
     if (error)
       *error =
           LineAndColumn(text, at) + ": nested deeper than " + std::to_string(kMaxDepth) + " levels";
@@ -91,6 +98,7 @@ std::optional<Value> Parse(std::string_view text, std::string* error) {
   try {
     return Value::parse(text.begin(), text.end());
   } catch (const nlohmann::json::parse_error& e) {
+    refusal = Refusal::Syntax;
     if (error) {
       // e.byte counts from 1 and points at the byte that broke the text.
       std::string what = e.what();
@@ -102,6 +110,7 @@ std::optional<Value> Parse(std::string_view text, std::string* error) {
   } catch (const nlohmann::json::exception& e) {
     // A number too large for a double ("number overflow parsing '1e400'"): nlohmann
     // reports it without a place, so the number's text is looked for.
+    refusal = Refusal::Limit;
     if (error) {
       std::string what = e.what();
       auto pos = what.find("] ");
@@ -116,6 +125,176 @@ std::optional<Value> Parse(std::string_view text, std::string* error) {
     }
     return std::nullopt;
   }
+}
+
+// The end of the string whose opening quote is at `at` (one past its closing quote), or
+// npos when it does not close.
+std::size_t StringEnd(std::string_view text, std::size_t at) {
+  for (std::size_t i = at + 1; i < text.size(); ++i) {
+    if (text[i] == '\\')
+      ++i;
+    else if (text[i] == '"')
+      return i + 1;
+  }
+  return std::string_view::npos;
+}
+
+// The end of the value that starts at `at` inside a container: the offset of the comma
+// or bracket that follows it at its own level (text.size() when none does).
+std::size_t ValueEnd(std::string_view text, std::size_t at) {
+  std::size_t depth = 0;
+  for (std::size_t i = at; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '"') {
+      std::size_t end = StringEnd(text, i);
+      if (end == std::string_view::npos) return text.size();
+      i = end - 1;
+    } else if (c == '[' || c == '{') {
+      ++depth;
+    } else if (c == ']' || c == '}') {
+      if (depth == 0) return i;
+      --depth;
+    } else if (c == ',' && depth == 0) {
+      return i;
+    }
+  }
+  return text.size();
+}
+
+bool NumberChar(char c) {
+  return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+// A short, clean quote of a value's text for a report.
+std::string Excerpt(std::string_view text) {
+  constexpr std::size_t kMax = 24;
+  if (text.size() <= kMax) return Printable(text);
+  return Printable(text.substr(0, kMax)) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
+// The text with every number too large for a double written as null, and every top-level
+// member or entry that nests too deep as null as well; what was replaced goes to `salvaged`.
+// Nothing when the text is not a top-level object or array.
+std::optional<std::string> NullBeyondLimits(std::string_view text, std::vector<Issue>& salvaged) {
+  struct Level {
+    bool object = false;
+    bool wantKey = false;  // in an object, before a member's name
+    std::string key;
+    std::size_t index = 0;
+  };
+  std::vector<Level> levels;
+  // Where the current top-level value starts, in `out` and in `text`.
+  std::size_t topValueAt = std::string_view::npos, topTextAt = 0;
+  auto place = [&levels]() {
+    std::string where;
+    for (const Level& l : levels) {
+      if (l.object)
+        where += (where.empty() ? "" : ".") + l.key;
+      else
+        where += "[" + std::to_string(l.index) + "]";
+    }
+    return where;
+  };
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+    out += text[i++];
+  if (i == text.size() || (text[i] != '{' && text[i] != '[')) return std::nullopt;
+  while (i < text.size()) {
+    const char c = text[i];
+    // The first character of a value at the top level.
+    if (levels.size() == 1 && topValueAt == std::string_view::npos && !levels[0].wantKey &&
+        c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != ':' && c != ',' && c != ']' &&
+        c != '}') {
+      topValueAt = out.size();
+      topTextAt = i;
+    }
+    if (c == '"') {
+      std::size_t end = StringEnd(text, i);
+      if (end == std::string_view::npos) end = text.size();
+      if (!levels.empty() && levels.back().object && levels.back().wantKey) {
+        std::string_view raw = text.substr(i, end - i);
+        Refusal refusal;
+        auto key = ParseText(raw, nullptr, refusal);
+        levels.back().key = key && key->is_string() ? key->get<std::string>()
+                                                    : std::string(raw.substr(1, raw.size() - 2));
+        levels.back().wantKey = false;
+      }
+      out.append(text.substr(i, end - i));
+      i = end;
+    } else if (c == '{' || c == '[') {
+      if (levels.size() >= kMaxDepth && topValueAt != std::string_view::npos) {
+        // Too deep: the whole top-level value reads as null.
+        std::size_t end = ValueEnd(text, topTextAt);
+        Level& top = levels[0];
+        std::string where = top.object ? top.key : "[" + std::to_string(top.index) + "]";
+        salvaged.push_back({where, LineAndColumn(text, i) + ": nested deeper than " +
+                                       std::to_string(kMaxDepth) + " levels; read as null"});
+        out.resize(topValueAt);
+        out += "null";
+        levels.resize(1);
+        i = end;
+        continue;
+      }
+      levels.push_back({c == '{', c == '{', {}, 0});
+      out += c;
+      ++i;
+    } else if (c == '}' || c == ']') {
+      if (!levels.empty()) levels.pop_back();
+      if (levels.size() == 1) topValueAt = std::string_view::npos;
+      out += c;
+      ++i;
+    } else if (c == ',') {
+      if (!levels.empty()) {
+        if (levels.back().object)
+          levels.back().wantKey = true;
+        else
+          ++levels.back().index;
+      }
+      if (levels.size() == 1) topValueAt = std::string_view::npos;
+      out += c;
+      ++i;
+    } else if ((c >= '0' && c <= '9') || c == '-') {
+      std::size_t end = i;
+      while (end < text.size() && NumberChar(text[end])) ++end;
+      std::string_view number = text.substr(i, end - i);
+      Refusal refusal;
+      if (!ParseText(number, nullptr, refusal) && refusal == Refusal::Limit) {
+        salvaged.push_back({place(), LineAndColumn(text, i) + ": the number " + Excerpt(number) +
+                                         " is too large; read as null"});
+        out += "null";
+      } else {
+        out.append(number);
+      }
+      i = end;
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<Value> Parse(std::string_view text, std::string* error) {
+  Refusal refusal;
+  return ParseText(text, error, refusal);
+}
+
+std::optional<Value> ParseSalvaging(std::string_view text, std::vector<Issue>* salvaged,
+                                    std::string* error) {
+  Refusal refusal;
+  auto value = ParseText(text, error, refusal);
+  if (value || refusal != Refusal::Limit) return value;
+  std::vector<Issue> found;
+  auto mended = NullBeyondLimits(text, found);
+  if (!mended || found.empty()) return std::nullopt;
+  auto again = ParseText(*mended, nullptr, refusal);
+  if (!again) return std::nullopt;  // the first error stands
+  if (salvaged) salvaged->insert(salvaged->end(), found.begin(), found.end());
+  return again;
 }
 
 std::string Dump(const Value& value) {

@@ -11,6 +11,8 @@ namespace {
 struct State {
   std::mutex mutex;
   std::ofstream file;
+  std::filesystem::path path;  // of the open file
+  std::uintmax_t bytes = 0;    // in it
   bool toStderr = true;
   bool verbose = false;
   std::map<int, Sink> sinks;
@@ -19,6 +21,19 @@ struct State {
 State& S() {
   static State s;
   return s;
+}
+
+// The file in use becomes the older one ("parvelo.log.1", replacing the one before) and
+// a new file is begun. The mutex is held.
+void Rotate(State& s) {
+  s.file.close();
+  std::error_code ec;
+  std::filesystem::path older = s.path;
+  older += ".1";
+  std::filesystem::rename(s.path, older, ec);
+  // Where the file cannot be renamed it goes on taking lines, and is tried again later.
+  s.file.open(s.path, ec ? std::ios::app : std::ios::trunc);
+  s.bytes = 0;
 }
 }  // namespace
 
@@ -37,6 +52,8 @@ void Write(Level level, std::string_view message) {
     if (s.file.is_open()) {
       s.file << tag << message << '\n';
       s.file.flush();
+      s.bytes += std::char_traits<char>::length(tag) + message.size() + 1;
+      if (s.bytes >= kFileLimit) Rotate(s);
     }
     sinks = s.sinks;
   }
@@ -59,7 +76,13 @@ void OpenFile(const std::filesystem::path& file) {
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   s.file.close();
-  s.file.open(file, std::ios::app);
+  s.path = file;
+  s.bytes = std::filesystem::file_size(file, ec);
+  if (ec) s.bytes = 0;
+  if (s.bytes >= kFileLimit)
+    Rotate(s);
+  else
+    s.file.open(file, std::ios::app);
 }
 
 void CloseFile() {

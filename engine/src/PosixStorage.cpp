@@ -111,6 +111,63 @@ void SyncFolder(const std::string& dir) {
   ::close(fd);
 }
 
+// The numbers N of the files "<path>.damaged-N" beside the file, in increasing order.
+std::vector<int> CopyNumbers(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path file(path);
+  const std::string prefix = file.filename().string() + ".damaged-";
+  std::vector<int> numbers;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(file.parent_path(), ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() || name.size() > prefix.size() + 4 ||
+        name.compare(0, prefix.size(), prefix) != 0 || name[prefix.size()] == '0')
+      continue;
+    int n = 0;
+    for (std::size_t i = prefix.size(); i < name.size() && n >= 0; ++i)
+      n = name[i] >= '0' && name[i] <= '9' ? n * 10 + (name[i] - '0') : -1;
+    if (n > 0) numbers.push_back(n);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
+}
+
+// The first number for a new copy: one past the newest.
+int NextCopyNumber(const std::string& path) {
+  auto numbers = CopyNumbers(path);
+  return numbers.empty() ? 1 : numbers.back() + 1;
+}
+
+// Keeps the newest Storage::kKeptCopies copies of the file, numbered from 1 in the order
+// they were made, and removes the older ones. A folder kept aside is never removed.
+void KeepNewestCopies(const std::string& path) {
+  auto name = [&path](int n) { return path + ".damaged-" + std::to_string(n); };
+  auto numbers = CopyNumbers(path);
+  std::vector<int> kept;
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    struct stat st {};
+    const bool folder = ::lstat(name(numbers[i]).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (i + Storage::kKeptCopies >= numbers.size() || folder || ::unlink(name(numbers[i]).c_str()) != 0)
+      kept.push_back(numbers[i]);
+  }
+  // Renumbered by hard links, which never overwrite a name that is taken; without them
+  // by a rename to a name found free.
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const int to = static_cast<int>(i) + 1;
+    if (kept[i] == to) continue;
+    const std::string from = name(kept[i]), into = name(to);
+    if (::link(from.c_str(), into.c_str()) == 0) {
+      ::unlink(from.c_str());
+      continue;
+    }
+    struct stat st {};
+    if (errno == EEXIST || ::lstat(into.c_str(), &st) == 0 || ::rename(from.c_str(), into.c_str()) != 0)
+      break;
+  }
+  SyncFolder(std::filesystem::path(path).parent_path().string());
+}
+
 bool WriteAll(int fd, std::string_view text) {
   const char* p = text.data();
   std::size_t left = text.size();
@@ -257,8 +314,27 @@ class PosixStorage final : public Storage {
   }
 
   std::optional<std::string> MoveAside(const std::string& path, std::string* error) override {
+    auto moved = MoveAsideOnce(path, error);
+    if (moved) KeepNewestCopies(path);
+    return moved ? std::optional<std::string>(NewestCopy(path)) : std::nullopt;
+  }
+
+  std::optional<std::string> CopyAside(const std::string& path, std::string* error) override {
+    auto copied = CopyAsideOnce(path, error);
+    if (copied) KeepNewestCopies(path);
+    return copied ? std::optional<std::string>(NewestCopy(path)) : std::nullopt;
+  }
+
+ private:
+  // The name of the newest copy of the file.
+  static std::string NewestCopy(const std::string& path) {
+    auto numbers = CopyNumbers(path);
+    return path + ".damaged-" + std::to_string(numbers.empty() ? 1 : numbers.back());
+  }
+
+  std::optional<std::string> MoveAsideOnce(const std::string& path, std::string* error) {
     std::string dir = std::filesystem::path(path).parent_path().string();
-    for (int n = 1; n <= 9999; ++n) {
+    for (int n = NextCopyNumber(path); n <= 9999; ++n) {
       std::string aside = path + ".damaged-" + std::to_string(n);
       // A hard link fails when the name is taken, so nothing is ever overwritten.
       if (::link(path.c_str(), aside.c_str()) == 0) {
@@ -289,10 +365,10 @@ class PosixStorage final : public Storage {
     return std::nullopt;
   }
 
-  std::optional<std::string> CopyAside(const std::string& path, std::string* error) override {
+  std::optional<std::string> CopyAsideOnce(const std::string& path, std::string* error) {
     std::string dir = std::filesystem::path(path).parent_path().string();
     std::optional<std::string> text;  // read once, if a real copy has to be written
-    for (int n = 1; n <= 9999; ++n) {
+    for (int n = NextCopyNumber(path); n <= 9999; ++n) {
       std::string aside = path + ".damaged-" + std::to_string(n);
       // A second name for the same bytes: saves replace the file by a rename, so the
       // name kept aside goes on holding the old bytes. It fails when the name is taken.
@@ -338,6 +414,7 @@ class PosixStorage final : public Storage {
     return std::nullopt;
   }
 
+ public:
   bool MakeFolder(const std::string& dir, std::string* error) override {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
@@ -346,7 +423,6 @@ class PosixStorage final : public Storage {
     return false;
   }
 
- public:
   std::vector<CacheEntry> ListCacheFiles(const std::string& dir) override {
     std::vector<CacheEntry> out;
     std::error_code ec;

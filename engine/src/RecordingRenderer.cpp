@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "engine/DrawList.hpp"
-#include "engine/Render.hpp"
+#include "engine/backend/DrawList.hpp"
+#include "engine/backend/Render.hpp"
 
 namespace engine {
 

@@ -11,8 +11,8 @@
 #include "engine/Fields.hpp"
 #include "engine/Log.hpp"
 #include "engine/Material.hpp"
-#include "engine/RasterCache.hpp"
 #include "engine/Scene.hpp"
+#include "engine/backend/RasterCache.hpp"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "app/Autoplay.hpp"
 
 #include "app/bot/Finger.hpp"
-#include "app/bot/Packing.hpp"
+#include "packing/Packing.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -31,9 +31,9 @@ namespace app {
 
 namespace {
 
-using bot::Cell;
 using engine::Vec2;
 using engine::Vec3;
+using packing::Cell;
 
 constexpr int kMoveFrames = 6;
 constexpr int kLookFrames = 6;         // how often an idle bot looks at the belt again
@@ -83,13 +83,13 @@ std::optional<Vec3> PlanePoint(Vec2 screen) {
   return hit.point;
 }
 
-using bot::Bed;
-using bot::Fits;
-using bot::ForEachPlacement;
-using bot::Mask;
-using bot::Piece;
-using bot::Placement;
-using bot::Room;
+using packing::Bed;
+using packing::Fits;
+using packing::ForEachPlacement;
+using packing::Mask;
+using packing::Piece;
+using packing::Placement;
+using packing::Room;
 using stage::CurrentBed;
 using stage::PieceOf;
 using stage::StagePieces;
@@ -463,7 +463,7 @@ bool Autoplay::ChoosePlan(Plan& plan, bool patient) {
       std::vector<Piece> others;
       for (std::size_t k = 0; k < belt.size(); ++k)
         if (k != i) others.push_back(belt[k].piece);
-      place = bot::BestPlacement(belt[i].piece, bed, pool, others);
+      place = packing::BestPlacement(belt[i].piece, bed, pool, others);
     }
     if (!place) continue;
     plan.parcel = belt[i].id;
@@ -531,7 +531,7 @@ bool Autoplay::ShouldSend() {
   const StageItem& stage = *game->currentStageData;
   auto pool = StagePieces(stage);
   if (pool.empty()) return false;
-  Room room = bot::RoomFor(pool, bed, bed.free);
+  Room room = packing::RoomFor(pool, bed, bed.free);
   if (room.fitting == 0) return true;  // nothing more goes onto this car
 
   // A parcel that does not fit here and that the next car can still take.
@@ -658,8 +658,8 @@ void Autoplay::Drag() {
     }
     if (held->id != drag_.parcel) {
       // The press found the icon lying over the one aimed at: place that one.
-      auto place = bot::BestPlacement(PieceOf(*held), CurrentBed(*game),
-                                      StagePieces(*game->currentStageData), {});
+      auto place = packing::BestPlacement(PieceOf(*held), CurrentBed(*game),
+                                          StagePieces(*game->currentStageData), {});
       if (LooksForbidden(*held) || !place) {
         finger_.Release();  // let go over the belt: it flies back
         phase_ = Phase::Play;

@@ -17,6 +17,7 @@
 #include "ads/AdsSdkProvider.hpp"
 #include "app/Autoplay.hpp"
 #include "app/InputScript.hpp"
+#include "app/NodeLookup.hpp"
 #include "app/PackingSolver.hpp"
 #include "app/StageModel.hpp"
 #include "data/Constances.hpp"
@@ -32,7 +33,6 @@
 #include "framework/AudioSettings.hpp"
 #include "framework/DebugLog.hpp"
 #include "framework/IOTools.hpp"
-#include "framework/ResourceLoadTools.hpp"
 #include "guide/GuideComponents.hpp"
 #include "progress/DailyDelivery.hpp"
 #include "progress/ProgressComponents.hpp"
@@ -60,16 +60,13 @@ constexpr bool kSavesOnAThread = true;
 #endif
 }  // namespace
 
-std::vector<std::string> FirstFrameTemplates() {
-  return {std::string(kScenePath), std::string(Constances::StageSlotPrefabPath)};
-}
-std::vector<std::string> LaterTemplates() {
+std::vector<std::string> RequiredTemplates() {
   std::vector<std::string> paths;
   for (std::string_view path :
-       {Constances::StageWindowPrefabPath, Constances::AdsWindowPrefabPath,
-        Constances::PauseWindowPrefabPath, Constances::TimeRewardWindowPrefabPath,
-        Constances::WindowBase_TipsWindowPrefabPath, Constances::ReportWindowPrefabPath,
-        Constances::ParveloIsland_ParveloSceneBlockPrefabPath,
+       {kScenePath, Constances::StageSlotPrefabPath, Constances::StageWindowPrefabPath,
+        Constances::AdsWindowPrefabPath, Constances::PauseWindowPrefabPath,
+        Constances::TimeRewardWindowPrefabPath, Constances::WindowBase_TipsWindowPrefabPath,
+        Constances::ReportWindowPrefabPath, Constances::ParveloIsland_ParveloSceneBlockPrefabPath,
         Constances::ParveloIsland_ParveloBlockItemPrefabPath,
         Constances::ParveloIsland_ParveloCarItemPrefabPath})
     paths.emplace_back(path);
@@ -177,19 +174,6 @@ std::unique_ptr<engine::Platform> MakePlatform(const Options& o, std::ostream& e
 #endif
 }
 
-// The first active node at a path "A/B/C", each name found breadth-first below the last.
-engine::Node* FindActiveNode(engine::Application& app, const std::string& path) {
-  return app.GetScene().FindActivePath(path);
-}
-
-}  // namespace
-
-std::optional<engine::Vec2> NodeCentre(engine::Application& app, const std::string& path) {
-  return engine::ScreenCenterOf(FindActiveNode(app, path));
-}
-
-namespace {
-
 // The daily delivery's candidates are proven by the bot, on the stage model.
 void ProveDailyWithBot() {
   DailyDelivery::Instance().SetProver(
@@ -216,12 +200,6 @@ class GameRun {
  public:
   GameRun(const Options& options, std::ostream& out, std::ostream& err)
       : options_(options), out_(out), err_(err) {}
-  ~GameRun() {
-    net::quillfen::ResourceLoadTools::Instance().SetTemplateGuard(nullptr);
-    if (silenced_) engine::log::SetStderr(true);
-  }
-  GameRun(const GameRun&) = delete;
-  GameRun& operator=(const GameRun&) = delete;
 
   // Opens the platform and loads the game; an exit status when the run cannot start.
   std::optional<int> Start(std::optional<std::vector<ScriptCommand>> script,
@@ -244,12 +222,6 @@ class GameRun {
     return true;
   }
 
-  // Prints the data's errors and the line that sends to --validate-data, and stops the
-  // run with status 1 (the saves are left as they are). False when there is none.
-  bool StopOnDataErrors(const std::vector<std::string>& lines);
-  // Checks what the start's check left for after the first frame, if anything waits.
-  void FinishDataCheck();
-
   Options options_;
   std::ostream& out_;
   std::ostream& err_;
@@ -265,43 +237,8 @@ class GameRun {
   bool botDone_ = false;
   std::unique_ptr<ScriptRunner> runner_;
   std::int64_t startFrame_ = 0;
-  std::optional<int> failed_;                  // the run stopped on an error with this status
-  std::unique_ptr<StartDataCheck> dataCheck_;  // until the start's check is whole
-  bool silenced_ = false;                      // the log is kept off standard error
+  std::optional<int> failed_;  // the run stopped on an error with this status
 };
-
-bool GameRun::StopOnDataErrors(const std::vector<std::string>& lines) {
-  bool any = false;
-  for (auto& line : lines)
-    if (line.find(": error: ") != std::string::npos) {
-      err_ << line << "\n";
-      any = true;
-    }
-  if (!any) return false;
-  err_ << "parvelo: the game data under " << config_.assets.string()
-       << " has errors; run with --validate-data for the full list\n";
-  failed_ = 1;
-  if (application_) application_->Quit();
-  // The windows refused from now on would only repeat what the lines above told.
-  engine::log::SetStderr(false);
-  silenced_ = true;
-  return true;
-}
-
-void GameRun::FinishDataCheck() {
-  if (!dataCheck_) return;
-  if (!dataCheck_->Done()) {
-    engine::log::SetStderr(false);
-    std::vector<std::string> errors = dataCheck_->Rest();
-    engine::log::SetStderr(true);
-    engine::log::Info(
-        "data check: the templates and chapter panels the first frame did not "
-        "build are checked");
-    if (StopOnDataErrors(errors)) return;
-  }
-  dataCheck_.reset();
-  net::quillfen::ResourceLoadTools::Instance().SetTemplateGuard(nullptr);
-}
 
 std::optional<int> GameRun::Start(std::optional<std::vector<ScriptCommand>> script,
                                   std::unique_ptr<engine::Storage> storage) {
@@ -332,34 +269,21 @@ std::optional<int> GameRun::Start(std::optional<std::vector<ScriptCommand>> scri
   ProveDailyWithBot();
   HintTools::Instance().SetSolver(BestPlaceOnCar);
 
-  // The game cannot run without its tables: report what is wrong and stop. What the first
-  // frame does not build is checked after it, or just before its first use if that
-  // comes sooner.
+  // The game cannot run without its tables: report what is wrong and stop.
   engine::log::SetStderr(false);
-  dataCheck_ = std::make_unique<StartDataCheck>();
-  DataValidationResult data = dataCheck_->First(FirstFrameTemplates(), LaterTemplates());
+  DataValidationResult data = DataValidator::Validate(false, RequiredTemplates());
   engine::log::SetStderr(true);
-  if (StopOnDataErrors(data.lines)) return 1;
-  // Every template of the game's folders that is built after the main scene is built
-  // through the resource loader (asset bundles carry templates of their own), so its
-  // guard sees each first use of a template whose check waits, whoever asks for it: the
-  // windows the start makes, a window or stage opened by a tap, a script or the bot,
-  // the map building another chapter. The check of that template (or of the chapter
-  // panel) runs there, before it is built; errors stop the run and nothing is built.
-  net::quillfen::ResourceLoadTools::Instance().SetTemplateGuard([this](std::string_view path) {
-    if (failed_) return false;
-    if (!dataCheck_ || dataCheck_->Done()) return true;
-    engine::log::SetStderr(false);
-    std::vector<std::string> errors = dataCheck_->Before(path);
-    engine::log::SetStderr(true);
-    return !StopOnDataErrors(errors);
-  });
+  if (data.HasError()) {
+    for (auto& line : data.lines)
+      if (line.find(": error: ") != std::string::npos) err_ << line << "\n";
+    err_ << "parvelo: the game data under " << config_.assets.string()
+         << " has errors; run with --validate-data for the full list\n";
+    return 1;
+  }
 
   ChooseLanguage(options_.language, application.GetPlatform());
 
-  engine::Node* scene = application.Resources().Instantiate(kScenePath);
-  if (failed_) return *failed_;
-  if (!scene) {
+  if (!application.Resources().Instantiate(kScenePath)) {
     err_ << "parvelo: the scene " << kScenePath << " is missing or broken (see the log above)\n";
     return 1;
   }
@@ -407,13 +331,8 @@ std::optional<int> GameRun::Start(std::optional<std::vector<ScriptCommand>> scri
 
 bool GameRun::Step() {
   engine::Application& application = *application_;
-  if (failed_ || application.QuitRequested()) return false;
+  if (application.QuitRequested()) return false;
   const auto& t = application.Time();
-  // The first frame is shown: the rest of the start's check, before anything else acts.
-  if (dataCheck_ && t.frame > startFrame_) {
-    FinishDataCheck();
-    if (failed_) return false;
-  }
   if (options_.frames > 0 && t.frame - startFrame_ >= options_.frames) return false;
   if (options_.seconds > 0 && t.time >= options_.seconds - 1e-9) return false;
   if (runner_) {
@@ -433,8 +352,6 @@ bool GameRun::Step() {
 }
 
 int GameRun::Finish() {
-  // A run that ended before a second frame still gets the whole check.
-  if (!failed_) FinishDataCheck();
   if (failed_) return *failed_;
   engine::Application& application = *application_;
   if (!options_.screenshot.empty() &&

@@ -16,19 +16,13 @@ namespace app {
 // Registers every component type that templates may name.
 void RegisterComponents();
 
-// The templates the game cannot run without (the main scene with every template it
-// nests, the windows and stage pieces made while playing), as the start checks them:
-// those of the first frame before it; each of the others just before it is first built,
-// or once the first frame has been shown, whichever is sooner.
-std::vector<std::string> FirstFrameTemplates();
-std::vector<std::string> LaterTemplates();
+// The templates the game cannot run without, which the start checks before the first
+// frame: the main scene with every template it nests, the windows and stage pieces made
+// while playing.
+std::vector<std::string> RequiredTemplates();
 
 // Hands the framework the game's debug log for its debug-only error lines.
 void WireDebugLog();
-
-// Screen point of the centre of the first active UI node at a path "A/B/C" (each
-// name found breadth-first below the node found for the one before it).
-std::optional<engine::Vec2> NodeCentre(engine::Application& app, const std::string& path);
 
 // Runs what the options ask for; returns the process exit status.
 int RunGame(const Options& options, std::ostream& out, std::ostream& err);

@@ -39,6 +39,22 @@ std::string QuoteShort(std::string_view text) {
          " bytes)";
 }
 
+namespace {
+
+// Where the comment of a line starts: at the first '#' that is not between a pair of
+// double quotes (an expected text in quotes may hold one).
+std::size_t CommentAt(std::string_view line) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '#') return i;
+    if (line[i] != '"') continue;
+    std::size_t close = line.find('"', i + 1);
+    if (close != std::string_view::npos) i = close;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
 std::string ScriptError::Describe(const std::string& file) const {
   return file + ":" + std::to_string(line) + ": " + message;
 }
@@ -58,7 +74,7 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, S
   };
   while (std::getline(in, raw)) {
     ++lineNo;
-    std::string line = raw.substr(0, raw.find('#'));
+    std::string line = raw.substr(0, CommentAt(raw));
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::istringstream words(line);
     std::vector<std::string> w;
@@ -142,7 +158,8 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, S
           return fail(
               "expect needs a node name and a text, or active|inactive and a node name: "
               "expect NAME TEXT | expect active NAME | expect inactive NAME");
-        // The text is the rest of the line after the name, spaces inside kept.
+        // The text is the rest of the line after the name, spaces inside kept; in double
+        // quotes it is what stands between them.
         std::size_t at = line.find(w[0]);
         at = line.find(w[1], at + w[0].size()) + w[1].size();
         std::size_t from = line.find_first_not_of(" \t", at);
@@ -150,6 +167,8 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, S
         c.kind = K::ExpectText;
         c.name = w[1];
         c.expected = line.substr(from, to + 1 - from);
+        if (c.expected.size() >= 2 && c.expected.front() == '"' && c.expected.back() == '"')
+          c.expected = c.expected.substr(1, c.expected.size() - 2);
       }
     } else if (cmd == "quit") {
       if (w.size() != 1) return fail("quit takes nothing");
@@ -318,13 +337,13 @@ bool ScriptRunner::Start(const ScriptCommand& c) {
       std::optional<std::string> shown =
           world_.nodeText ? world_.nodeText(c.name) : std::optional<std::string>();
       if (!shown) {
-        Fail(c, "expected \"" + c.name + "\" to show \"" + c.expected +
-                    "\", found no active UI node \"" + c.name + "\"");
+        Fail(c, "expected " + QuoteShort(c.name) + " to show " + QuoteShort(c.expected) +
+                    ", found no active UI node " + QuoteShort(c.name));
         return false;
       }
       if (*shown != c.expected) {
-        Fail(c, "expected \"" + c.name + "\" to show \"" + c.expected + "\", found \"" + *shown +
-                    "\"");
+        Fail(c, "expected " + QuoteShort(c.name) + " to show " + QuoteShort(c.expected) +
+                    ", found " + QuoteShort(*shown));
         return false;
       }
       return true;
@@ -335,7 +354,7 @@ bool ScriptRunner::Start(const ScriptCommand& c) {
                                     : world_.nodeCentre(c.name).has_value();
       bool wanted = c.kind == K::ExpectActive;
       if (active != wanted) {
-        Fail(c, "expected \"" + c.name + "\" to be " + (wanted ? "active" : "inactive") +
+        Fail(c, "expected " + QuoteShort(c.name) + " to be " + (wanted ? "active" : "inactive") +
                     ", found it " + (active ? "active" : "inactive"));
         return false;
       }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/bot/Packing.hpp"
 #include "engine/Node.hpp"
+#include "packing/Packing.hpp"
 #include "stage/GameCtl.hpp"
 #include "stage/LoadBed.hpp"
 #include "stage/ParveloStageSceneMgr.hpp"
@@ -17,8 +17,8 @@ namespace {
 
 // A grid's cells as the packing unit takes them: two units a cell, x for columns and z
 // for rows, so that the node of a shape grid sits at its top-left corner.
-std::vector<bot::Cell> CellsOf(const CellGrid& grid, int value) {
-  std::vector<bot::Cell> cells;
+std::vector<packing::Cell> CellsOf(const CellGrid& grid, int value) {
+  std::vector<packing::Cell> cells;
   for (std::size_t i = 0; i < grid.size(); ++i)
     for (std::size_t j = 0; j < grid[i].size(); ++j)
       if (grid[i][j] == value) cells.push_back({2 * static_cast<int>(j), 2 * static_cast<int>(i)});
@@ -31,21 +31,21 @@ std::optional<PackingSpot> BestPackingSpot(const CellGrid& bedGrid, const CellGr
                                            const std::vector<CellGrid>& poolGrids,
                                            const std::vector<CellGrid>& behindGrids) {
   // Every cell of the grid is on the bed; those not free count as covered.
-  std::vector<bot::Cell> cells, covered;
+  std::vector<packing::Cell> cells, covered;
   for (std::size_t i = 0; i < bedGrid.size(); ++i)
     for (std::size_t j = 0; j < bedGrid[i].size(); ++j) {
       if (bedGrid[i][j] == 0) continue;
-      bot::Cell cell{2 * static_cast<int>(j), 2 * static_cast<int>(i)};
+      packing::Cell cell{2 * static_cast<int>(j), 2 * static_cast<int>(i)};
       cells.push_back(cell);
       if (bedGrid[i][j] != 1) covered.push_back(cell);
     }
-  bot::Bed bed = bot::BedOf(cells, covered);
-  bot::Piece piece = bot::PieceOf(CellsOf(shape, 1));
+  packing::Bed bed = packing::BedOf(cells, covered);
+  packing::Piece piece = packing::PieceOf(CellsOf(shape, 1));
   if (!piece.mask || !bed.Valid()) return std::nullopt;
-  std::vector<bot::Piece> pool, behind;
-  for (auto& g : poolGrids) pool.push_back(bot::PieceOf(CellsOf(g, 1)));
-  for (auto& g : behindGrids) behind.push_back(bot::PieceOf(CellsOf(g, 1)));
-  auto place = bot::BestPlacement(piece, bed, pool, behind);
+  std::vector<packing::Piece> pool, behind;
+  for (auto& g : poolGrids) pool.push_back(packing::PieceOf(CellsOf(g, 1)));
+  for (auto& g : behindGrids) behind.push_back(packing::PieceOf(CellsOf(g, 1)));
+  auto place = packing::BestPlacement(piece, bed, pool, behind);
   if (!place) return std::nullopt;
   return PackingSpot{place->node.second / 2, place->node.first / 2};
 }
@@ -55,10 +55,10 @@ std::optional<engine::Vec3> BestPlaceOnCar(const ParveloBlockCotroller& parcel) 
   auto* hud = StageUI::Instance();
   auto* scene = ParveloStageSceneMgr::Instance();
   if (!game || !game->currentStageData || !hud || !scene) return std::nullopt;
-  bot::Bed bed = stage::CurrentBed(*game);
+  packing::Bed bed = stage::CurrentBed(*game);
   if (!bed.free) return std::nullopt;
   // The other normal parcels on the belt, the one leaving first first.
-  std::vector<std::pair<float, bot::Piece>> belt;
+  std::vector<std::pair<float, packing::Piece>> belt;
   for (auto& weak : hud->uiItems) {
     ParveloBlockUI* icon = weak.Get();
     if (!icon || icon->id == parcel.id) continue;
@@ -68,10 +68,10 @@ std::optional<engine::Vec3> BestPlaceOnCar(const ParveloBlockCotroller& parcel) 
   }
   std::stable_sort(belt.begin(), belt.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<bot::Piece> others;
+  std::vector<packing::Piece> others;
   for (auto& entry : belt) others.push_back(entry.second);
-  auto place = bot::BestPlacement(stage::PieceOf(parcel), bed,
-                                  stage::StagePieces(*game->currentStageData), others);
+  auto place = packing::BestPlacement(stage::PieceOf(parcel), bed,
+                                      stage::StagePieces(*game->currentStageData), others);
   if (!place) return std::nullopt;
   return engine::Vec3{static_cast<float>(place->node.first), 0,
                       static_cast<float>(place->node.second)};

@@ -10,7 +10,7 @@
 
 #include "SdlPlatform.hpp"
 #include "WebHost.hpp"
-#include "app/Game.hpp"
+#include "app/NodeLookup.hpp"
 #include "engine/Application.hpp"
 #include "engine/Camera.hpp"
 #include "stage/GameCtl.hpp"

@@ -32,10 +32,6 @@ class DataReport : public net::quillfen::SingletonBase<DataReport> {
   const std::vector<DataFinding>& Findings() const { return findings_; }
   std::size_t Count(DataSeverity severity) const;
   bool HasErrors() const { return Count(DataSeverity::Error) > 0; }
-  // Forgets the findings added after the first `count`, as if they had never been.
-  void DropAfter(std::size_t count) {
-    if (count < findings_.size()) findings_.resize(count);
-  }
   // Findings about one file, in the order they were added.
   std::vector<DataFinding> ForFile(std::string_view file) const;
 

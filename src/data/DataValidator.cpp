@@ -1,9 +1,6 @@
 #include "data/DataValidator.hpp"
 
 #include <algorithm>
-#include <cctype>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string_view>
@@ -20,9 +17,9 @@
 #include "data/GameSettingTools.hpp"
 #include "data/StageTools.hpp"
 #include "data/StringTools.hpp"
+#include "data/TemplateChecks.hpp"
 #include "data/UserLevelTools.hpp"
 #include "engine/Application.hpp"
-#include "engine/ComponentRegistry.hpp"
 
 namespace {
 
@@ -31,7 +28,6 @@ constexpr std::int32_t kNoHazardShape = -1;
 // The stage-1 tutorial's parcels are of this shape.
 constexpr std::int32_t kTutorialShape = 1;
 constexpr std::int32_t kTutorialStage = 1;
-constexpr int kMaxTemplateDepth = 16;
 // The largest car bed and parcel the stage screen can show (cells on a side); a larger
 // grid would be drawn off the screen and take minutes to build.
 constexpr std::size_t kMaxCarSide = 12;
@@ -109,7 +105,13 @@ class Checker {
         cars_(CarDataTools::Instance()),
         stages_(StageTools::Instance()),
         chapters_(ChapterTools::Instance()),
-        levels_(UserLevelTools::Instance()) {}
+        levels_(UserLevelTools::Instance()),
+        templates_([this](const std::string& key) {
+          std::vector<std::string> missing;
+          for (auto& [language, table] : strings_)
+            if (!table.texts.contains(key)) missing.push_back(language);
+          return missing;
+        }) {}
 
   void Run() {
     CheckSettings();
@@ -123,179 +125,9 @@ class Checker {
     CheckStrings();
   }
 
-  // Run by --validate-data only (a start does not need it every time): every
-  // template under Prefab/ and Scene/, whose nodes' pictures, materials, clips and
-  // nested templates must exist. A missing picture or material
-  // leaves a blank (a warning, as for the tables' pictures); a missing template
-  // or clip set breaks the screen that uses it (an error).
-  void CheckTemplates() {
-    const std::filesystem::path& root = engine::Resources().Root();
-    std::vector<std::string> paths;
-    for (const char* folder : {"Prefab", "Scene"}) {
-      std::error_code ec;
-      for (auto it = std::filesystem::recursive_directory_iterator(root / folder, ec);
-           !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        std::string file = it->path().lexically_relative(root).generic_string();
-        constexpr std::string_view kSuffix = ".prefab.json";
-        if (it->is_regular_file(ec) && file.size() > kSuffix.size() && file.ends_with(kSuffix))
-          paths.push_back(file.substr(0, file.size() - kSuffix.size()));
-      }
-    }
-    std::sort(paths.begin(), paths.end());
-    for (auto& path : paths) CheckTemplateTree(path);
-    for (auto& path : paths) CheckTemplateFields(path);
-    CheckMedia();
-  }
-
-  // Builds the template, without adding it to the scene, and reports what building it
-  // found: fields of the wrong type, node references that lead nowhere, malformed nodes.
-  // The findings of the checks above (missing or self-including templates, unknown
-  // components) are not repeated.
-  void CheckTemplateFields(const std::string& path) {
-    auto tmpl = engine::Resources().Load<engine::Template>(path);
-    if (!tmpl) return;
-    std::vector<engine::json::Issue> issues;
-    (void)engine::Resources().BuildDetached(*tmpl, &issues);
-    for (auto& issue : issues) {
-      if (issue.what.starts_with("unknown component type") ||
-          issue.what.starts_with("no template") || issue.what.ends_with("includes itself"))
-        continue;
-      // "File.prefab.json > node.components[0] (Type).field": the file, then the place.
-      std::string file = path + ".prefab.json";
-      std::string place = issue.where;
-      if (auto cut = place.find(" > "); cut != std::string::npos) {
-        file = place.substr(0, cut);
-        place = place.substr(cut + 3);
-      }
-      if (!reportedFields_.insert(file + "\n" + place + "\n" + issue.what).second) continue;
-      DataReport::Instance().Add({file, "", place, issue.what, DataSeverity::Error});
-    }
-  }
-
-  // Every picture and sound file under the resource root can be drawn or played.
-  void CheckMedia() {
-    const std::filesystem::path& root = engine::Resources().Root();
-    std::vector<std::pair<std::string, std::string>> problems;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-      std::string ext = it->path().extension().string();
-      std::transform(ext.begin(), ext.end(), ext.begin(),
-                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-      if (ext != ".png" && ext != ".svg" && ext != ".ogg" && ext != ".wav") continue;
-      if (!it->is_regular_file(ec)) continue;
-      std::ifstream in(it->path(), std::ios::binary);
-      std::string head(64 * 1024, '\0');
-      in.read(head.data(), static_cast<std::streamsize>(head.size()));
-      head.resize(static_cast<std::size_t>(in.gcount()));
-      std::string problem = engine::MediaProblem(head, ext);
-      if (!problem.empty())
-        problems.emplace_back(it->path().lexically_relative(root).generic_string(), problem);
-    }
-    std::sort(problems.begin(), problems.end());
-    for (auto& [file, problem] : problems)
-      DataReport::Instance().Add({file, "", "", problem, DataSeverity::Error});
-  }
-
-  // Checks the template at `path` and, once each, every template it nests. Templates
-  // that nest themselves, directly or through others, are an error.
-  void CheckTemplateTree(const std::string& path) {
-    std::vector<std::string> stack;
-    CheckTemplateTree(path, stack);
-  }
+  TemplateChecks& Templates() { return templates_; }
 
  private:
-  void CheckTemplateTree(const std::string& path, std::vector<std::string>& stack) {
-    const std::string file = path + ".prefab.json";
-    if (std::find(stack.begin(), stack.end(), path) != stack.end()) {
-      std::string chain;
-      for (auto& p : stack) chain += p + " > ";
-      DataReport::Instance().Add({stack.back() + ".prefab.json", "", "",
-                                  "the templates include one another: " + chain + path,
-                                  DataSeverity::Error});
-      return;
-    }
-    if (!checkedTemplates_.insert(path).second) return;
-    if (!ResourceExists(path, engine::ResourceKind::Template)) {
-      DataReport::Instance().Add({file, "", "", "the template is missing", DataSeverity::Error});
-      return;
-    }
-    auto tmpl = engine::Resources().Load<engine::Template>(path);
-    if (!tmpl) {
-      DataReport::Instance().Add(
-          {file, "", "", "the template cannot be read (see the log)", DataSeverity::Error});
-      return;
-    }
-    CheckTemplateNode(file, tmpl->Tree(), "", 0);
-    std::vector<std::string> nested;
-    CollectNested(tmpl->Tree(), nested, 0);
-    stack.push_back(path);
-    for (auto& n : nested)
-      if (ResourceExists(n, engine::ResourceKind::Template)) CheckTemplateTree(n, stack);
-    stack.pop_back();
-  }
-
-  static void CollectNested(const engine::json::Value& node, std::vector<std::string>& out,
-                            int depth) {
-    if (!node.is_object() || depth > kMaxTemplateDepth) return;
-    if (const auto* nested = engine::json::FindMember(node, "template");
-        nested && nested->is_string() && !nested->get<std::string>().empty())
-      out.push_back(nested->get<std::string>());
-    if (const auto* children = engine::json::FindMember(node, "children");
-        children && children->is_array())
-      for (auto& child : *children) CollectNested(child, out, depth + 1);
-  }
-
-  std::set<std::string> checkedTemplates_;
-  std::set<std::string> reportedFields_;
-
- public:
-  // Whether the tree of the template at `path` has been checked (as one of its own or
-  // nested in another).
-  bool TreeChecked(const std::string& path) const { return checkedTemplates_.contains(path); }
-
-  // Whether checking the tree of the template at `path` now finds an error. It leaves no
-  // trace: what it found and which templates it went through are forgotten again.
-  bool TreeWouldFail(const std::string& path) {
-    auto& report = DataReport::Instance();
-    const std::size_t before = report.Findings().size();
-    std::set<std::string> checked = checkedTemplates_;
-    CheckTemplateTree(path);
-    const auto& findings = report.Findings();
-    const bool failed =
-        std::any_of(findings.begin() + static_cast<std::ptrdiff_t>(before), findings.end(),
-                    [](const DataFinding& f) { return f.severity == DataSeverity::Error; });
-    report.DropAfter(before);
-    checkedTemplates_ = std::move(checked);
-    return failed;
-  }
-
-  // Run() leaves the chapter panels' stage points to CheckPanelsOf and CheckWaitingPanels.
-  void DeferChapterPanels() { deferPanels_ = true; }
-  // Checks the panels of the chapters shown by the template at `path`, if they wait;
-  // false when none waits for it.
-  bool CheckPanelsOf(const std::string& path) {
-    std::vector<ChapterItem> rows;
-    std::erase_if(waitingPanels_, [&](auto& waiting) {
-      if (waiting.first != path) return false;
-      rows.push_back(std::move(waiting.second));
-      return true;
-    });
-    for (auto& row : rows) CheckChapterPanel(row);
-    return !rows.empty();
-  }
-  // Every waiting panel, in table order.
-  void CheckWaitingPanels() {
-    auto rows = std::move(waitingPanels_);
-    waitingPanels_.clear();
-    for (auto& [path, row] : rows) CheckChapterPanel(row);
-  }
-  bool PanelsWait() const { return !waitingPanels_.empty(); }
-
- private:
-  bool deferPanels_ = false;
-  std::vector<std::pair<std::string, ChapterItem>> waitingPanels_;  // panel template, row
-
   void Error(const TableState& table, std::string rowId, std::string field, std::string message) {
     DataReport::Instance().Add({table.SourceFile(), std::move(rowId), std::move(field),
                                 std::move(message), DataSeverity::Error});
@@ -334,14 +166,14 @@ class Checker {
       return;
     }
     std::size_t columns = 0;
-    bool badCode = false;
+    bool oddCode = false;
     for (auto& row : grid) {
       columns = std::max(columns, row.size());
       for (auto cell : row)
-        if (cell != 0 && cell != 1 && !badCode) {
-          Error(table, Id(id), "BlockDataList",
-                "cell code " + Id(cell) + " is neither 0 (no cell) nor 1 (a cell)");
-          badCode = true;
+        if (cell != 0 && cell != 1 && !oddCode) {
+          Warning(table, Id(id), "BlockDataList",
+                  "cell code " + Id(cell) + " is neither 0 nor 1: it is an empty place");
+          oddCode = true;
         }
     }
     if (grid.size() > maxSide || columns > maxSide)
@@ -351,10 +183,6 @@ class Checker {
     else if (!HasCell(grid))
       Error(table, Id(id), "BlockDataList",
             "the grid has no cell of value 1: " + std::string(what));
-  }
-
-  bool ResourceExists(std::string_view path, engine::ResourceKind kind) {
-    return !path.empty() && engine::Resources().Locate(path, kind).has_value();
   }
 
   // Checks that item `itemID` exists and that its prefabPath names a resource of `kind`.
@@ -532,12 +360,23 @@ class Checker {
       std::int64_t normal = std::int64_t{row.totalNum} - forbiddenParcels;
       if (row.blockIDArr.empty() && normal > 0)
         Error(stages_, id, "blockIDs", "the stage has normal parcels but no shape for them");
+      // Forbidden parcels loaded count toward minNum too, at the cost of a heart each.
       if (row.minNum <= 0)
         Error(stages_, id, "minNum", "must be greater than 0");
-      else if (row.minNum > normal)
+      else if (row.minNum > row.totalNum)
         Error(stages_, id, "minNum",
-              "cannot be reached: " + Id(row.minNum) + " parcels to load, but only " +
-                  std::to_string(normal) + " of the " + Id(row.totalNum) + " are not forbidden");
+              "cannot be reached: " + Id(row.minNum) + " parcels to load, but the stage deals " +
+                  Id(row.totalNum));
+      else if (row.playerHP >= 1 && row.minNum - normal >= row.playerHP)
+        Error(stages_, id, "minNum",
+              "cannot be reached: " + Id(row.minNum) + " parcels to load, " +
+                  std::to_string(normal) + " not forbidden, and each forbidden one loaded " +
+                  "costs one of the " + Id(row.playerHP) + " hearts");
+      else if (row.minNum > normal)
+        Warning(stages_, id, "minNum",
+                "reached only by loading forbidden parcels: " + Id(row.minNum) +
+                    " parcels to load, but only " + std::to_string(normal) + " of the " +
+                    Id(row.totalNum) + " are not forbidden");
 
       if (!(row.blockSpan > 0)) Error(stages_, id, "blockSpan", "must be greater than 0");
       if (!(row.moveTime > 0)) Error(stages_, id, "moveTime", "must be greater than 0");
@@ -613,6 +452,27 @@ class Checker {
           error(table.file, key, "no text for this key, which the game shows");
       for (auto& [key, text] : table.texts) {
         if (text.empty()) error(table.file, key, "the text is empty");
+        const int filled = text_key::FilledValues(key);
+        for (const Placeholder& p : FindPlaceholders(text)) {
+          std::string mark = text.substr(p.at, p.length);
+          if (p.index < 0) {
+            // Up to the closing brace, if one is near, and never into a character.
+            std::size_t close = text.find('}', p.at);
+            std::size_t n = close != std::string::npos && close - p.at < 12 ? close + 1 - p.at : 8;
+            n = std::min(n, text.size() - p.at);
+            while (p.at + n < text.size() && (static_cast<unsigned char>(text[p.at + n]) & 0xC0) == 0x80)
+              --n;
+            mark = text.substr(p.at, n);
+            error(table.file, key,
+                  "the brace of \"" + mark +
+                      "\" opens no value (\"{0}\", \"{1}\" ...); the text would show it as it is");
+          }
+          else if (p.index >= filled)
+            error(table.file, key,
+                  "\"" + mark + "\" names a value the game never fills" +
+                      (filled ? " (it fills \"{0}\" to \"{" + std::to_string(filled - 1) + "}\")"
+                              : " (this text takes none)"));
+        }
         for (auto& [other, otherTable] : strings_) {
           if (other == language || otherTable.failed) continue;
           auto it = otherTable.texts.find(key);
@@ -623,55 +483,6 @@ class Checker {
         }
       }
     }
-  }
-
-  void CheckTemplateNode(const std::string& file, const engine::json::Value& node,
-                         const std::string& parent, int depth) {
-    if (!node.is_object() || depth > kMaxTemplateDepth) return;
-    std::string name = "?";
-    if (const auto* n = engine::json::FindMember(node, "name"); n && n->is_string())
-      name = n->get<std::string>();
-    const std::string at = parent.empty() ? name : parent + "/" + name;
-    auto need = [&](const engine::json::Value* value, std::string_view field,
-                    engine::ResourceKind kind, DataSeverity severity) {
-      if (!value || !value->is_string() || value->get<std::string>().empty()) return;
-      const std::string ref = value->get<std::string>();
-      if (ResourceExists(ref, kind)) return;
-      DataReport::Instance().Add(
-          {file, "", "node " + at + ": " + std::string(field),
-           "names no " + std::string(engine::KindName(kind)) + " resource \"" + ref + "\"",
-           severity});
-    };
-    using K = engine::ResourceKind;
-    need(engine::json::FindMember(node, "template"), "template", K::Template, DataSeverity::Error);
-    if (const auto* comps = engine::json::FindMember(node, "components");
-        comps && comps->is_array())
-      for (auto& c : *comps) {
-        if (const auto* type = engine::json::FindMember(c, "type");
-            type && type->is_string() &&
-            !engine::ComponentRegistry::Global().Has(type->get<std::string>()))
-          DataReport::Instance().Add({file, "", "node " + at + ": components",
-                                      "unknown component \"" + type->get<std::string>() + "\"",
-                                      DataSeverity::Error});
-        need(engine::json::FindMember(c, "sprite"), "sprite", K::Sprite, DataSeverity::Warning);
-        need(engine::json::FindMember(c, "material"), "material", K::Material,
-             DataSeverity::Warning);
-        need(engine::json::FindMember(c, "clips"), "clips", K::Animation, DataSeverity::Error);
-        const auto* type = engine::json::FindMember(c, "type");
-        if (type && type->is_string() && type->get<std::string>() == "LocalText") {
-          const auto* key = engine::json::FindMember(c, "key");
-          std::string k = key && key->is_string() ? key->get<std::string>() : "";
-          for (auto& [language, table] : strings_)
-            if (!table.texts.contains(k))
-              DataReport::Instance().Add(
-                  {file, "", "node " + at + ": LocalText.key",
-                   "the string table \"" + language + "\" has no text \"" + k + "\"",
-                   DataSeverity::Error});
-        }
-      }
-    if (const auto* children = engine::json::FindMember(node, "children");
-        children && children->is_array())
-      for (auto& child : *children) CheckTemplateNode(file, child, at, depth + 1);
   }
 
   void CheckChapterPanel(const ChapterItem& row) {
@@ -696,13 +507,6 @@ class Checker {
     }
   }
 
-  // Keeps the panel's check for later (CheckPanelsOf), keyed by the panel's template.
-  void DeferChapterPanel(const ChapterItem& row) {
-    const auto* item = items_.GetGameItemByID(row.prefabID);
-    if (!item || !ResourceExists(item->prefabPath, engine::ResourceKind::Template)) return;
-    waitingPanels_.emplace_back(item->prefabPath, row);
-  }
-
   void CheckChapters() {
     if (chapters_.LoadFailed()) return;
     if (!CheckNotEmpty(chapters_, chapters_.chapterItems)) return;
@@ -720,12 +524,7 @@ class Checker {
       }
       CheckItemRef(chapters_, row.id, "prefabID", row.prefabID, engine::ResourceKind::Template,
                    "chapter panel");
-      if (!items_.LoadFailed()) {
-        if (deferPanels_)
-          DeferChapterPanel(row);
-        else
-          CheckChapterPanel(row);
-      }
+      if (!items_.LoadFailed()) CheckChapterPanel(row);
     }
     if (stages_.LoadFailed()) return;
     for (auto& stage : stages_.stageItems)
@@ -767,17 +566,8 @@ class Checker {
   const ChapterTools& chapters_;
   const UserLevelTools& levels_;
   std::map<std::string, StringTable> strings_;  // by language
+  TemplateChecks templates_;
 };
-
-// Every finding of the process so far.
-DataValidationResult ReportSoFar() {
-  DataValidationResult result;
-  const auto& report = DataReport::Instance();
-  for (auto& finding : report.Findings()) result.lines.push_back(finding.Text());
-  result.errors = report.Count(DataSeverity::Error);
-  result.warnings = report.Count(DataSeverity::Warning);
-  return result;
-}
 
 }  // namespace
 
@@ -785,74 +575,14 @@ DataValidationResult DataValidator::Validate(bool withTemplates,
                                              const std::vector<std::string>& requiredTemplates) {
   Checker checker;
   checker.Run();
-  for (auto& path : requiredTemplates) checker.CheckTemplateTree(path);
-  if (withTemplates) checker.CheckTemplates();
-  return ReportSoFar();
-}
-
-struct StartDataCheck::State {
-  Checker checker;
-  std::vector<std::string> waiting;  // late templates whose trees are not checked yet
-};
-
-StartDataCheck::StartDataCheck() : state_(std::make_unique<State>()) {}
-StartDataCheck::~StartDataCheck() = default;
-
-DataValidationResult StartDataCheck::First(const std::vector<std::string>& firstTemplates,
-                                           std::vector<std::string> laterTemplates) {
-  state_->checker.DeferChapterPanels();
-  state_->checker.Run();
-  for (auto& path : firstTemplates) state_->checker.CheckTemplateTree(path);
-  state_->waiting = std::move(laterTemplates);
-  return ReportSoFar();
-}
-
-bool StartDataCheck::Done() const {
-  return state_->waiting.empty() && !state_->checker.PanelsWait();
-}
-
-std::vector<std::string> StartDataCheck::Before(std::string_view path) {
-  if (Done()) return {};
-  return NewErrors([&] {
-    Checker& checker = state_->checker;
-    const std::string wanted(path);
-    checker.CheckPanelsOf(wanted);
-    auto& waiting = state_->waiting;
-    if (auto it = std::find(waiting.begin(), waiting.end(), wanted); it != waiting.end()) {
-      waiting.erase(it);
-      checker.CheckTemplateTree(wanted);
-      return;
-    }
-    if (waiting.empty() || checker.TreeChecked(wanted)) return;
-    // Any other template may be nested in a waiting one, and would have been checked
-    // with it at the start. When its own tree is sound, that check finds nothing in it;
-    // otherwise the waiting ones are checked in turn until it has been (when it is nested
-    // in none, its errors stop nothing, as before).
-    if (!checker.TreeWouldFail(wanted)) return;
-    while (!waiting.empty() && !checker.TreeChecked(wanted)) {
-      std::string next = std::move(waiting.front());
-      waiting.erase(waiting.begin());
-      checker.CheckTemplateTree(next);
-    }
-  });
-}
-
-std::vector<std::string> StartDataCheck::Rest() {
-  return NewErrors([&] {
-    for (auto& path : state_->waiting) state_->checker.CheckTemplateTree(path);
-    state_->waiting.clear();
-    state_->checker.CheckWaitingPanels();
-  });
-}
-
-std::vector<std::string> StartDataCheck::NewErrors(const std::function<void()>& check) {
-  const auto& findings = DataReport::Instance().Findings();
-  const std::size_t before = findings.size();
-  check();
-  std::vector<std::string> errors;
-  for (std::size_t i = before; i < findings.size(); ++i)
-    if (findings[i].severity == DataSeverity::Error) errors.push_back(findings[i].Text());
-  return errors;
+  for (auto& path : requiredTemplates) checker.Templates().CheckTree(path);
+  if (withTemplates) checker.Templates().CheckAll();
+  DataValidationResult result;
+  const auto& report = DataReport::Instance();
+  for (auto& finding : report.Findings()) result.lines.push_back(finding.Text());
+  result.errors = report.Count(DataSeverity::Error);
+  result.warnings = report.Count(DataSeverity::Warning);
+  return result;
 }
 
 int RunDataValidation(std::ostream& out) {

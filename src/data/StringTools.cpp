@@ -6,15 +6,41 @@
 #include "data/TableLoading.hpp"
 #include "engine/Log.hpp"
 
-std::string FillText(std::string_view pattern, std::initializer_list<std::string> values) {
-  std::string out(pattern);
-  std::size_t i = 0;
-  for (const std::string& value : values) {
-    const std::string mark = "{" + std::to_string(i++) + "}";
-    for (std::size_t at = out.find(mark); at != std::string::npos;
-         at = out.find(mark, at + value.size()))
-      out.replace(at, mark.size(), value);
+int text_key::FilledValues(std::string_view key) {
+  for (const Filled& f : kFilled)
+    if (key == f.key) return f.values;
+  return 0;
+}
+
+std::vector<Placeholder> FindPlaceholders(std::string_view text) {
+  std::vector<Placeholder> found;
+  for (std::size_t at = text.find('{'); at != std::string_view::npos; at = text.find('{', at + 1)) {
+    Placeholder p{at, 1, -1};
+    std::size_t end = at + 1;
+    long long n = 0;
+    while (end < text.size() && end - at <= 9 && text[end] >= '0' && text[end] <= '9')
+      n = n * 10 + (text[end++] - '0');
+    if (end > at + 1 && end < text.size() && text[end] == '}') {
+      p.length = end + 1 - at;
+      p.index = n;
+    }
+    found.push_back(p);
   }
+  return found;
+}
+
+std::string FillText(std::string_view pattern, std::initializer_list<std::string> values) {
+  const std::vector<std::string> given(values);
+  std::string out;
+  out.reserve(pattern.size());
+  std::size_t from = 0;
+  for (const Placeholder& p : FindPlaceholders(pattern)) {
+    if (p.index < 0 || p.index >= static_cast<long long>(given.size())) continue;
+    out.append(pattern.substr(from, p.at - from));
+    out += given[static_cast<std::size_t>(p.index)];
+    from = p.at + p.length;
+  }
+  out.append(pattern.substr(from));
   return out;
 }
 

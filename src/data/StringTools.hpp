@@ -92,6 +92,19 @@ inline constexpr const char* kAll[] = {
     kAdsRewarded,
     kAdsFinished,
 };
+// How many values the code fills into a text: "{0}" up to "{values - 1}". A text of
+// any other key is shown as it is, so it holds no "{n}".
+struct Filled {
+  const char* key;
+  int values;
+};
+inline constexpr Filled kFilled[] = {
+    {kStageTarget, 1},     {kStageCars, 1},       {kStageParcels, 1}, {kLockedStage, 2},
+    {kHudCar, 2},          {kChapterProgress, 4}, {kRewardWaiting, 1}, {kRewardFull, 1},
+    {kDailyStreak, 1},     {kAdsSeconds, 1},
+};
+// The number of values the code fills into the text of `key`; 0 for any other key.
+int FilledValues(std::string_view key);
 }  // namespace text_key
 
 class StringTools : public net::quillfen::SingletonBase<StringTools> {
@@ -134,5 +147,16 @@ class StringTools : public net::quillfen::SingletonBase<StringTools> {
   mutable std::vector<std::string> reported_;
 };
 
-// Replaces "{0}", "{1}" ... in `pattern` by the values in turn.
+// Replaces "{0}", "{1}" ... in `pattern` by the values in turn, in one pass: a "{n}"
+// without a value, and any other brace, stays as it is.
 std::string FillText(std::string_view pattern, std::initializer_list<std::string> values);
+
+// A "{n}" in a text: where it starts, its length and n; n is -1 for a brace that opens
+// no "{n}" (such as "{-1}", "{x}" or an unclosed "{0").
+struct Placeholder {
+  std::size_t at = 0;
+  std::size_t length = 0;
+  long long index = -1;
+};
+// Each brace of the text that opens a placeholder or fails to, in order.
+std::vector<Placeholder> FindPlaceholders(std::string_view text);

@@ -30,26 +30,35 @@ void AudioSettings::Init() {
   if (text.empty()) return;  // first run
 
   std::string problem;
-  auto value = engine::json::Parse(text, &problem);
-  if (value && !value->is_object()) {
-    problem = "expected a JSON object";
-  } else if (value) {
-    std::vector<engine::json::Issue> issues;
-    Record read;
-    if (engine::json::ReadRecord(*value, read, &issues)) {
-      record_ = read;
-      return;
-    }
-    std::string report = engine::json::FormatIssues(issues, file_);
-    if (!report.empty() && report.back() == '\n') report.pop_back();
-    engine::log::Error(report);
-    problem.clear();
+  std::vector<engine::json::Issue> issues;  // first the values read as null
+  auto value = engine::json::ParseSalvaging(text, &issues, &problem);
+  if (value && !value->is_object()) problem = "expected a JSON object";
+  if (!value || !value->is_object()) {
+    engine::log::Error(file_ + ": " + problem);
+    // Keep the damaged file for a look later; the defaults are written anew on the next change.
+    if (auto moved = io.MoveAside(file_))
+      engine::log::Error("The sound settings were kept aside as " + *moved +
+                         "; music and effects are on");
+    return;
   }
-  if (!problem.empty()) engine::log::Error(file_ + ": " + problem);
-  // Keep the damaged file for a look later; the defaults are written anew on the next change.
-  if (auto moved = io.MoveAside(file_))
-    engine::log::Error("The sound settings were kept aside as " + *moved +
-                       "; music and effects are on");
+  // Member by member: one that cannot be read keeps its default, the others are kept.
+  engine::json::ReadRecord(*value, record_, &issues);
+  if (issues.empty()) return;
+  std::string report = engine::json::FormatIssues(issues, file_);
+  if (!report.empty() && report.back() == '\n') report.pop_back();
+  engine::log::Error(report);
+  error.clear();
+  if (auto copy = io.CopyAside(file_, &error)) {
+    engine::log::Error("The settings file as it was is kept aside as " + *copy +
+                       "; what could be read is kept, the rest is back to its defaults, and the "
+                       "repaired settings are saved in its place");
+    Save();
+  } else {
+    // Without a copy the file as it was would be lost at the next change.
+    engine::log::Error("No copy of " + file_ + " can be kept (" + error +
+                       "); it is left untouched and this run saves no settings into it");
+    folder_.clear();
+  }
 }
 
 void AudioSettings::Save() const {

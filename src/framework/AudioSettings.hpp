@@ -45,8 +45,10 @@ class AudioSettings : public SingletonBase<AudioSettings> {
   const std::string& FilePath() const { return file_; }
 
  protected:
-  // Reads the file. A file that cannot be read is reported with its place,
-  // moved aside (never overwritten) and replaced by the defaults.
+  // Reads the file. A file that cannot be read at all is reported with its place,
+  // moved aside (never overwritten) and replaced by the defaults. In a file read in
+  // part, a member that cannot be read takes its default and the others are kept; the
+  // file as it was is kept aside as a copy, and the repaired settings are saved at once.
   void Init() override;
 
  private:

@@ -12,12 +12,12 @@ using Callback = std::function<void(std::shared_ptr<engine::Resource>, engine::N
 
 // Parameters are taken by value: they live in the routine's frame.
 engine::Routine AwaitLoad(std::shared_ptr<engine::AsyncLoad> load, Callback callback,
-                          engine::Weak<engine::Node> parent, bool hasParent, bool refused) {
+                          engine::Weak<engine::Node> parent, bool hasParent) {
   // A named awaitable with a trivial capture: GCC 12 destroys a non-trivial temporary
   // inside a co_await expression twice (a lambda holding a shared_ptr crashes there).
   engine::WaitUntil loaded{[raw = load.get()] { return raw->IsDone(); }};
   co_await std::move(loaded);
-  std::shared_ptr<engine::Resource> resource = refused ? nullptr : load->Result();
+  std::shared_ptr<engine::Resource> resource = load->Result();
   engine::Node* copy = nullptr;
   if (auto* tmpl = dynamic_cast<engine::Template*>(resource.get())) {
     engine::Node* under = parent.Get();
@@ -30,11 +30,9 @@ engine::Routine AwaitLoad(std::shared_ptr<engine::AsyncLoad> load, Callback call
 void ResourceLoadTools::LoadAsync(std::string_view path, engine::ResourceKind kind,
                                   Callback callback, engine::Node* parent) {
   ENGINE_ASSERT(static_cast<bool>(callback), "LoadAsync needs a callback");
-  const bool refused = kind == engine::ResourceKind::Template && !Allowed(path);
   auto load = engine::Resources().LoadAsync(path, kind);
-  MonoTools::Instance().StartCoroutine(AwaitLoad(std::move(load), std::move(callback),
-                                                 engine::Weak<engine::Node>(parent),
-                                                 parent != nullptr, refused));
+  MonoTools::Instance().StartCoroutine(AwaitLoad(
+      std::move(load), std::move(callback), engine::Weak<engine::Node>(parent), parent != nullptr));
 }
 
 std::shared_ptr<engine::Resource> ResourceLoadTools::Load(std::string_view path,

@@ -23,19 +23,11 @@ class ResourceLoadTools : public SingletonBase<ResourceLoadTools> {
   template <class T>
   auto Load(std::string_view path, engine::Node* parent = nullptr) {
     if constexpr (std::is_same_v<T, engine::Node>) {
-      if (!Allowed(path)) return static_cast<engine::Node*>(nullptr);
       return engine::Resources().Instantiate(path, parent);
     } else {
       (void)parent;
       return engine::Resources().Load<T>(path);
     }
-  }
-
-  // Asked with a template's path before the template is built here (or its asynchronous
-  // load starts); when it answers false, nothing is built: the copy is null. The start
-  // checks a template's data through it just before the template's first use.
-  void SetTemplateGuard(std::function<bool(std::string_view path)> guard) {
-    guard_ = std::move(guard);
   }
 
   // Starts an asynchronous load; `callback` runs exactly once, in a later frame,
@@ -70,10 +62,6 @@ class ResourceLoadTools : public SingletonBase<ResourceLoadTools> {
 
   // Text of the text resource at `path`, or "" when there is none.
   std::string ReadResourceFile(std::string_view path);
-
- private:
-  bool Allowed(std::string_view path) const { return !guard_ || guard_(path); }
-  std::function<bool(std::string_view)> guard_;
 };
 
 }  // namespace net::quillfen

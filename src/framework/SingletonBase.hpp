@@ -31,20 +31,20 @@ class SingletonBase {
   // Creates the instance on first use: T's defaults, then Init() once, then the
   // rest of T's construction (Constructed()). Stored only once all of that is done.
   static T& Instance() {
-    if (!_instance) {
+    if (!instance) {
       auto created = std::unique_ptr<T>(new T());
       static_cast<SingletonBase&>(*created).Init();
       static_cast<SingletonBase&>(*created).Constructed();
       static bool registered = false;
       if (!registered) {
         registered = true;
-        SingletonRegistry::Register([] { _instance.reset(); });
+        SingletonRegistry::Register([] { instance.reset(); });
       }
-      _instance = std::move(created);
+      instance = std::move(created);
     }
-    return *_instance;
+    return *instance;
   }
-  static bool HasInstance() { return _instance != nullptr; }
+  static bool HasInstance() { return instance != nullptr; }
 
   SingletonBase(const SingletonBase&) = delete;
   SingletonBase& operator=(const SingletonBase&) = delete;
@@ -57,32 +57,32 @@ class SingletonBase {
   virtual void Constructed() {}
 
  private:
-  static inline std::unique_ptr<T> _instance;
+  static inline std::unique_ptr<T> instance;
 };
 
 template <class T>
 class ComponentSingletonBase : public engine::Component {
  public:
   static T& Instance() {
-    if (!_instance) {
+    if (!instance) {
       auto* node = engine::Node::Create(QualifiedTypeName(typeid(T)));
       engine::Application::Current().GetScene().KeepAcrossScenes(node);
       node->template AddComponent<T>();  // waking registers it and runs Init
     }
-    return *_instance.Get();
+    return *instance.Get();
   }
-  static bool HasInstance() { return static_cast<bool>(_instance); }
+  static bool HasInstance() { return static_cast<bool>(instance); }
 
  protected:
   virtual void Init() {}
   void OnWake() override {
-    if (_instance) return;  // a live instance exists: the newcomer is left alone
-    _instance = engine::Weak<T>(static_cast<T*>(this));
+    if (instance) return;  // a live instance exists: the newcomer is left alone
+    instance = engine::Weak<T>(static_cast<T*>(this));
     Init();
   }
 
  private:
-  static inline engine::Weak<T> _instance;
+  static inline engine::Weak<T> instance;
 };
 
 }  // namespace net::quillfen

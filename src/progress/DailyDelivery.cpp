@@ -270,6 +270,7 @@ void DailyDelivery::StartProof(const LocalDay& day) {
 
 bool DailyDelivery::Update() {
   const LocalDay today = LocalDay::Today();
+  NoteClock(today);
   if (!prover_ || !CanPlay(today)) return false;
   if (!proofDay_ || *proofDay_ != today) StartProof(today);
   if (proven_) return true;
@@ -290,9 +291,34 @@ const StageItem* DailyDelivery::Offered() const {
   return &*stage_;
 }
 
+namespace {
+
+// One more, without passing the largest count a save holds.
+std::int32_t OneMore(std::int32_t count) {
+  return count < INT32_MAX ? count + 1 : INT32_MAX;
+}
+
+}  // namespace
+
 bool DailyDelivery::CanPlay(const LocalDay& day) const {
   auto last = LocalDay::Parse(data_.lastDay);
-  return !last || *last < day;
+  if (!last || *last < day) return true;
+  if (*last == day) return false;
+  // The clock shows a day before the last one played: that first day counts as played,
+  // the days after it may be played.
+  auto behind = LocalDay::Parse(data_.clockBehindOn);
+  return behind && *behind < day;
+}
+
+void DailyDelivery::NoteClock(const LocalDay& today) {
+  auto last = LocalDay::Parse(data_.lastDay);
+  if (!last || !(today < *last)) return;
+  auto behind = LocalDay::Parse(data_.clockBehindOn);
+  if (behind && !(today < *behind)) return;
+  engine::log::Info("Daily.json: the last day played, " + data_.lastDay + ", is after today, " +
+                    today.Text() + "; today counts as played and the next day is open");
+  data_.clockBehindOn = today.Text();
+  Save();
 }
 
 std::optional<StageItem> DailyDelivery::Begin() {
@@ -300,11 +326,12 @@ std::optional<StageItem> DailyDelivery::Begin() {
   if (!offered) return std::nullopt;
   const LocalDay today = *proofDay_;
   auto last = LocalDay::Parse(data_.lastDay);
-  data_.streak = last && last->Next() == today ? data_.streak + 1 : 1;
+  data_.streak = last && last->Next() == today ? OneMore(data_.streak) : 1;
   data_.bestStreak = std::max(data_.bestStreak, data_.streak);
   data_.lastDay = today.Text();
+  data_.clockBehindOn.clear();
   data_.lastHearts = -1;
-  data_.daysPlayed += 1;
+  data_.daysPlayed = OneMore(data_.daysPlayed);
   Save();
   return *offered;
 }
@@ -312,11 +339,12 @@ std::optional<StageItem> DailyDelivery::Begin() {
 void DailyDelivery::Finish(std::int32_t hearts) {
   if (data_.lastHearts >= 0) return;  // the day's result is already in
   data_.lastHearts = std::max<std::int32_t>(0, hearts);
-  if (hearts > 0) data_.daysWon += 1;
+  if (hearts > 0) data_.daysWon = OneMore(data_.daysWon);
   Save();
 }
 
 std::int32_t DailyDelivery::LiveStreak() const {
+  // A last day after today (the clock was set ahead) ends the streak.
   auto last = LocalDay::Parse(data_.lastDay);
   const LocalDay today = LocalDay::Today();
   return last && (*last == today || last->Next() == today) ? data_.streak : 0;

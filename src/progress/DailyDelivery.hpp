@@ -3,7 +3,10 @@
 // A candidate is offered only once the bot has won it on every proof seed; otherwise
 // the next candidate of the date is tried. The day played, its result and the streak
 // of days played in a row are saved in Datas/Daily.json; a day is played (and pays)
-// once, and a clock set back to a day already played offers nothing.
+// once, and a clock set back to a day already played offers nothing. A last day after
+// today (a clock once set ahead, or set back) counts as today: the first day the clock
+// shows before it counts as played, the next day may be played, and the streak starts
+// again. The counts stop at the largest number a save holds.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +55,8 @@ struct DailyData {
   std::int32_t lastHearts = -1;  // hearts left on lastDay: 0 lost, -1 not finished
   std::int32_t daysPlayed = 0;
   std::int32_t daysWon = 0;
+  // The first day the clock showed before lastDay, since lastDay was played; "" when none.
+  std::string clockBehindOn;
 
   template <class V>
   void Fields(V& v) {
@@ -61,6 +66,7 @@ struct DailyData {
     v("lastHearts", lastHearts);
     v("daysPlayed", daysPlayed);
     v("daysWon", daysWon);
+    v("clockBehindOn", clockBehindOn);
   }
 };
 
@@ -120,6 +126,9 @@ class DailyDelivery : public net::quillfen::SingletonBase<DailyDelivery> {
   DailyDelivery() = default;
   void Save();
   void StartProof(const LocalDay& day);
+  // Notes the first day the clock shows before the last day played (it was set ahead
+  // when that day was played, or is set back now).
+  void NoteClock(const LocalDay& today);
 
   DailyData data_;
   Prover prover_;

@@ -11,7 +11,8 @@ void KnapsackCtl::Init() {
   if (auto loaded = LoadUserknapsack()) {
     knapsackItems = std::move(*loaded);
     // Play never leaves a count below 0; one in the file was changed by hand or
-    // by a fault. The entry is kept at 0 and the rest of the bag as it is.
+    // by a fault. The entry is kept at 0 and the rest of the bag as it is, and saved so.
+    bool mended = false;
     for (std::size_t i = 0; i < knapsackItems.size(); ++i) {
       KnapsackItem& item = knapsackItems[i];
       if (item.num >= 0) continue;
@@ -20,7 +21,9 @@ void KnapsackCtl::Init() {
           std::to_string(i) + "].num: item " + std::to_string(item.id) + " has the count " +
           std::to_string(item.num) + ", below 0; it counts as 0");
       item.num = 0;
+      mended = true;
     }
+    if (mended) SaveUserknapsack();
     return;
   }
   knapsackItems.clear();

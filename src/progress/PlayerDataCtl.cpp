@@ -1,5 +1,7 @@
 #include "progress/PlayerDataCtl.hpp"
 
+#include <string>
+
 #include "data/Constances.hpp"
 #include "data/StageTools.hpp"
 #include "data/UserLevelTools.hpp"
@@ -44,6 +46,14 @@ void PlayerDataCtl::LoadPlayerData() {
   if (!playerData.stageData) playerData.stageData.emplace();
   if (!playerData.passGuides) playerData.passGuides.emplace();
   if (!playerData.getChapterBox) playerData.getChapterBox.emplace();
+  // Play only ever adds experience; a total below 0 was changed by hand or by a fault.
+  if (playerData.totalXP < 0) {
+    engine::log::Error(
+        PlayerDataTools::Instance().FullPath(Constances::PlayerStageInfo_PlayerDataPath) +
+        ": totalXP: " + std::to_string(playerData.totalXP) + " is below 0; it counts as 0");
+    playerData.totalXP = 0;
+    SavePlayerData();
+  }
 }
 
 void PlayerDataCtl::SavePlayerData() {

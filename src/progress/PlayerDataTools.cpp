@@ -22,7 +22,8 @@ std::string PlayerDataTools::FullPath(std::string_view fileName) const {
   return filePath + "/" + CompleteFileName(fileName);
 }
 
-std::optional<engine::json::Value> PlayerDataTools::ReadJson(std::string_view fileName) {
+std::optional<engine::json::Value> PlayerDataTools::ReadJson(
+    std::string_view fileName, std::vector<engine::json::Issue>* salvaged) {
   if (filePath.empty()) return std::nullopt;
   std::string error;
   std::string text = net::quillfen::IOTools::Instance().ReadFile(FullPath(fileName), &error);
@@ -32,7 +33,7 @@ std::optional<engine::json::Value> PlayerDataTools::ReadJson(std::string_view fi
   }
   if (text.find_first_not_of(" \t\r\n") == std::string::npos) return std::nullopt;
   std::string parseError;
-  auto json = engine::json::Parse(text, &parseError);
+  auto json = engine::json::ParseSalvaging(text, salvaged, &parseError);
   if (!json) {
     SetAside(fileName, "not valid JSON (" + parseError + ")");
     return std::nullopt;
@@ -65,21 +66,24 @@ void PlayerDataTools::SetAside(std::string_view fileName, const std::string& rea
   damagedFiles.push_back(std::move(damaged));
 }
 
-void PlayerDataTools::KeepCopy(std::string_view fileName, const std::string& reason) {
+bool PlayerDataTools::KeepCopy(std::string_view fileName, const std::string& reason) {
   DamagedFile repaired{FullPath(fileName), reason, {}};
   std::string error;
   std::string what = "PlayerDataTools: the save file " + repaired.file + " is damaged (" + reason +
                      "); what could be read is kept and the rest takes its starting values";
   if (auto copy = net::quillfen::IOTools::Instance().CopyAside(repaired.file, &error)) {
     repaired.movedTo = *copy;
-    engine::log::Error(what + "; the file as it was is kept as " + *copy);
+    engine::log::Error(what + "; the file as it was is kept as " + *copy +
+                       ", and the repaired record is saved in its place");
   } else {
     // Without a copy the file as it was would be lost at the next save.
     protectedFiles.insert(CompleteFileName(fileName));
     engine::log::Error(what + "; no copy of it can be kept (" + error +
                        "), so it is left untouched and this run saves nothing into it");
   }
+  const bool kept = !repaired.movedTo.empty();
   repairedFiles.push_back(std::move(repaired));
+  return kept;
 }
 
 void PlayerDataTools::LogProtected(const std::string& name) {

@@ -11,9 +11,12 @@
 // If it cannot be moved aside, the file is never written over in this run.
 //
 // In a file that reads as JSON of the right shape, what can be read is kept: a member
-// of the wrong type or out of range takes the owner's starting value for it, an entry
-// of a list or map that cannot be read is left out, each is logged with the file and
-// its place, and a copy of the file as it was is kept beside it under the same names.
+// of the wrong type or out of range (a number too large even for a double, brackets
+// nested too deep) takes the owner's starting value for it, an entry of a list or map
+// that cannot be read is left out, each is logged with the file and its place, a copy
+// of the file as it was is kept beside it under the same names, and the repaired record
+// is written over the file at once, so that the next start finds it whole. Of the copies
+// of a file, the 3 newest are kept (engine/Storage.hpp).
 #pragma once
 
 #include <optional>
@@ -63,10 +66,10 @@ class PlayerDataTools : public net::quillfen::SingletonBase<PlayerDataTools> {
   // member that cannot be read.
   template <class T>
   std::optional<T> LoadPlayerData(std::string_view fileName, const T& starting = T{}) {
-    std::optional<engine::json::Value> json = ReadJson(fileName);
+    std::vector<engine::json::Issue> issues;  // first the values read as null
+    std::optional<engine::json::Value> json = ReadJson(fileName, &issues);
     if (!json || json->is_null()) return std::nullopt;
     T record{};
-    std::vector<engine::json::Issue> issues;
     engine::json::Reader::ReadValue(*json, record, "", &issues);
     if (issues.empty()) return record;
     std::set<std::string, std::less<>> unreadMembers;
@@ -78,7 +81,7 @@ class PlayerDataTools : public net::quillfen::SingletonBase<PlayerDataTools> {
       if (issue.where.find_first_of(".[") == std::string::npos) unreadMembers.insert(issue.where);
     }
     ResetMembers(record, starting, unreadMembers);
-    KeepCopy(fileName, DescribeIssues(issues));
+    if (KeepCopy(fileName, DescribeIssues(issues))) SavePlayerData(record, fileName);
     return record;
   }
 
@@ -95,11 +98,14 @@ class PlayerDataTools : public net::quillfen::SingletonBase<PlayerDataTools> {
   PlayerDataTools() = default;
 
   // The parsed text, or nothing (missing, empty, unreadable or not JSON: the last two
-  // are set aside).
-  std::optional<engine::json::Value> ReadJson(std::string_view fileName);
+  // are set aside). Values beyond the reader's limits read as null, each reported in
+  // `salvaged`.
+  std::optional<engine::json::Value> ReadJson(std::string_view fileName,
+                                              std::vector<engine::json::Issue>* salvaged);
   void SetAside(std::string_view fileName, const std::string& reason);
-  // Keeps a copy of a file read in part, and logs what was not read.
-  void KeepCopy(std::string_view fileName, const std::string& reason);
+  // Keeps a copy of a file read in part, and logs what was not read. False when no copy
+  // could be kept (then the file is left untouched for the rest of the run).
+  bool KeepCopy(std::string_view fileName, const std::string& reason);
   // Gives the members named in `keys` their value in `starting`.
   template <class T>
   static void ResetMembers(T& record, const T& starting,

@@ -76,7 +76,8 @@ void GameCtl::Fields(engine::FieldVisitor& v) {
 
 void GameCtl::OnWake() {
   instance = this;
-  Declare(this, this);
+  StageResult::Declare(this, this);
+  StageTouch::Declare(this, this);
   net::quillfen::AudioMgr::Instance().PlayBGM(net::quillfen::BGM::BGM_block);
   auto& player = PlayerDataCtl::Instance();
   if (!player.IsGetInitGuid()) {

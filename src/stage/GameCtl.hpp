@@ -21,6 +21,7 @@
 #include "stage/ParveloBlock.hpp"
 #include "stage/ParveloBlockCotroller.hpp"
 #include "stage/ParveloCar.hpp"
+#include "stage/StageTouch.hpp"
 
 enum class ParveloGameStpe : std::int32_t {
   None = 0,
@@ -65,7 +66,7 @@ class InsertionMap {
   std::vector<Entry> entries_;
 };
 
-class GameCtl : public engine::Component, public StageResult {
+class GameCtl : public engine::Component, public StageResult, public StageTouch {
  public:
   static constexpr float kReturnFlightSeconds = 0.2f;
   static constexpr double kMinLoadingSeconds = 2;
@@ -118,14 +119,16 @@ class GameCtl : public engine::Component, public StageResult {
   std::shared_ptr<ParveloBlock> CreateErrorBlock(std::int32_t key);
 
   // The parcel in the player's hand.
-  void SelectBlock(std::int32_t blockID);
+  void SelectBlock(std::int32_t blockID) override;
   void MoveTouchIsland(engine::Vec3 moveDir);
   // Puts the parcel in the hand where the finger holds it: the lift point
   // under the finger (a point of the touch plane) plus the grip taken when it
   // was picked up, kept inside the view.
-  void HoldAt(engine::Vec3 fingerOnPlane);
+  void HoldAt(engine::Vec3 fingerOnPlane) override;
   void SetMoveTouchIslandPos(engine::Vec3 position);
-  void ReleaseTouchIsland();
+  void ReleaseTouchIsland() override;
+  bool TakesTouches() const override { return currentStageData.has_value(); }
+  bool Holds() const override { return static_cast<bool>(currentSelBlock.Get()); }
   void SetLimitPos(engine::Vec3 targetPos);
   void UnSetLimitPos();
 

@@ -12,8 +12,8 @@ namespace stage {
 namespace {
 
 // The cells of a shape relative to its parcel node, as the parcel lays them out.
-std::vector<bot::Cell> ShapeCells(const CellGrid& grid) {
-  std::vector<bot::Cell> cells;
+std::vector<packing::Cell> ShapeCells(const CellGrid& grid) {
+  std::vector<packing::Cell> cells;
   auto isize = static_cast<std::int32_t>(grid.size());
   auto jsize = isize ? static_cast<std::int32_t>(grid.front().size()) : 0;
   for (std::int32_t i = 0; i < isize; ++i)
@@ -26,14 +26,14 @@ std::vector<bot::Cell> ShapeCells(const CellGrid& grid) {
 
 }  // namespace
 
-bot::Cell CellOf(engine::Vec3 p) {
+packing::Cell CellOf(engine::Vec3 p) {
   return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.z))};
 }
 
-bot::Bed CurrentBed(const GameCtl& game) {
+packing::Bed CurrentBed(const GameCtl& game) {
   ParveloCar* car = game.CurrentCar();
   if (!car) return {};
-  std::vector<bot::Cell> cells, covered;
+  std::vector<packing::Cell> cells, covered;
   for (auto& item : car->parveloBlockItems)
     if (auto* cell = item.Get()) cells.push_back(CellOf(cell->GetNode()->Position()));
   if (auto* scene = ParveloStageSceneMgr::Instance())
@@ -43,21 +43,21 @@ bot::Bed CurrentBed(const GameCtl& game) {
       if (parcel == game.currentSelBlock.Get()) continue;
       for (const engine::Vec3& p : parcel->GetBlockPose()) covered.push_back(CellOf(p));
     }
-  return bot::BedOf(cells, covered);
+  return packing::BedOf(cells, covered);
 }
 
-bot::Piece PieceOf(const ParveloBlockCotroller& parcel) {
-  std::vector<bot::Cell> shape;
+packing::Piece PieceOf(const ParveloBlockCotroller& parcel) {
+  std::vector<packing::Cell> shape;
   for (auto& item : parcel.blockItems)
     if (auto* cell = item.Get()) shape.push_back(CellOf(cell->GetNode()->LocalPosition()));
-  return bot::PieceOf(shape);
+  return packing::PieceOf(shape);
 }
 
-std::vector<bot::Piece> StagePieces(const StageItem& stage) {
-  std::vector<bot::Piece> pool;
+std::vector<packing::Piece> StagePieces(const StageItem& stage) {
+  std::vector<packing::Piece> pool;
   for (auto id : stage.blockIDArr)
     if (const auto* shape = BaseBlockDataTools::Instance().GetBaseBlockDataItem(id))
-      pool.push_back(bot::PieceOf(ShapeCells(shape->BlockDataList)));
+      pool.push_back(packing::PieceOf(ShapeCells(shape->BlockDataList)));
   return pool;
 }
 

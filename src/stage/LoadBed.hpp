@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "app/bot/Packing.hpp"
 #include "engine/Math.hpp"
+#include "packing/Packing.hpp"
 
 class GameCtl;
 class ParveloBlockCotroller;
@@ -14,16 +14,16 @@ struct StageItem;
 namespace stage {
 
 // The whole-unit x, z of a world position.
-bot::Cell CellOf(engine::Vec3 p);
+packing::Cell CellOf(engine::Vec3 p);
 
 // The current car's bed; its free cells are those no parcel resting on it covers
 // (the parcel in the player's hand rests nowhere). Invalid when there is no car.
-bot::Bed CurrentBed(const GameCtl& game);
+packing::Bed CurrentBed(const GameCtl& game);
 
 // A parcel's shape, from its cells as they lie now.
-bot::Piece PieceOf(const ParveloBlockCotroller& parcel);
+packing::Piece PieceOf(const ParveloBlockCotroller& parcel);
 
 // The shapes of the stage's parcel table, as its parcels lay them out.
-std::vector<bot::Piece> StagePieces(const StageItem& stage);
+std::vector<packing::Piece> StagePieces(const StageItem& stage);
 
 }  // namespace stage

@@ -8,9 +8,9 @@
 #include "engine/Ui.hpp"
 #include "framework/EventCenter.hpp"
 #include "framework/EventKey.hpp"
-#include "stage/GameCtl.hpp"
 #include "stage/LayerMgr.hpp"
 #include "stage/ParveloBlockCotroller.hpp"
+#include "stage/StageTouch.hpp"
 
 using engine::Input;
 using engine::TouchPhase;
@@ -36,8 +36,8 @@ engine::Vec2 ParveloTouchCtl::PressPosition() const {
 }
 
 void ParveloTouchCtl::OnUpdate() {
-  auto* game = GameCtl::Instance();
-  if (!game || !game->currentStageData || !isCanControl) return;
+  auto* stage = StageTouch::Current();
+  if (!stage || !stage->TakesTouches() || !isCanControl) return;
   const bool touching = Input::TouchCount() > 0;
   if (!touching && !Input::MouseHeld(0) && !Input::MousePressed(0) && !Input::MouseReleased(0))
     return;
@@ -75,19 +75,19 @@ void ParveloTouchCtl::PointDown() {
       const unsigned ground = LayerMgr::Mask(LayerMgr::Instance().Ground());
       if (engine::Physics::Raycast(camera->ScreenPointToRay(point), kRayLength, ground, &hit))
         if (auto* parcel = hit.node->GetComponentInParent<ParveloBlockCotroller>())
-          if (auto* game = GameCtl::Instance()) game->SelectBlock(parcel->id);
+          if (auto* stage = StageTouch::Current()) stage->SelectBlock(parcel->id);
     }
   }
   startMousePoint = preTouchPoint = GetFingerPoint(press);
 }
 
 void ParveloTouchCtl::PointMove() {
-  auto* game = GameCtl::Instance();
-  if (!game || !game->currentSelBlock) return;
+  auto* stage = StageTouch::Current();
+  if (!stage || !stage->Holds()) return;
   // The parcel is placed from where the finger is, not moved by its steps, so
   // it never drifts away from the finger.
   if (auto finger = FingerOnPlane()) {
-    game->HoldAt(*finger);
+    stage->HoldAt(*finger);
     preTouchPoint = *finger;
   }
 }
@@ -113,9 +113,9 @@ std::optional<engine::Vec3> ParveloTouchCtl::PlanePointAt(engine::Vec2 screen) c
 }
 
 void ParveloTouchCtl::PointUp() {
-  auto* game = GameCtl::Instance();
-  if (!game || !game->currentSelBlock) return;
-  game->ReleaseTouchIsland();
+  auto* stage = StageTouch::Current();
+  if (!stage || !stage->Holds()) return;
+  stage->ReleaseTouchIsland();
   net::quillfen::EventCenter::Instance().EventTrigger(net::quillfen::EventKey::TouchUp);
 }
 

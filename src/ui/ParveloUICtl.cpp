@@ -29,6 +29,7 @@ void ParveloUICtl::OnWake() {
   instance = this;
   StageScreens::Declare(this, this);
   TipScreen::Declare(this, this);
+  WindowScreens::Declare(this, this);
   InitUI();
 }
 

@@ -20,8 +20,12 @@
 #include "ui/ParveloTips.hpp"
 #include "ui/StageUI.hpp"
 #include "ui/StageWindow.hpp"
+#include "ui/WindowScreens.hpp"
 
-class ParveloUICtl : public engine::Component, public StageScreens, public TipScreen {
+class ParveloUICtl : public engine::Component,
+                     public StageScreens,
+                     public TipScreen,
+                     public WindowScreens {
  public:
   engine::Weak<engine::Node> controlMask;
   engine::Weak<engine::Node> EffectContainer;
@@ -40,7 +44,7 @@ class ParveloUICtl : public engine::Component, public StageScreens, public TipSc
   std::uint32_t ScreenChanges() const { return screenChanges_; }
   // Runs `show` after `seconds` on the task timer, unless the screen shown now has
   // been left by then: a window or tip a screen schedules is dropped with it.
-  void ShowLater(float seconds, std::function<void()> show);
+  void ShowLater(float seconds, std::function<void()> show) override;
   void ShowTip(const std::string& msg) override { ShowTips(msg); }
   ParveloTips* ShowTips(const std::string& mgs);
   ParveloTips* ShowTips(const std::string& msg, std::shared_ptr<engine::Sprite> sp);
@@ -51,7 +55,7 @@ class ParveloUICtl : public engine::Component, public StageScreens, public TipSc
   void ShowUISpriteEffect(std::shared_ptr<engine::Sprite> sprite, engine::Vec3 startPos,
                           engine::Vec3 endPod, float time, std::function<void()> finished);
   void ShowStageWindow(std::int32_t stageID);
-  void ShowAdsWindow(std::function<void()> getSuccess);
+  void ShowAdsWindow(std::function<void()> getSuccess) override;
 
   void Fields(engine::FieldVisitor& v) override;
 

@@ -96,12 +96,12 @@ float StageViewFit::Fit::MovedZ(float sceneZ) const {
 }
 
 float StageViewFit::BeltShift() {
-  auto* fit = instance_.Get();
+  auto* fit = instance.Get();
   return fit ? fit->beltShift_ : 0;
 }
 
 void StageViewFit::OnWake() {
-  instance_ = this;
+  instance = this;
   engine::Node* root = GetNode();
   auto rectOf = [&](std::string_view name) -> engine::RectTransform* {
     engine::Node* n = root->FindDeep(name);

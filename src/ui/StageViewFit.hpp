@@ -101,5 +101,5 @@ class StageViewFit : public engine::Component {
   std::vector<float> key_;
   Fit applied_;
   float beltShift_ = 0;
-  static inline engine::Weak<StageViewFit> instance_;
+  static inline engine::Weak<StageViewFit> instance;
 };

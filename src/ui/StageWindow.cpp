@@ -1,5 +1,6 @@
 #include "ui/StageWindow.hpp"
 
+#include "ads/AdsScreens.hpp"
 #include "data/BaseBlockDataTools.hpp"
 #include "data/ForbiddenTools.hpp"
 #include "data/SpriteTools.hpp"
@@ -8,7 +9,7 @@
 #include "framework/AudioMgr.hpp"
 #include "progress/KnapsackCtl.hpp"
 #include "stage/GameCtl.hpp"
-#include "ui/ParveloUICtl.hpp"
+#include "ui/WindowScreens.hpp"
 
 void StageWindow::OnWake() {
   UIBase::OnWake();
@@ -62,14 +63,15 @@ void StageWindow::StartStage() {
   if (bag.GetItemNum(KnapsackCtl::GoldID) < stageItem->cost) {
     // Said first, then the free-gold window takes this window's place (one
     // window, one close button).
-    auto ui = ParveloUICtl::Instance();
-    if (!ui) return;
-    ui->ShowTips(StringTools::Instance().Text(text_key::kNotEnoughGold));
+    auto* tips = TipScreen::Current();
+    if (!tips) return;
+    tips->ShowTip(StringTools::Instance().Text(text_key::kNotEnoughGold));
     HidePanel();
     // Only over the map it was meant for: a stage started meanwhile drops it.
-    ui->ShowLater(kTipBeforeAdsSeconds, [] {
-      if (auto later = ParveloUICtl::Instance()) later->ShowAdsWindow([] {});
-    });
+    if (auto* screens = WindowScreens::Current())
+      screens->ShowLater(kTipBeforeAdsSeconds, [] {
+        if (auto* later = WindowScreens::Current()) later->ShowAdsWindow([] {});
+      });
     return;
   }
   const auto cost = static_cast<std::int64_t>(stageItem->cost);

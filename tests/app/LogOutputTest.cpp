@@ -60,4 +60,23 @@ INSTANTIATE_TEST_SUITE_P(Modes, LogOutput, ::testing::Values(false, true), [](co
   return info.param ? std::string("Verbose") : std::string("Default");
 });
 
+TEST(LogFile, KeepsTheNewestLinesWithOneOlderFile) {
+  namespace fs = std::filesystem;
+  testing_support::TempDir dir;
+  const fs::path file = dir.Path() / "parvelo.log";
+  // An earlier run left a log past the limit.
+  std::ofstream(file) << std::string(engine::log::kFileLimit + 10, 'x') << "\n";
+  engine::log::OpenFile(file);
+  EXPECT_EQ(fs::file_size(fs::path(file.string() + ".1")), engine::log::kFileLimit + 11);
+  const std::string line(999, 'y');
+  for (int i = 0; i < 3000; ++i) engine::log::Info(line);
+  engine::log::Info("the last line");
+  engine::log::CloseFile();
+  EXPECT_LT(fs::file_size(file), engine::log::kFileLimit);
+  EXPECT_LT(fs::file_size(fs::path(file.string() + ".1")), engine::log::kFileLimit + 1000);
+  EXPECT_FALSE(fs::exists(file.string() + ".2"));
+  const std::string text = Read(file);
+  EXPECT_EQ(text.substr(text.size() - 14), "the last line\n");
+}
+
 }  // namespace

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/bot/Packing.hpp"
+#include "packing/Packing.hpp"
 
 namespace {
 
-using bot::Cell;
+using packing::Cell;
 
 // The cells of a picture drawn with `mark`, column 0 and the bottom row at (x0, z0).
 std::vector<Cell> CellsOf(const std::vector<std::string>& picture, const std::string& marks,
@@ -26,42 +26,42 @@ std::vector<Cell> CellsOf(const std::vector<std::string>& picture, const std::st
   return cells;
 }
 
-bot::Bed BedOf(const std::vector<std::string>& picture, int x0 = 0, int z0 = 0) {
-  return bot::BedOf(CellsOf(picture, ".x", x0, z0), CellsOf(picture, "x", x0, z0));
+packing::Bed BedOf(const std::vector<std::string>& picture, int x0 = 0, int z0 = 0) {
+  return packing::BedOf(CellsOf(picture, ".x", x0, z0), CellsOf(picture, "x", x0, z0));
 }
 
-bot::Piece PieceOf(const std::vector<std::string>& picture, int x0 = 0, int z0 = 0) {
-  return bot::PieceOf(CellsOf(picture, "#", x0, z0));
+packing::Piece PieceOf(const std::vector<std::string>& picture, int x0 = 0, int z0 = 0) {
+  return packing::PieceOf(CellsOf(picture, "#", x0, z0));
 }
 
 TEST(Packing, PiecesAndBedsKeepTheirCellsApartFromWhereTheyLie) {
   // A shape is the same piece wherever its cells lie relative to its node.
-  bot::Piece ell = PieceOf({"#.", "##"}, -2, -4);
+  packing::Piece ell = PieceOf({"#.", "##"}, -2, -4);
   EXPECT_EQ(ell.cols, 2);
   EXPECT_EQ(ell.rows, 2);
   EXPECT_EQ(ell.size, 3);
   EXPECT_EQ(ell.low, (Cell{-2, -4}));
   EXPECT_EQ(ell.mask, PieceOf({"#.", "##"}).mask);
-  EXPECT_EQ(bot::PieceOf({}).mask, bot::Mask{0});
+  EXPECT_EQ(packing::PieceOf({}).mask, packing::Mask{0});
 
-  bot::Bed bed = BedOf({"..x", "..."}, 10, 20);
+  packing::Bed bed = BedOf({"..x", "..."}, 10, 20);
   ASSERT_TRUE(bed.Valid());
   EXPECT_EQ(bed.cols, 3);
   EXPECT_EQ(bed.rows, 2);
-  EXPECT_EQ(bot::Count(bed.cells), 6);
-  EXPECT_EQ(bot::Count(bed.free), 5);
-  EXPECT_EQ(bed.BitOf({14, 22}) & bed.free, bot::Mask{0});  // the covered cell
-  EXPECT_EQ(bed.BitOf({8, 20}), bot::Mask{0});              // off the bed
-  EXPECT_EQ(bed.BitOf({16, 20}), bot::Mask{0});
-  EXPECT_FALSE(bot::BedOf({}, {}).Valid());
+  EXPECT_EQ(packing::Count(bed.cells), 6);
+  EXPECT_EQ(packing::Count(bed.free), 5);
+  EXPECT_EQ(bed.BitOf({14, 22}) & bed.free, packing::Mask{0});  // the covered cell
+  EXPECT_EQ(bed.BitOf({8, 20}), packing::Mask{0});              // off the bed
+  EXPECT_EQ(bed.BitOf({16, 20}), packing::Mask{0});
+  EXPECT_FALSE(packing::BedOf({}, {}).Valid());
 
   // The widest and tallest beds kept: 11 columns, 7 rows; cells beyond are not the bed's.
-  bot::Bed wide = BedOf({std::string(13, '.')});
+  packing::Bed wide = BedOf({std::string(13, '.')});
   EXPECT_EQ(wide.cols, 11);
-  EXPECT_EQ(bot::Count(wide.cells), 11);
-  bot::Bed tall = BedOf(std::vector<std::string>(9, "."));
+  EXPECT_EQ(packing::Count(wide.cells), 11);
+  packing::Bed tall = BedOf(std::vector<std::string>(9, "."));
   EXPECT_EQ(tall.rows, 7);
-  EXPECT_EQ(bot::Count(tall.cells), 7);
+  EXPECT_EQ(packing::Count(tall.cells), 7);
 }
 
 TEST(Packing, PlacementsAreTheFreeSpotsAShapeCovers) {
@@ -80,21 +80,21 @@ TEST(Packing, PlacementsAreTheFreeSpotsAShapeCovers) {
       {"larger than the bed", {"..", ".."}, {"###"}, 0},
   };
   for (const Case& c : cases) {
-    bot::Bed bed = BedOf(c.bed);
-    bot::Piece piece = PieceOf(c.shape);
+    packing::Bed bed = BedOf(c.bed);
+    packing::Piece piece = PieceOf(c.shape);
     int places = 0;
-    bot::ForEachPlacement(piece, bed, bed.free, [&](int, int, bot::Mask m) {
-      EXPECT_EQ(bot::Count(m), piece.size) << c.what;
-      EXPECT_EQ(m & ~bed.free, bot::Mask{0}) << c.what;
+    packing::ForEachPlacement(piece, bed, bed.free, [&](int, int, packing::Mask m) {
+      EXPECT_EQ(packing::Count(m), piece.size) << c.what;
+      EXPECT_EQ(m & ~bed.free, packing::Mask{0}) << c.what;
       ++places;
     });
     EXPECT_EQ(places, c.places) << c.what;
-    EXPECT_EQ(bot::Fits(piece, bed, bed.free), c.places > 0) << c.what;
+    EXPECT_EQ(packing::Fits(piece, bed, bed.free), c.places > 0) << c.what;
   }
 }
 
 TEST(Packing, RoomCountsTheShapesThatFitAndTheCellsLostForGood) {
-  const std::vector<bot::Piece> pool = {PieceOf({"##"}), PieceOf({"##", "##"})};
+  const std::vector<packing::Piece> pool = {PieceOf({"##"}), PieceOf({"##", "##"})};
   struct Case {
     const char* what;
     std::vector<std::string> bed;
@@ -107,8 +107,8 @@ TEST(Packing, RoomCountsTheShapesThatFitAndTheCellsLostForGood) {
       {"a full bed", {"xx", "xx"}, 0, 0},
   };
   for (const Case& c : cases) {
-    bot::Bed bed = BedOf(c.bed);
-    bot::Room room = bot::RoomFor(pool, bed, bed.free);
+    packing::Bed bed = BedOf(c.bed);
+    packing::Room room = packing::RoomFor(pool, bed, bed.free);
     EXPECT_EQ(room.fitting, c.fitting) << c.what;
     EXPECT_EQ(room.dead, c.dead) << c.what;
   }
@@ -137,10 +137,10 @@ TEST(Packing, TheBestPlacementKeepsRoomForWhatComesNext) {
       {"a whole row, the top one", {"...", "..."}, {"###"}, {cell}, {bar}, Cell{0, 2}},
   };
   for (const Case& c : cases) {
-    std::vector<bot::Piece> pool, waiting;
+    std::vector<packing::Piece> pool, waiting;
     for (auto& p : c.pool) pool.push_back(PieceOf(p));
     for (auto& p : c.waiting) waiting.push_back(PieceOf(p));
-    auto best = bot::BestPlacement(PieceOf(c.shape), BedOf(c.bed), pool, waiting);
+    auto best = packing::BestPlacement(PieceOf(c.shape), BedOf(c.bed), pool, waiting);
     ASSERT_EQ(best.has_value(), c.node.has_value()) << c.what;
     if (best) {
       EXPECT_EQ(best->node, *c.node) << c.what;
@@ -150,9 +150,9 @@ TEST(Packing, TheBestPlacementKeepsRoomForWhatComesNext) {
 
 TEST(Packing, ThePlaceIsWhereTheParcelNodeRests) {
   // The node of an ell whose cells lie left of and below it, on a bed away from the origin.
-  bot::Bed bed = BedOf({"x.", ".."}, 10, 20);
-  bot::Piece ell = PieceOf({".#", "##"}, -2, -2);
-  auto best = bot::BestPlacement(ell, bed, {ell}, {});
+  packing::Bed bed = BedOf({"x.", ".."}, 10, 20);
+  packing::Piece ell = PieceOf({".#", "##"}, -2, -2);
+  auto best = packing::BestPlacement(ell, bed, {ell}, {});
   ASSERT_TRUE(best);
   EXPECT_EQ(best->node, (Cell{12, 22}));
 }

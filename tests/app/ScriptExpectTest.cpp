@@ -27,6 +27,9 @@ TEST(ScriptExpect, ParsesTheTextAsTheRestOfTheLine) {
   EXPECT_EQ((*s)[1].name, "MainUI");
   EXPECT_EQ((*s)[2].kind, app::ScriptCommand::Kind::ExpectInactive);
   EXPECT_EQ((*s)[2].name, "Pause");
+  s = app::ParseScript("expect txt_Gold \"Gold #1 \"  # a text in quotes keeps its #\n", &error);
+  ASSERT_TRUE(s) << error.message;
+  EXPECT_EQ((*s)[0].expected, "Gold #1 ");
   for (const char* bad : {"expect\n", "expect txt_Name\n", "expect active\n"}) {
     EXPECT_FALSE(app::ParseScript(bad, &error)) << bad;
     EXPECT_EQ(error.line, 1) << bad;
@@ -74,6 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
         ExpectCase{"AllHold", "expect inactive StageWindow", 0, ""},
         ExpectCase{"TextDiffers", "expect MainUI/txt_Level 7", 2,
                    "check.txt:4: expected \"MainUI/txt_Level\" to show \"7\", found \"1\""},
+        ExpectCase{"LongTextsAreCut", "expect MainUI/txt_Level xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 2,
+                   "check.txt:4: expected \"MainUI/txt_Level\" to show \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" (70 "
+                   "bytes), found \"1\" ("},
         ExpectCase{"NoSuchNode", "expect txt_Nowhere 1", 2,
                    "check.txt:4: expected \"txt_Nowhere\" to show \"1\", found no active UI "
                    "node \"txt_Nowhere\""},

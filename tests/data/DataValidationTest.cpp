@@ -9,6 +9,7 @@
 #include "data/ChapterTools.hpp"
 #include "data/DataReport.hpp"
 #include "data/DataValidator.hpp"
+#include "data/StringTools.hpp"
 #include "data/ForbiddenTools.hpp"
 #include "data/GameItemTools.hpp"
 #include "data/GameSettingTools.hpp"
@@ -58,6 +59,40 @@ TEST(DataValidation, LevelsNeedingNoExperienceAreAccepted) {
                           "negative"))
       << Joined(lines);
   EXPECT_EQ(UserLevelTools::Instance().GetCurrentLevel(100), 4);  // levels 2 and 3 passed over
+}
+
+// Values other than 1 in a grid are empty places, and a target that needs a forbidden
+// parcel loaded can still be won: both are told, neither stops the game.
+TEST(DataValidation, OddCellCodesAndForbiddenLoadsAreWarnings) {
+  data_test::LayeredApp assets;
+  testing_support::WriteFile(
+      assets.Assets(), "Json/Base/basedata.json",
+      R"([{"id": 1, "BlockDataList": [[1, 1]], "PicID": "3001", "group": 1, "effID": 4001,
+           "blockType": 0},
+          {"id": 2, "BlockDataList": [[1, 2], [1, 1], [-1, 0]], "PicID": "3001", "group": 1,
+           "effID": 4001, "blockType": 0},
+          {"id": 3, "BlockDataList": [[1]], "PicID": "3002", "group": 2, "effID": 4001,
+           "blockType": 1}])");
+  testing_support::WriteFile(
+      assets.Assets(), "Json/Stage/StageData.json",
+      R"([{"id": 1, "name": "a", "baseIDs": "1", "blockIDs": "1,2", "totalNum": 10, "minNum": 10,
+           "blockSpan": 2.5, "moveTime": 6, "hazardIds": "3:2", "playerHP": 3, "xp": 100,
+           "coin": "5,10,15,20", "cost": 0},
+          {"id": 2, "name": "b", "baseIDs": "1,2", "blockIDs": "1,2", "totalNum": 12,
+           "minNum": 6, "blockSpan": 2, "moveTime": 5, "hazardIds": "", "playerHP": 2,
+           "xp": 150, "coin": "5,10,20", "cost": 10}])");
+  assets.Start();
+  std::ostringstream out;
+  EXPECT_EQ(RunDataValidation(out), 0) << out.str();
+  auto lines = DataValidator::Validate().lines;
+  EXPECT_TRUE(HasLineWith(lines,
+                          "basedata.json: id 2: BlockDataList: warning: cell code 2 is neither 0 "
+                          "nor 1: it is an empty place"))
+      << Joined(lines);
+  EXPECT_TRUE(HasLineWith(lines,
+                          "StageData.json: id 1: minNum: warning: reached only by loading "
+                          "forbidden parcels: 10 parcels to load, but only 8"))
+      << Joined(lines);
 }
 
 // Each case: the fixture laid over the good set, and the start of lines that must be
@@ -134,7 +169,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "Json/Stage/StageData.json: id 2: hazardIds: error: forbidden shape 7 is not in",
                 "Json/Stage/StageData.json: id 3: coin: error: has 2 entries, needs at least 4",
                 "Json/Stage/StageData.json: id 4: hazardIds: error: the hazard total 20 exceeds",
-                "Json/Stage/StageData.json: id 5: minNum: error: cannot be reached",
+                "Json/Stage/StageData.json: id 3: minNum: error: cannot be reached: 5 parcels to "
+                "load, 2 not forbidden, and each forbidden one loaded costs one of the 3 hearts",
+                "Json/Stage/StageData.json: id 7: minNum: error: cannot be reached: 11 parcels to "
+                "load, but the stage deals 10",
                 "Json/Stage/StageData.json: id 6: minNum: error: must be greater than 0",
                 "Json/Stage/StageData.json: id 7: blockSpan: error",
                 "Json/Stage/StageData.json: id 7: moveTime: error",
@@ -188,6 +226,13 @@ INSTANTIATE_TEST_SUITE_P(
                        "Json/Strings/zh.json: id stage_window.target: error: the values in "
                        "braces differ",
                        "Json/Strings/en.json: id report.lose_cars: error: the text is empty",
+                       "Json/Strings/en.json: id map.daily_streak: error: \"{4}\" names a value "
+                       "the game never fills (it fills \"{0}\" to \"{0}\")",
+                       "Json/Strings/zh.json: id stage.2: error: \"{0}\" names a value the game "
+                       "never fills (this text takes none)",
+                       "Json/Strings/zh.json: id stage.1: error: the brace of \"{-1}\" opens no "
+                       "value",
+                       "Json/Strings/en.json: id level.1: error: the brace of \"{0\" opens no value",
                        "Prefab/UI/Label.prefab.json: node Label: LocalText.key: error: the "
                        "string table \"en\" has no text \"label.nowhere\"",
                    }}));
@@ -250,3 +295,25 @@ TEST(ShippedData, PassesTheCheck) {
   auto result = DataValidator::Validate();
   EXPECT_FALSE(result.HasError()) << Joined(result.lines);
 }
+
+namespace {
+
+TEST(FillText, FillsEachValueOnceInOnePass) {
+  struct Case {
+    const char* pattern;
+    std::initializer_list<std::string> values;
+    const char* filled;
+  };
+  for (const Case& c : {Case{"{0} of {1}", {"3", "5"}, "3 of 5"},
+                        Case{"{1}{0}{1}", {"a", "b"}, "bab"},
+                        Case{"{0} and {1}", {"{1}", "x"}, "{1} and x"},  // a value is not filled
+                        Case{"{2} {-1} {0", {"a"}, "{2} {-1} {0"},
+                        Case{"{00}{1", {"a", "b"}, "a{1"}}) {
+    EXPECT_EQ(FillText(c.pattern, c.values), c.filled) << c.pattern;
+  }
+  std::string many;
+  for (int i = 0; i < 80000; ++i) many += "{0}";
+  EXPECT_EQ(FillText(many, {"ab"}).size(), 160000u);
+}
+
+}  // namespace

@@ -1,7 +1,7 @@
 // Small helpers for tests that hand draw calls to a renderer.
 #pragma once
 
-#include "engine/Render.hpp"
+#include "engine/backend/Render.hpp"
 
 namespace draw_testing {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/RasterCache.hpp"
 #include "engine/Storage.hpp"
+#include "engine/backend/RasterCache.hpp"
 #include "support/HeadlessApp.hpp"
 
 namespace fs = std::filesystem;

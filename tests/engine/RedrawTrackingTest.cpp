@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/DrawList.hpp"
-#include "engine/Material.hpp"
 #include "DrawTestKit.hpp"
-#include "engine/Render.hpp"
+#include "engine/Material.hpp"
 #include "engine/Resources.hpp"
+#include "engine/backend/DrawList.hpp"
+#include "engine/backend/Render.hpp"
 
 using engine::Color;
 using engine::DrawCommand;

@@ -3,8 +3,8 @@
 #include "engine/Application.hpp"
 #include "engine/ComponentRegistry.hpp"
 #include "engine/Fields.hpp"
-#include "engine/RasterCache.hpp"
 #include "engine/Resources.hpp"
+#include "engine/backend/RasterCache.hpp"
 #include "support/HeadlessApp.hpp"
 
 using engine::Node;

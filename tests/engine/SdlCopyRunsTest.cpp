@@ -15,8 +15,8 @@
 #include "SdlAlphaRuns.hpp"
 #include "SdlImage.hpp"
 #include "SdlTestWindow.hpp"
-#include "engine/RasterCache.hpp"
 #include "engine/Resources.hpp"
+#include "engine/backend/RasterCache.hpp"
 #include "support/HeadlessApp.hpp"
 
 namespace fs = std::filesystem;

@@ -156,4 +156,26 @@ TEST_F(Storage, MovingAsideNeverOverwritesAnEarlierFile) {
   EXPECT_FALSE(error.empty());
 }
 
+TEST_F(Storage, OnlyTheNewestCopiesOfAFileAreKept) {
+  std::string error;
+  WriteText(At("save.json.damaged-7"), "older");  // left by an earlier run
+  for (int i = 1; i <= 5; ++i) {
+    // Replaced by a rename, as every save is: a copy kept by a hard link keeps its text.
+    ASSERT_TRUE(storage->WriteFile(dir.Path().string(), "save.json", "text " + std::to_string(i),
+                                   &error))
+        << error;
+    auto copy = i % 2 ? storage->CopyAside(At("save.json").string(), &error)
+                      : storage->MoveAside(At("save.json").string(), &error);
+    ASSERT_TRUE(copy) << error;
+    EXPECT_EQ(ReadText(*copy), "text " + std::to_string(i)) << "the path of the newest copy";
+  }
+  EXPECT_EQ(ReadText(At("save.json.damaged-1")), "text 3");
+  EXPECT_EQ(ReadText(At("save.json.damaged-2")), "text 4");
+  EXPECT_EQ(ReadText(At("save.json.damaged-3")), "text 5");
+  int copies = 0;
+  for (auto& entry : fs::directory_iterator(dir.Path()))
+    copies += entry.path().filename().string().starts_with("save.json.damaged-") ? 1 : 0;
+  EXPECT_EQ(copies, engine::Storage::kKeptCopies);
+}
+
 }  // namespace

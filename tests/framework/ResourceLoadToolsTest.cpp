@@ -1,6 +1,5 @@
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -129,31 +128,6 @@ TEST_F(ResourceLoadToolsTest, LoadAsyncMakesNoCopyWhenItsParentIsGone) {
   app->Frames(3);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(app->App().GetScene().FindAny("Crate"), nullptr);
-}
-
-TEST_F(ResourceLoadToolsTest, TheGuardIsAskedBeforeEachTemplateIsBuiltAndCanRefuseIt) {
-  testing_support::WriteFile(assets.Path(), "Prefab/Barrel.prefab.json", R"({"name": "Barrel"})");
-  std::vector<std::string> asked;
-  Tools().SetTemplateGuard([&](std::string_view path) {
-    asked.emplace_back(path);
-    return path != "Prefab/Barrel";
-  });
-  EXPECT_NE(Tools().Load<engine::Node>("Prefab/Crate"), nullptr);
-  EXPECT_EQ(Tools().Load<engine::Node>("Prefab/Barrel"), nullptr);
-  std::vector<engine::Node*> copies;
-  Tools().LoadPrefabAsync("Prefab/Barrel", [&](engine::Node* n) { copies.push_back(n); });
-  Tools().LoadPrefabAsync("Prefab/Crate", [&](engine::Node* n) { copies.push_back(n); });
-  EXPECT_NE(Tools().Load<engine::TextAsset>("Json/Table"), nullptr);  // not a template: not asked
-  app->Frames(3);
-  EXPECT_EQ(asked, (std::vector<std::string>{"Prefab/Crate", "Prefab/Barrel", "Prefab/Barrel",
-                                             "Prefab/Crate"}));
-  ASSERT_EQ(copies.size(), 2u);
-  EXPECT_EQ(copies[0], nullptr);
-  EXPECT_NE(copies[1], nullptr);
-  EXPECT_EQ(app->App().GetScene().FindAny("Barrel"), nullptr);
-
-  Tools().SetTemplateGuard(nullptr);
-  EXPECT_NE(Tools().Load<engine::Node>("Prefab/Barrel"), nullptr);
 }
 
 TEST_F(ResourceLoadToolsTest, UntypedLoadLogsWhenTheResultIsNotATemplate) {

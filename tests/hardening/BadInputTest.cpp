@@ -96,6 +96,7 @@ struct Case {
   std::vector<std::string> said;  // each must appear in the output
   bool keptAside = false;         // the save must be found whole as <file>.damaged-1
   Shape shape = Shape::Text;
+  std::vector<std::string> kept = {};  // each must be in the file after the run
 };
 
 const std::string kDeep = std::string(300, '[') + std::string(300, ']');
@@ -152,7 +153,7 @@ std::vector<Case> Cases() {
         "the screen shows at most 12 on a side"}},
       {"shape in two pieces with a foreign cell code", Into::Table, "Json/Base/basedata.json",
        Shipped("Json/Base/basedata.json", "[1, 1]", "[1, 0, 1, 3]"), {"--validate-data"}, 1,
-       {"Json/Base/basedata.json: id 1: BlockDataList: error: cell code 3 is neither 0",
+       {"Json/Base/basedata.json: id 1: BlockDataList: warning: cell code 3 is neither 0",
         "Json/Base/basedata.json: id 1: BlockDataList: error: the cells are not in one piece"}},
       {"turn flag out of range", Into::Table, "Json/Base/basedata.json",
        Shipped("Json/Base/basedata.json", "\"Rotate\": 1", "\"Rotate\": 5"), {"--validate-data"},
@@ -205,22 +206,38 @@ std::vector<Case> Cases() {
       {"save with invalid UTF-8", Into::Save, "Datas/PlayerData.json",
        "{\"stageData\":{\"1\":3},\"showTime\":\"2026-01-01T00:00:00\xff+00:00\"}", kPlay, 0,
        {"Datas/PlayerData.json is damaged (not valid JSON (line 1, column 53"}, true},
-      {"save nested too deep", Into::Save, "Datas/PlayerData.json",
-       "{\"stageData\":" + kDeep + "}", kPlay, 0,
-       {"Datas/PlayerData.json is damaged (not valid JSON (line 1, column 269: nested deeper"},
-       true},
+      {"save member nested too deep", Into::Save, "Datas/PlayerData.json",
+       "{\"stageData\":" + kDeep + ",\"passGuides\":{\"0\":true},\"isGetInitGuid\":true}", kPlay,
+       0,
+       {"Datas/PlayerData.json is damaged (stageData: line 1, column 269: nested deeper than 256 "
+        "levels; read as null)"},
+       true, Shape::Text, {"\"passGuides\":{\"0\":true}", "\"isGetInitGuid\":true"}},
+      {"save number beyond a double", Into::Save, "Datas/PlayerData.json",
+       R"({"stageData":{"1":2,"2":3},"passGuides":{"0":true},"totalXP":1e400,"isGetInitGuid":true})",
+       {"--autoplay", "3"}, 0,
+       {"Datas/PlayerData.json is damaged (totalXP: line 1, column 62: the number 1e400 is too "
+        "large; read as null)",
+        "{\"stage\":3,\"result\":\"win\""},
+       true, Shape::Text, {"\"stageData\":{\"1\":2,\"2\":3,\"3\":", "\"passGuides\":{\"0\":true}"}},
       {"save count beyond 64 bits", Into::Save, "Datas/Knapsack.json",
        R"([{"id":50002,"name":"Gold","num":99999999999999999999,"desc":""}])", kPlay, 0,
        {"Datas/Knapsack.json is damaged ([0].num: number out of range)"}, true},
       {"save count beyond a double", Into::Save, "Datas/Knapsack.json",
-       R"([{"id":50002,"name":"Gold","num":1e400,"desc":""}])", kPlay, 0,
-       {"Datas/Knapsack.json is damaged (not valid JSON (line 1, column 34: number overflow"},
-       true},
+       R"([{"id":50002,"name":"Gold","num":1e400,"desc":""},{"id":50003,"name":"D","num":7,)"
+       R"("desc":""}])",
+       kPlay, 0,
+       {"Datas/Knapsack.json is damaged ([0].num: line 1, column 34: the number 1e400 is too "
+        "large; read as null)"},
+       true, Shape::Text, {"{\"id\":50003,\"name\":\"D\",\"num\":7,"}},
       {"save count with a fraction", Into::Save, "Datas/Knapsack.json",
        R"([{"id":50002,"name":"Gold","num":5.5,"desc":""}])", kPlay, 0,
        {"Datas/Knapsack.json is damaged ([0].num: expected a whole number)"}, true},
       {"settings of the wrong type", Into::Save, "Datas/Settings.json", R"({"music":"yes"})",
        kPlay, 0, {"Datas/Settings.json music: expected true or false", "kept aside as"}, true},
+      {"settings with one bad member", Into::Save, "Datas/Settings.json",
+       R"({"music":false,"sound":false,"language":5})", kPlay, 0,
+       {"Datas/Settings.json language: expected a string", "kept aside as"}, true, Shape::Text,
+       {"\"music\":false,\"sound\":false,"}},
       {"settings cut short", Into::Save, "Datas/Settings.json", R"({"music":tr)", kPlay, 0,
        {"Datas/Settings.json: line 1, column 12", "kept aside as"}, true},
       {"settings null", Into::Save, "Datas/Settings.json", "null", kPlay, 0,
@@ -338,6 +355,13 @@ TEST(BadInput, EveryCaseEndsInAClearMessageWithNothingLost) {
       else
         EXPECT_EQ(ReadAll(aside), c.text) << "the damaged file was kept whole";
       EXPECT_FALSE(fs::exists(file + ".damaged-2"));
+    }
+    if (!c.kept.empty()) {
+      const std::string after = ReadAll(target);
+      EXPECT_NE(after, c.text) << "the repaired file is saved at once";
+      for (auto& words : c.kept)
+        EXPECT_NE(after.find(words), std::string::npos) << "missing \"" << words << "\" in:\n"
+                                                        << after;
     }
     if (c.into == Into::Save && c.status == 0 && fs::is_directory(data / "Datas")) {
       // What the game left in the data folder reads back whole, the kept files apart.

@@ -117,7 +117,7 @@ class StageInvariants final : public engine::FrameSystem {
     for (auto& weakCar : game->currentStageBoards) {
       auto* car = weakCar.Get();
       if (!car) continue;
-      std::set<bot::Cell> taken;
+      std::set<packing::Cell> taken;
       for (auto& entry : scene->currentBlocks) {
         auto* parcel = entry.Get();
         if (!parcel || parcel == held || !parcel->isInCar ||

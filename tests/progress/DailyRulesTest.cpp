@@ -152,4 +152,49 @@ TEST(DailySave, AResultIsKeptAcrossARestartAndADamagedDayIsDropped) {
   }
 }
 
+// Plays the day on the headless clock when it is offered; whether it was.
+bool PlayDay(testing_support::TestApp& t, LocalDay day, std::int32_t hearts) {
+  SetDay(t, day);
+  auto& daily = DailyDelivery::Instance();
+  daily.SetProver([](const StageItem&, std::uint64_t) { return true; });
+  for (int k = 0; k < DailyDelivery::kProofSeeds; ++k) daily.Update();
+  if (!daily.Begin()) return false;
+  daily.Finish(hearts);
+  return true;
+}
+
+TEST(DailySave, ALastDayInTheFutureCountsAsTodayAndTheStreakStartsAgain) {
+  testing_support::TestApp t;
+  testing_support::WriteFile(t.DataDir(), "Datas/Daily.json",
+                             R"({"lastDay":"2099-12-31","streak":40,"bestStreak":40})");
+  SetDay(t, D1);
+  auto& daily = DailyDelivery::Instance();
+  EXPECT_EQ(daily.LiveStreak(), 0);
+  EXPECT_FALSE(PlayDay(t, D1, 3)) << "the day the clock came back counts as played";
+  EXPECT_TRUE(PlayDay(t, D2, 3)) << "the next day is open, not the year 2099";
+  EXPECT_EQ(daily.Data().lastDay, "2027-03-02");
+  EXPECT_EQ(daily.Data().streak, 1);
+  EXPECT_EQ(daily.Data().bestStreak, 40);
+  EXPECT_TRUE(PlayDay(t, D3, 3));
+  EXPECT_EQ(daily.Data().streak, 2);
+}
+
+TEST(DailySave, TheCountsStopAtTheLargestNumberInsteadOfTurningNegative) {
+  testing_support::TestApp t;
+  testing_support::WriteFile(t.DataDir(), "Datas/Daily.json",
+                             R"({"lastDay":"2027-03-01","streak":2147483647,)"
+                             R"("bestStreak":2147483647,"daysPlayed":2147483647,)"
+                             R"("daysWon":2147483647})");
+  ASSERT_TRUE(PlayDay(t, D2, 2));
+  const DailyData& data = DailyDelivery::Instance().Data();
+  EXPECT_EQ(data.streak, INT32_MAX);
+  EXPECT_EQ(data.bestStreak, INT32_MAX);
+  EXPECT_EQ(data.daysPlayed, INT32_MAX);
+  EXPECT_EQ(data.daysWon, INT32_MAX);
+  auto saved = engine::json::Parse(progress_test::ReadText(t.DataDir() / "Datas/Daily.json"));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ((*saved)["streak"], INT32_MAX);
+  EXPECT_EQ((*saved)["daysWon"], INT32_MAX);
+}
+
 }  // namespace

@@ -68,6 +68,56 @@ TEST_F(PartialSave, ThePlayerRecordKeepsEveryMemberThatReads) {
   EXPECT_EQ(ReadText(fs::path(File("PlayerData.json").string() + ".damaged-1")), text);
 }
 
+TEST_F(PartialSave, ValuesBeyondTheReadersLimitsCostTheirMemberAlone) {
+  const std::string deep = std::string(300, '[') + std::string(300, ']');
+  const std::string text = R"({"stageData":{"1":3,"2":1e400,"3":2},"passGuides":{"0":true},)"
+                           R"("getChapterBox":)" +
+                           deep + R"(,"totalXP":-1e999,"isGetInitGuid":true})";
+  WriteText(File("PlayerData.json"), text);
+  engine::log::Capture log;
+  auto& player = PlayerDataCtl::Instance();
+  EXPECT_EQ(player.GetStageStar(1), 3);
+  EXPECT_EQ(player.GetStageStar(2), -1);
+  EXPECT_EQ(player.GetStageStar(3), 2);
+  EXPECT_TRUE(player.IsPassGuide(0)) << "the finished tutorial stays finished";
+  EXPECT_TRUE(player.IsGetInitGuid());
+  EXPECT_FALSE(player.IsGetChapterBox(1));
+  EXPECT_EQ(player.GetPlayerXP(), 0);
+  ExpectReportedAndKept(log, "PlayerData.json", text,
+                        {"stageData.2: line 1, column 25: the number 1e400 is too large",
+                         "getChapterBox: line 1, column ", "nested deeper than 256 levels",
+                         "totalXP: line 1, column "});
+}
+
+TEST_F(PartialSave, TheRepairedRecordIsSavedAtOnceSoTheNextStartFindsNoDamage) {
+  const std::string text = R"({"stageData":{"1":3},"totalXP":"lots","isGetInitGuid":true})";
+  WriteText(File("PlayerData.json"), text);
+  {
+    engine::log::Capture log;
+    EXPECT_EQ(PlayerDataCtl::Instance().GetStageStar(1), 3);
+    ExpectReportedAndKept(log, "PlayerData.json", text, {"totalXP: expected a number"});
+  }
+  // What the next start reads: the repaired record, whole.
+  engine::log::Capture log;
+  auto again = PlayerDataTools::Instance().LoadPlayerData<PlayerData>("PlayerData");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again->stageData->Find(1), 3);
+  EXPECT_TRUE(again->isGetInitGuid);
+  EXPECT_EQ(log.Count(engine::log::Level::Error), 0u) << "the damage is not found again";
+  EXPECT_FALSE(fs::exists(File("PlayerData.json").string() + ".damaged-2")) << "nor copied again";
+}
+
+TEST_F(PartialSave, ExperienceBelowZeroCountsAsZero) {
+  WriteText(File("PlayerData.json"), R"({"stageData":{"1":3},"totalXP":-50})");
+  engine::log::Capture log;
+  EXPECT_EQ(PlayerDataCtl::Instance().GetPlayerXP(), 0);
+  EXPECT_EQ(PlayerDataCtl::Instance().GetStageStar(1), 3);
+  EXPECT_TRUE(log.Contains("totalXP: -50 is below 0; it counts as 0"));
+  auto again = PlayerDataTools::Instance().LoadPlayerData<PlayerData>("PlayerData");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->totalXP, 0) << "and is saved so";
+}
+
 TEST_F(PartialSave, TheBagKeepsTheEntriesThatRead) {
   const std::string text =
       R"([{"id":50002,"name":"金币","num":300,"desc":""},{"id":50003,"num":"lots"}])";

@@ -21,19 +21,19 @@ class Daily : public menu_test::Screens {
  protected:
   // Starts the game at noon UTC of that day, the bot proving the daily candidates.
   void StartOn(LocalDay day) {
+    clockAtStart = Noon(day);
     Start();
-    SetDay(day);
     DailyDelivery::Instance().SetProver([](const StageItem& stage, std::uint64_t seed) {
       return app::PlayStageModel(stage, seed).win;
     });
     // One proof run a frame: enough frames for every run of every candidate.
     Frames(DailyDelivery::kCandidates * DailyDelivery::kProofSeeds + 2);
   }
-  void SetDay(LocalDay day) {
+  static engine::UtcTime Noon(LocalDay day) {
     using namespace std::chrono;
     auto date = sys_days{year{day.year} / month{static_cast<unsigned>(day.month)} /
                          std::chrono::day{static_cast<unsigned>(day.day)}};
-    Platform().SetClock(time_point_cast<engine::Ticks>(date + 12h));
+    return time_point_cast<engine::Ticks>(date + 12h);
   }
   DailyData Saved() {
     DailyData data;

@@ -29,6 +29,7 @@ void Screens::Start(std::filesystem::path assets) {
   platform = owned.get();
   if (screenAtStart.width > 0) platform->SetScreen(screenAtStart);
   platform->SetSafeArea(safeAreaAtStart);
+  if (clockAtStart) platform->SetClock(*clockAtStart);
   engine::AppConfig config;
   config.assets = std::move(assets);
   config.dataDir = data.Path();

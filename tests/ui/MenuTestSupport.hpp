@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,7 @@ class Screens : public ::testing::Test {
   // safe area, and an advertising SDK in place of the fake (the desktop's own).
   engine::ScreenSize screenAtStart{0, 0};
   engine::SafeInsets safeAreaAtStart{};
+  std::optional<engine::UtcTime> clockAtStart;  // the clock from the first frame on
   std::shared_ptr<engine::ads::AdsSdk> sdkAtStart;
 
   testing_support::TempDir data;

@@ -11,12 +11,12 @@
 #include "engine/Input.hpp"
 #include "engine/Platform.hpp"
 #include "engine/Random.hpp"
-#include "engine/Render.hpp"
 #include "engine/Resources.hpp"
 #include "engine/Routine.hpp"
 #include "engine/Scene.hpp"
 #include "engine/Storage.hpp"
 #include "engine/Time.hpp"
+#include "engine/backend/Render.hpp"
 
 namespace engine {
 

@@ -44,6 +44,13 @@ struct Issue {
   std::string where;
   std::string what;
 };
+// As Parse, for a text that is well-formed JSON but holds values beyond what Parse takes:
+// in a top-level object or array, a number too large for a double reads as null, and so
+// does the whole top-level member (or entry) that nests deeper than Parse allows. Each
+// such value is reported in `salvaged` at its place ("stageData.12", "[0].num"), the
+// line and column in its text. Anything else Parse refuses fails as it does there.
+std::optional<Value> ParseSalvaging(std::string_view text, std::vector<Issue>* salvaged,
+                                    std::string* error = nullptr);
 
 // Customisation point: specialise for types that need their own JSON form.
 template <class T, class Enable = void>

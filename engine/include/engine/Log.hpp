@@ -2,6 +2,7 @@
 // standard error takes warnings and errors, and info lines too when verbose.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,7 +19,10 @@ void Warning(std::string_view message);
 void Error(std::string_view message);
 void Write(Level level, std::string_view message);
 
-// Opens (appends to) the log file: every line goes there.
+// Opens (appends to) the log file: every line goes there. Once it holds kFileLimit bytes
+// it becomes the older file ("<file>.1", replacing the one before) and a new one begins,
+// so that the log never takes more than twice that.
+inline constexpr std::uintmax_t kFileLimit = 1u << 20;
 void OpenFile(const std::filesystem::path& file);
 void CloseFile();
 // Standard error output can be silenced (tests keep their output readable).

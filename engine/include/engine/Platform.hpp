@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/Math.hpp"
-#include "engine/Render.hpp"
 #include "engine/Time.hpp"
+#include "engine/backend/Render.hpp"
 
 namespace engine {
 

@@ -30,7 +30,7 @@
 
 #include "engine/Component.hpp"
 #include "engine/Math.hpp"
-#include "engine/Render.hpp"
+#include "engine/backend/Render.hpp"
 
 namespace engine {
 

@@ -56,7 +56,7 @@ class Sprite final : public Resource {
   int Width() const { return width_; }
   int Height() const { return height_; }
   bool IsVector() const { return vector_; }
-  // ContentHash (engine/RasterCache.hpp) of the file it was read from; 0 when not known.
+  // ContentHash (engine/backend/RasterCache.hpp) of the file it was read from; 0 when not known.
   std::uint64_t Content() const { return content_; }
   void SetContent(std::uint64_t hash) { content_ = hash; }
 

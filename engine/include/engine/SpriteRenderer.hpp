@@ -17,8 +17,8 @@
 #include "engine/Animator.hpp"
 #include "engine/Component.hpp"
 #include "engine/Math.hpp"
-#include "engine/Render.hpp"
 #include "engine/Resources.hpp"
+#include "engine/backend/Render.hpp"
 
 namespace engine {
 

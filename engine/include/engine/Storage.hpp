@@ -9,8 +9,10 @@
 // - WriteFile replaces a file whole or not at all: whenever the process dies or the power
 //   fails, the file holds either its old or its new text. Only a regular file or a new
 //   name is replaced.
-// - MoveAside renames a file to "<name>.damaged-N" beside it, with the first free N, and
-//   CopyAside keeps a copy under such a name: an earlier file is never overwritten.
+// - MoveAside renames a file to "<name>.damaged-N" beside it, and CopyAside keeps a copy
+//   under such a name, with N one past the newest copy's: an earlier file is never
+//   overwritten. Of a file's copies the kKeptCopies newest stay, renumbered from 1 in the
+//   order they were made (the newest has the largest N); older ones are removed.
 // - Every call may come from any thread, one call at a time per file.
 #pragma once
 
@@ -33,6 +35,8 @@ class Storage {
   static constexpr std::size_t kDefaultReadLimit = 4u << 20;
   // Suffix of the temporary file a write goes through ("PlayerData.json.tmp").
   static constexpr std::string_view kTempSuffix = ".tmp";
+  // Copies of a damaged file kept beside it ("<name>.damaged-N").
+  static constexpr int kKeptCopies = 3;
 
   virtual ~Storage() = default;
 
@@ -60,11 +64,13 @@ class Storage {
   bool WriteFile(const std::string& dir, const std::string& name, std::string_view text,
                  std::string* error);
 
-  // The new path, or nothing (and `error` says why) when the file could not be moved.
+  // The new path (after the older copies are pruned), or nothing (and `error` says why)
+  // when the file could not be moved.
   virtual std::optional<std::string> MoveAside(const std::string& path, std::string* error) = 0;
 
-  // Keeps a copy of the file as "<name>.damaged-N" beside it, with the first free N, and
-  // leaves the file itself in place. The new path, or nothing (and `error` says why).
+  // Keeps a copy of the file as "<name>.damaged-N" beside it, and leaves the file itself
+  // in place. The new path (after the older copies are pruned), or nothing (and `error`
+  // says why).
   virtual std::optional<std::string> CopyAside(const std::string& path, std::string* error) = 0;
 
   // Creates the folder with any missing parents; true when it exists afterwards.

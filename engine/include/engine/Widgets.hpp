@@ -18,10 +18,10 @@
 #include "engine/Json.hpp"
 #include "engine/Math.hpp"
 #include "engine/Object.hpp"
-#include "engine/Render.hpp"
 #include "engine/Resources.hpp"
 #include "engine/Scene.hpp"
 #include "engine/UiPointer.hpp"
+#include "engine/backend/Render.hpp"
 
 namespace engine {
 

@@ -19,7 +19,7 @@
 #include "SdlLibraries.hpp"
 #include "SdlRenderer.hpp"
 #include "SdlTextCache.hpp"
-#include "engine/RasterCache.hpp"
+#include "engine/backend/RasterCache.hpp"
 
 namespace engine {
 

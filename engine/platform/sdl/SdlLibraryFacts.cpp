@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "engine/Log.hpp"
-#include "engine/RasterCache.hpp"  // ContentHash
 #include "engine/Storage.hpp"
+#include "engine/backend/RasterCache.hpp"  // ContentHash
 
 namespace engine::sdl {
 

@@ -16,7 +16,7 @@
 #include "SdlGeometry.hpp"
 #include "SdlRenderer.hpp"
 #include "engine/Platform.hpp"
-#include "engine/RasterCache.hpp"
+#include "engine/backend/RasterCache.hpp"
 
 struct SDL_Window;
 struct SDL_Renderer;

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "SdlGeometry.hpp"
-#include "engine/DrawList.hpp"
-#include "engine/Render.hpp"
+#include "engine/backend/DrawList.hpp"
+#include "engine/backend/Render.hpp"
 
 struct SDL_Renderer;
 struct SDL_Texture;

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "engine/Log.hpp"
-#include "engine/RasterCache.hpp"
 #include "engine/Storage.hpp"
+#include "engine/backend/RasterCache.hpp"
 
 namespace engine::sdl {
 

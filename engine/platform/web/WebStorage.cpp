@@ -13,8 +13,8 @@ EM_JS(void, engine_web_store_put, (const char* path, const char* data, unsigned 
 EM_JS(void, engine_web_store_moved, (const char* from, const char* to), {
   Module.webStore.moved(UTF8ToString(from), UTF8ToString(to));
 });
-EM_JS(void, engine_web_store_copied, (const char* to), {
-  Module.webStore.copied(UTF8ToString(to));
+EM_JS(void, engine_web_store_copied, (const char* path), {
+  Module.webStore.copied(UTF8ToString(path));
 });
 // The reason the store refused its last change, or "" while it takes them.
 EM_JS(void, engine_web_store_failure, (char* reason, unsigned size), {
@@ -41,7 +41,7 @@ class WebStorage final : public Storage {
 
   std::optional<std::string> CopyAside(const std::string& path, std::string* error) override {
     auto copied = files_->CopyAside(path, error);
-    if (copied) engine_web_store_copied(copied->c_str());
+    if (copied) engine_web_store_copied(path.c_str());
     return copied;
   }
 

@@ -52,6 +52,26 @@ Module['webStore'] = (function () {
     store.failure = why;
   }
 
+  // The store's copies "<path>.damaged-N" made the same as the file system's, where the
+  // engine keeps only the newest few.
+  function keepCopies(path) {
+    var dir = path.slice(0, path.lastIndexOf('/'));
+    var prefix = path.slice(path.lastIndexOf('/') + 1) + '.damaged-';
+    var copies = [];
+    try {
+      FS.readdir(dir).forEach(function (name) {
+        var at = dir + '/' + name;
+        if (name.indexOf(prefix) === 0 && FS.isFile(FS.stat(at).mode)) copies.push([at, FS.readFile(at)]);
+      });
+    } catch (e) {
+      return;
+    }
+    change(path, function (files) {
+      files.delete(IDBKeyRange.bound(path + '.damaged-', path + '.damaged-\uffff'));
+      copies.forEach(function (copy) { files.put(copy[1], copy[0]); });
+    });
+  }
+
   function lay(path, bytes) {
     FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
     FS.writeFile(path, bytes);
@@ -157,16 +177,15 @@ Module['webStore'] = (function () {
     put: function (path, bytes) {
       if (under(path)) change(path, function (files) { files.put(bytes, path); });
     },
+    // The file at `from` was moved aside to `to`, beside it.
     moved: function (from, to) {
-      if (!under(from) && !under(to)) return;
-      var bytes = under(to) ? FS.readFile(to) : null;
-      change(from, function (files) {
-        if (bytes) files.put(bytes, to);
-        if (under(from)) files.delete(from);
-      });
+      if (!under(from)) return;
+      change(from, function (files) { files.delete(from); });
+      keepCopies(from);
     },
-    copied: function (to) {
-      if (under(to)) store.put(to, FS.readFile(to));
+    // A copy of the file at `path` was kept beside it.
+    copied: function (path) {
+      if (under(path)) keepCopies(path);
     },
     // Resolves once every change made so far is settled.
     settled: function () {

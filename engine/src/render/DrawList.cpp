@@ -1,4 +1,4 @@
-#include "engine/DrawList.hpp"
+#include "engine/backend/DrawList.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/RasterCache.hpp"
+#include "engine/backend/RasterCache.hpp"
 
 #include <unistd.h>
 

@@ -81,7 +81,7 @@ class RedrawTracker;
 struct RedrawPlan;
 
 // Headless: keeps what would have been drawn in the last frame, for tests. It
-// also runs the engine's redraw tracking over its frames (engine/DrawList.hpp),
+// also runs the engine's redraw tracking over its frames (engine/backend/DrawList.hpp),
 // so tests can see what a backend that keeps its last frame would draw again.
 class RecordingRenderer final : public Renderer {
  public:

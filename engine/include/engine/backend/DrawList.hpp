@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/Material.hpp"
-#include "engine/Render.hpp"
+#include "engine/backend/Render.hpp"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
-#include "app/bot/Packing.hpp"
+#include "packing/Packing.hpp"
 
 #include <algorithm>
 #include <cstdint>
 
-namespace bot {
+namespace packing {
 
 int Count(Mask m) {
   return __builtin_popcountll(static_cast<std::uint64_t>(m)) +
@@ -137,4 +137,4 @@ std::optional<Placement> BestPlacement(const Piece& piece, const Bed& bed,
   return best;
 }
 
-}  // namespace bot
+}  // namespace packing

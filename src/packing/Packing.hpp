@@ -1,5 +1,6 @@
-// Packing parcels onto a car's load bed, worked on bit masks. The autoplay bot
-// chooses its loads with it; it knows nothing of nodes or scenes, only cells.
+// Packing parcels onto a car's load bed, worked on bit masks. The stage's load bed,
+// the hint and the autoplay bot choose places with it; it knows nothing of nodes or
+// scenes, only cells.
 //
 // Cells are given as world x, z of their centres in whole units, two units
 // apart, as the car lays out its cells and a parcel lays out its own relative to
@@ -12,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace bot {
+namespace packing {
 
 using Cell = std::pair<int, int>;  // world x, z of a cell centre (whole units)
 
@@ -109,4 +110,4 @@ std::optional<Placement> BestPlacement(const Piece& piece, const Bed& bed,
                                        const std::vector<Piece>& pool,
                                        const std::vector<Piece>& others);
 
-}  // namespace bot
+}  // namespace packing
