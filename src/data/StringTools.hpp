@@ -33,6 +33,7 @@ inline constexpr const char* kStageCarsOne = "stage_window.cars_one";
 inline constexpr const char* kStageParcelsOne = "stage_window.parcels_one";
 inline constexpr const char* kSaveDamaged = "tips.save_damaged";
 inline constexpr const char* kNoNetwork = "tips.no_network";
+inline constexpr const char* kNothingFits = "tips.nothing_fits";
 inline constexpr const char* kCannotSave = "tips.cannot_save";
 inline constexpr const char* kDaily = "map.daily";
 inline constexpr const char* kDailyStreak = "map.daily_streak";
@@ -70,6 +71,7 @@ inline constexpr const char* kAll[] = {
     kStageParcelsOne,
     kSaveDamaged,
     kNoNetwork,
+    kNothingFits,
     kNotEnoughGold,
     kLockedStage,
     kHudCar,

@@ -8,7 +8,6 @@
 #include "engine/Log.hpp"
 #include "framework/AudioMgr.hpp"
 #include "progress/KnapsackCtl.hpp"
-#include "framework/TimerTools.hpp"
 #include "stage/GameCtl.hpp"
 #include "ui/WindowScreens.hpp"
 
@@ -68,11 +67,11 @@ void StageWindow::StartStage() {
     if (!tips) return;
     tips->ShowTip(StringTools::Instance().Text(text_key::kNotEnoughGold));
     HidePanel();
-    net::quillfen::TimerTools::Instance().AddTimeTask(
-        [] {
-          if (auto* screens = WindowScreens::Current()) screens->ShowAdsWindow([] {});
-        },
-        kTipBeforeAdsSeconds, net::quillfen::TimeUnit::Second, 1);
+    // Only over the map it was meant for: a stage started meanwhile drops it.
+    if (auto* screens = WindowScreens::Current())
+      screens->ShowLater(kTipBeforeAdsSeconds, [] {
+        if (auto* later = WindowScreens::Current()) later->ShowAdsWindow([] {});
+      });
     return;
   }
   const auto cost = static_cast<std::int64_t>(stageItem->cost);

@@ -394,7 +394,10 @@ class SimulatedSdk final : public AdsSdk, public std::enable_shared_from_this<Si
       dispatcher_->Post(0, [fail] { fail(errors::kBadSlot, "no slot identifier"); });
       return;
     }
-    const bool failed = options_.failureRate > 0 && random_.Value() < options_.failureRate;
+    const bool outage = loadsMade_ < options_.failFirstLoads;
+    ++loadsMade_;
+    const bool failed =
+        outage || (options_.failureRate > 0 && random_.Value() < options_.failureRate);
     if (failed) {
       dispatcher_->Post(options_.loadDelaySeconds,
                         [fail] { fail(errors::kNetwork, "network error (simulated)"); });
@@ -411,6 +414,7 @@ class SimulatedSdk final : public AdsSdk, public std::enable_shared_from_this<Si
   Random random_;
   std::shared_ptr<Dispatcher> dispatcher_;
   bool initialised_ = false;
+  int loadsMade_ = 0;
 };
 
 // What the dispatcher keeps for later holds the dispatcher weakly, so that
