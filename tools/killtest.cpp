@@ -48,6 +48,7 @@
 
 #include "ChildProcess.hpp"
 #include "SaveCheck.hpp"
+#include "StageLines.hpp"
 #include "StageTable.hpp"
 #include "engine/Json.hpp"
 
@@ -305,13 +306,11 @@ int main(int argc, char** argv) {
 
     // What the game acknowledged.
     std::int32_t next = first;  // the stage the bot would play after its last line
-    Known promised = known;
-    std::int64_t lastLineGold = -1, lastLineXp = -1;
-    bool goldUnknown = false;
-    // Lines with "saved":false promise nothing: until a saved line follows, the files may
-    // hold their results or the ones before them.
-    std::map<std::int32_t, std::int32_t> maybeStars;
-    std::int64_t maybeXp = -1;
+    killtest::Promise promised;
+    promised.stars = known.stars;
+    promised.xp = known.xp;
+    promised.gold = known.gold;
+    std::set<std::int32_t> guides = known.guides;
     for (auto& text : r.lines) {
       auto line = engine::json::Parse(text);
       if (!line || !line->is_object()) Fail(where + ": the game printed \"" + text + "\"");
@@ -327,32 +326,26 @@ int main(int argc, char** argv) {
       ++next;
       ++linesSeen;
       if (line->value("reason", "") == "refused") {
-        goldUnknown = true;  // its start may have spent and given back gold
+        promised.goldUnknown = true;  // its start may have spent and given back gold
         continue;
       }
-      std::int64_t xp = Get(*line, "xp"), gold = Get(*line, "gold");
-      if (xp < std::max(promised.xp, maybeXp))
+      killtest::StageLine got;
+      got.stage = stage;
+      got.saved = line->value("saved", true);
+      got.win = line->value("result", "") == "win";
+      got.xp = Get(*line, "xp");
+      got.gold = Get(*line, "gold");
+      if (got.win) got.hearts = static_cast<std::int32_t>(Get(*line, "hearts"));
+      if (got.xp < std::max(promised.xp, promised.maybeXp))
         Fail(where + ": stage " + std::to_string(stage) + " reports experience " +
-             std::to_string(xp) + " below the " + std::to_string(promised.xp) + " known before");
-      const bool win = line->value("result", "") == "win";
-      if (!line->value("saved", true)) {
-        if (win) maybeStars[stage] = static_cast<std::int32_t>(Get(*line, "hearts"));
-        maybeXp = xp;
-        goldUnknown = true;
-        lastLineGold = lastLineXp = -1;
-        continue;
-      }
-      // Saved: everything up to this line is in the files.
-      for (auto& [maybe, hearts] : maybeStars) promised.stars[maybe] = hearts;
-      maybeStars.clear();
-      maybeXp = -1;
-      if (win) promised.stars[stage] = static_cast<std::int32_t>(Get(*line, "hearts"));
-      promised.xp = xp;
-      promised.gold = gold;
-      goldUnknown = false;
-      lastLineGold = gold;
-      lastLineXp = xp;
+             std::to_string(got.xp) + " below the " + std::to_string(promised.xp) +
+             " known before");
+      killtest::Take(promised, got);
     }
+    const auto& maybeStars = promised.maybeStars;
+    const std::int64_t maybeXp = promised.maybeXp, lastLineGold = promised.lastLineGold,
+                       lastLineXp = promised.lastLineXp;
+    const bool goldUnknown = promised.goldUnknown;
     if (!r.killed && !summary) Fail(where + ": the game ended without its summary line");
     const bool inFlight = r.killed && next <= lastStage;
 
@@ -400,7 +393,7 @@ int main(int argc, char** argv) {
         Fail(where + ": " + file + ": isGetInitGuid: the starting gold was given, the file forgot");
       if (p.passGuides)
         for (auto& [guide, done] : *p.passGuides)
-          if (done) promised.guides.insert(guide);
+          if (done) guides.insert(guide);
       for (auto guide : known.guides)
         if (!p.passGuides || !p.passGuides->Find(guide) || !*p.passGuides->Find(guide))
           Fail(where + ": " + file + ": passGuides." + std::to_string(guide) +
@@ -432,7 +425,7 @@ int main(int argc, char** argv) {
         for (auto& [stage, hearts] : *saves.player->stageData) known.stars[stage] = hearts;
       known.xp = saves.player->totalXP;
       known.initGold = saves.player->isGetInitGuid;
-      known.guides = promised.guides;
+      known.guides = guides;
     }
     if (saves.bag) known.gold = saves.Gold();
 
