@@ -374,6 +374,55 @@ test('odd records in the browser\'s storage are moved aside, and the game starts
   }
 });
 
+test('a save read in part is written back whole, and the browser\'s storage keeps only the 3 newest copies of it', async () => {
+  const own = await launch();
+  const tab = await openTab(own);
+  // Each start finds the save with one bad member again (a build that keeps writing it so,
+  // say): each makes a copy, and the storage ends up with the newest three.
+  const bad = (n) => `{"passGuides":{"0":true},"totalXP":"bad${n}"}`;
+  const LOADS = 6;
+  try {
+    for (let n = 1; n <= LOADS; ++n) {
+      await tab.goto(`${url}icon.svg`);
+      await tab.evaluate(`new Promise((resolve, reject) => {
+        const open = indexedDB.open('parvelo');
+        open.onupgradeneeded = () => open.result.createObjectStore('files');
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const tx = open.result.transaction('files', 'readwrite');
+          tx.objectStore('files').put(new TextEncoder().encode(${JSON.stringify(bad(n))}), '${SAVE}');
+          tx.oncomplete = () => { open.result.close(); resolve(true); };
+          tx.onabort = () => reject(tx.error);
+        };
+      })`);
+      tab.errors.length = 0;
+      await tab.goto(url);
+      await waitNode(tab, 'con_Point01');
+      // The repaired file is in the storage at once, and the copy of this start beside it.
+      await until(`start ${n}'s repaired save and its copy in the storage`, async () => {
+        const files = await storedFiles(tab);
+        return passedTutorial(files[SAVE] || '') && !files[SAVE].includes('bad') &&
+          Object.entries(files).some(([k, v]) => k.startsWith(`${SAVE}.damaged-`) && v === bad(n));
+      }, 10000);
+      assert.ok(!tab.errors.some((e) => e.startsWith('exception')), tab.errors.join('\n'));
+    }
+    const files = await storedFiles(tab);
+    const aside = Object.keys(files).filter((k) => k.includes('.damaged-')).sort();
+    assert.deepEqual(aside, [1, 2, 3].map((i) => `${SAVE}.damaged-${i}`), 'the copies kept');
+    assert.deepEqual(aside.map((k) => files[k]), [bad(LOADS - 2), bad(LOADS - 1), bad(LOADS)], 'the newest three, oldest first');
+    // The next start finds nothing damaged and makes no copy.
+    tab.errors.length = 0;
+    await tab.goto(url);
+    await waitNode(tab, 'con_Point01');
+    await waitFrames(tab, 30);
+    noErrors(tab);
+    assert.deepEqual(Object.keys(await storedFiles(tab)).filter((k) => k.includes('.damaged-')).sort(), aside);
+  } finally {
+    await tab.close().catch(() => {});
+    await own.close();
+  }
+});
+
 test('an update cut short leaves the offline copy of the earlier build whole', async () => {
   // A site of its own, whose page and worker become a newer build's while the worker
   // of that newer build cannot be fetched.
