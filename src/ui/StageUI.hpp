@@ -79,6 +79,11 @@ class StageUI : public net::quillfen::UIBase, public StageHud {
   void SendCarPressed();
   // The question before the last car goes, while it is shown (game time stands still).
   engine::Node* ConfirmWindow() const { return confirm_.Get(); }
+  // While a tutorial leads the player, the hint bulb and SEND CAR take no taps and are
+  // drawn dimmed; `held` false gives them back.
+  void HoldForGuide(bool held);
+  bool HeldForGuide() const { return heldForGuide_; }
+  static constexpr float kHeldAlpha = 0.4f;
   // Writes again the texts the HUD wrote (after a change of language).
   void RefreshTexts();
   void ClearStage() override;
@@ -109,6 +114,7 @@ class StageUI : public net::quillfen::UIBase, public StageHud {
 
   std::int32_t shownHp_ = 0;  // the hearts the HUD shows now
   bool reportMade_ = false;   // InitReport has run
+  bool heldForGuide_ = false;
 
   static inline engine::Weak<StageUI> instance;
 };
