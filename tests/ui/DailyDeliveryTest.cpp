@@ -205,6 +205,22 @@ TEST_F(Daily, TheWindowTellsTheDayAndCloseLeavesItUnplayed) {
   EXPECT_EQ(Saved().lastDay, "2027-02-01");
 }
 
+TEST_F(Daily, TheButtonAndTheWindowSpeakTheLanguageChosenInTheSettings) {
+  StartOn(kDay);
+  ASSERT_EQ(TextOf("MainUI/txt_Daily"), "DAILY");
+  Tap("MainUI/btn_Settings");
+  Tap("SettingsWindow/btn_Language");
+  Tap("SettingsWindow/btn_OK");
+  Frames(1);
+  EXPECT_EQ(TextOf("MainUI/txt_Daily"), "每日");
+  Tap("MainUI/btn_Daily");
+  ASSERT_TRUE(Shown("DailyWindow"));
+  EXPECT_EQ(TextOf("DailyWindow/txt_StageName"), "每日配送");
+  EXPECT_EQ(TextOf("DailyWindow/txt_Reward"),
+            "最多可得" + std::to_string(StageTools::Instance().GetStageItem(1)->coins[3]) + "金币");
+  EXPECT_EQ(TextOf("DailyWindow/btn_Play/Label"), "开始");
+}
+
 TEST_F(Daily, LeavingAsksFirstAndKeepPlayingGoesOn) {
   screenAtStart = {390, 844};
   StartOn(kDay);
