@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
       range = argv[i];
   }
   if (auto folder = engine::DiskRasterCache::DefaultFolder(); rasterCache && !folder.empty())
-    sdl.rasterCache = std::make_shared<engine::DiskRasterCache>(folder);
+    sdl.rasterCacheFolder = folder;
   std::string error;
   auto window = engine::SdlPlatform::Create(sdl, &error);
   if (!window) {

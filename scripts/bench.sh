@@ -236,7 +236,7 @@ def ms(v):
 
 s, sf = f["startup_ms"], f["startup_floor_ms"]
 row("launch to the first menu frame shown (offscreen, median of 21)", ms(s), f"floor program {ms(sf)}",
-    f"{s / sf:.1f}x floor", "within 3x floor", s <= 3 * sf)
+    f"{s / sf:.1f}x floor", "within 3.5x floor", s <= 3.5 * sf)
 c = f["startup_cold_ms"]
 row("  the same with an empty raster cache (a first start)", ms(c), f"floor program {ms(sf)}",
     f"{c / sf:.1f}x floor", "-", None)

@@ -15,12 +15,18 @@ Module['preRun'].push(function () {
     else removeRunDependency('parvelo-saves');
   }, '/saves');
 });
-if (!Module['print']) Module['print'] = function (text) { console.log(text); };
+// The page keeps the last lines of output too (Module.parveloOutput), to show them when
+// a run ends.
+function parveloOutput(text) {
+  if (Module['parveloOutput']) Module['parveloOutput'](text);
+}
+if (!Module['print']) Module['print'] = function (text) { console.log(text); parveloOutput(text); };
 // The standard error carries the log's plain lines too: errors are those the log marks
 // and the program's own failure lines.
 if (!Module['printErr']) {
   Module['printErr'] = function (text) {
     if (/^(\[error\] |parvelo: )/.test(text)) console.error(text);
     else console.warn(text);
+    parveloOutput(text);
   };
 }

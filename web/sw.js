@@ -1,12 +1,14 @@
 // Keeps a copy of the whole game so that it starts without a network after the first
-// visit. Each build has its own cache: the browser sees a changed service worker, which
-// fills the new cache and drops the old ones.
+// visit. Each build has a cache of its own, filled whole at install or not at all, and
+// a worker answers only from its own cache: the page it serves offline and the files
+// that page loads are always of one build. The browser sees a changed service worker,
+// which fills the new cache and drops the old ones once it takes over.
 'use strict';
 const VERSION = '@VERSION@';
 const CACHE = 'parvelo-' + VERSION;
+const PAGE = 'index.html';
 const FILES = [
-  './',
-  'index.html',
+  PAGE,
   'manifest.webmanifest',
   'icon.svg',
   'icon-192.png',
@@ -16,8 +18,25 @@ const FILES = [
   'parvelo.data?v=' + VERSION,
 ];
 
+// The files come through the browser's HTTP cache: those the page has just loaded cost
+// a revalidation (a 304), not a second download. The page must be of this build (a
+// newer one may be on the server already): otherwise the install fails, and the worker
+// of the earlier build goes on serving its own.
+async function fill() {
+  await caches.delete(CACHE);  // what an interrupted install of this build left
+  const responses = await Promise.all(FILES.map(async (file) => {
+    const response = await fetch(file);
+    if (!response.ok) throw new Error(`${file}: ${response.status}`);
+    return response;
+  }));
+  const page = await responses[0].clone().text();
+  if (!page.includes(`'${VERSION}'`)) throw new Error('the server has the page of another build');
+  const cache = await caches.open(CACHE);
+  await Promise.all(FILES.map((file, i) => cache.put(file, responses[i])));
+}
+
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+  event.waitUntil(fill().then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {
@@ -28,21 +47,16 @@ self.addEventListener('activate', (event) => {
       .then(() => self.clients.claim()));
 });
 
-// The page itself from the network when there is one (a new build shows up at once),
-// else from the cache; the game's files, whose names carry the version, from the cache.
+// The page from the network when there is one (a new build shows up at once), else this
+// build's page from its cache; the game's files, whose names carry the version, from the
+// cache. Nothing the network gives is kept here: only an install fills the cache.
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  const own = caches.open(CACHE);
   if (request.mode === 'navigate') {
-    event.respondWith(
-      fetch(request)
-        .then((response) => {
-          const copy = response.clone();
-          if (response.ok) caches.open(CACHE).then((cache) => cache.put('index.html', copy));
-          return response;
-        })
-        .catch(() => caches.match('index.html', { ignoreSearch: true })));
+    event.respondWith(fetch(request).catch(() => own.then((cache) => cache.match(PAGE))));
     return;
   }
-  event.respondWith(caches.match(request).then((hit) => hit || fetch(request)));
+  event.respondWith(own.then((cache) => cache.match(request)).then((hit) => hit || fetch(request)));
 });

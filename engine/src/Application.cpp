@@ -21,6 +21,7 @@ Application::Application(std::unique_ptr<Platform> platform, AppConfig config,
       storage_(storage ? std::move(storage) : MakePosixStorage()),
       config_(std::move(config)),
       random_(config_.seed) {
+  platform_->UseStorage(storage_);
   id_ = ++g_made;
   previous_ = g_current;
   g_current = this;

@@ -37,6 +37,10 @@ bool Storage::WriteCacheFile(const std::string& dir, const std::string& name, st
   return true;
 }
 
+Storage::Kept Storage::WritesKept(std::string* /*why*/) {
+  return Kept::kAll;
+}
+
 std::vector<Storage::CacheEntry> Storage::ListCacheFiles(const std::string&) {
   return {};
 }

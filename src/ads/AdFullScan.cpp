@@ -55,6 +55,7 @@ engine::ads::AdSlot AdFullScan::BuildSlot() const {
 
 void AdFullScan::LoadAds() {
   fullScreenVideoAd = nullptr;
+  CancelRetry();
   auto loader = Loader("OnFullScreenError");
   if (!loader) return;
   loader->LoadFullScreenVideoAd(BuildSlot(), std::make_shared<FullScreenRelay>(weak_from_this()));
@@ -67,18 +68,23 @@ void AdFullScan::ShowAds() {
   }
   // A video is shown at most once.
   auto ad = std::exchange(fullScreenVideoAd, nullptr);
+  showing_ = true;
+  onScreenNow_ = false;
+  Covering(true);
   ad->Show();
 }
 
 // ---- load ----
 
-void AdFullScan::OnError(std::int32_t /*code*/, const std::string& message) {
+void AdFullScan::OnError(std::int32_t code, const std::string& message) {
   engine::log::Error("OnFullScreenError: " + message);
+  if (!fullScreenVideoAd) LoadFailed(code, weak_from_this());
 }
 
 void AdFullScan::OnFullScreenVideoAdLoad(std::shared_ptr<FullScreenVideo> ad) {
   engine::log::Info("OnFullScreenAdLoad");
   if (!ad) return;
+  LoadSucceeded();
   Attach(*ad, std::make_shared<FullScreenRelay>(weak_from_this()));
   fullScreenVideoAd = std::move(ad);
 }
@@ -94,6 +100,7 @@ void AdFullScan::OnFullScreenVideoCached() {
 
 void AdFullScan::OnAdShow() {
   engine::log::Info("fullScreenVideoAd show");
+  if (showing_) onScreenNow_ = true;
 }
 
 void AdFullScan::OnAdVideoBarClick() {
@@ -103,6 +110,8 @@ void AdFullScan::OnAdVideoBarClick() {
 void AdFullScan::OnAdClose() {
   engine::log::Info("fullScreenVideoAd close");
   fullScreenVideoAd = nullptr;
+  if (std::exchange(showing_, false)) Covering(false);
+  onScreenNow_ = false;
   LoadAds();
 }
 
@@ -112,6 +121,12 @@ void AdFullScan::OnVideoComplete() {
 
 void AdFullScan::OnVideoError() {
   engine::log::Info("fullScreenVideoAd OnVideoError");
+  if (!showing_ || onScreenNow_) return;
+  // The video could not be shown at all: no close follows, so the next one is
+  // asked for now.
+  showing_ = false;
+  Covering(false);
+  if (!fullScreenVideoAd) LoadAds();
 }
 
 void AdFullScan::OnSkippedVideo() {

@@ -1,5 +1,6 @@
 // The full-screen video slot: a video is shown at most once, and the next one
-// is requested when the shown one is closed. No reward is attached.
+// is requested when the shown one is closed. No reward is attached. A failed
+// load is asked again after a wait that grows with each failure in a row.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,7 @@ class AdFullScan final : public AdvertSlot,
   std::shared_ptr<engine::ads::FullScreenVideo> fullScreenVideoAd;
 
   // Drops the video held and requests a new one.
-  void LoadAds();
+  void LoadAds() override;
   // Shows the loaded video and lets go of it; without one, logs "请先加载广告".
   void ShowAds();
 
@@ -43,4 +44,9 @@ class AdFullScan final : public AdvertSlot,
   void OnVideoComplete() override;
   void OnVideoError() override;
   void OnSkippedVideo() override;
+
+ private:
+  // A video was shown and has not gone yet; it has said it is on screen.
+  bool showing_ = false;
+  bool onScreenNow_ = false;
 };

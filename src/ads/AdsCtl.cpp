@@ -8,11 +8,13 @@
 #include "ads/AdsSdkProvider.hpp"
 #include "ads/AdsWindow.hpp"
 #include "data/StringTools.hpp"
+#include "engine/Application.hpp"
 #include "engine/ComponentRegistry.hpp"
 #include "engine/Log.hpp"
 
 namespace {
-// The one message a player sees from the adverts: a gold video that failed.
+// The one message a player sees from the adverts: no video to show, or a gold
+// video that failed.
 void ShowNetworkTip() {
   if (auto* ui = TipScreen::Current())
     ui->ShowTip(StringTools::Instance().Text(text_key::kNoNetwork));
@@ -32,6 +34,22 @@ void AdsCtl::OnWake() {
 
 void AdsCtl::OnDestroy() {
   if (instance.Get() == this) instance.Reset();
+  if (covering_ > 0 && engine::Application::HasCurrent())
+    engine::Application::Current().TimeScale(scaleBefore_);
+  covering_ = 0;
+}
+
+void AdsCtl::VideoCovers(bool on) {
+  if (!engine::Application::HasCurrent()) return;
+  auto& app = engine::Application::Current();
+  if (on) {
+    if (covering_++ == 0) {
+      scaleBefore_ = app.TimeScale();
+      app.TimeScale(0);
+    }
+  } else if (covering_ > 0 && --covering_ == 0) {
+    app.TimeScale(scaleBefore_);
+  }
 }
 
 void AdsCtl::TakeSdk() {
@@ -68,6 +86,13 @@ void AdsCtl::LoadAllAds() {
   timeReworeAd = std::make_shared<ParveloAdBase>(config.timeRewardSlotId, requests);
   timeReworeAd->LoadAds();
   adFullScan = std::make_shared<AdFullScan>(config.fullScreenSlotId, requests);
+  engine::Weak<AdsCtl> self(this);
+  auto covers = [self](bool on) {
+    if (auto* ctl = self.Get()) ctl->VideoCovers(on);
+  };
+  goldAd->onScreen = covers;
+  timeReworeAd->onScreen = covers;
+  adFullScan->onScreen = covers;
   adFullScan->LoadAds();
 }
 
@@ -89,8 +114,9 @@ void AdsCtl::ShowTimeReworeAd(std::function<void(bool)> getReword) {
   auto done = [getReword = std::move(getReword)](bool isSuccess) {
     if (getReword) getReword(isSuccess);
   };
-  if (!timeReworeAd) {
+  if (!timeReworeAd || !timeReworeAd->rewardAd) {
     engine::log::Error("请先加载广告");
+    ShowNetworkTip();
     done(false);
     return;
   }

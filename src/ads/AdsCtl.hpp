@@ -7,8 +7,13 @@
 //   AdsCtl::Instance()->ShowAdFullScan();                       // no reward
 //
 // A completion gets true only when the player earned the reward; false when
-// no video was there to show (the gold slot then also shows the tip
-// "请检查网络链接！"). A video left before its reward calls nothing.
+// no video was there to show (the tip "请检查网络链接！" then says so; the gold
+// slot shows it for a refused reward too). A video left before its reward
+// calls nothing.
+//
+// While a video covers the screen, game time stands still (the time scale is 0,
+// as under the pause window); it goes on as it was when the video has gone,
+// whatever its outcome.
 #pragma once
 
 #include <functional>
@@ -40,6 +45,9 @@ class AdsCtl : public engine::Component, public RewardedVideos {
   void ShowTimeReworeAd(std::function<void(bool)> getReword) override;
   void ShowAdFullScan() override;
 
+  // A video of any slot is on screen.
+  bool VideoOnScreen() const { return covering_ > 0; }
+
   // The slots; none until the SDK has been initialised.
   std::shared_ptr<ParveloAdBase> goldAd;
   std::shared_ptr<ParveloAdBase> timeReworeAd;
@@ -54,6 +62,10 @@ class AdsCtl : public engine::Component, public RewardedVideos {
   static inline engine::Weak<AdsCtl> instance;
   // Takes the SDK the app chose, once.
   void TakeSdk();
+  // A slot's video came on screen (true) or went (false).
+  void VideoCovers(bool on);
+  int covering_ = 0;
+  float scaleBefore_ = 1;
   std::shared_ptr<engine::ads::AdsSdk> sdk;
   std::shared_ptr<AdRequests> requests;
 };

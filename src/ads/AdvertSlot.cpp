@@ -1,6 +1,16 @@
 #include "ads/AdvertSlot.hpp"
 
+#include <algorithm>
+#include <utility>
+
+#include "engine/Application.hpp"
 #include "engine/Log.hpp"
+#include "framework/TimerTools.hpp"
+
+namespace {
+constexpr double kFirstRetrySeconds = 2;
+constexpr double kLongestRetrySeconds = 60;
+}  // namespace
 
 std::shared_ptr<engine::ads::AdLoader> AdRequests::Loader() {
   if (!sdk_) return nullptr;
@@ -15,6 +25,33 @@ std::shared_ptr<engine::ads::AdLoader> AdvertSlot::Loader(const std::string& err
     return nullptr;
   }
   return requests_->Loader();
+}
+
+double AdvertSlot::RetryWaitSeconds(int failures) {
+  double wait = kFirstRetrySeconds;
+  for (int k = 1; k < failures && wait < kLongestRetrySeconds; ++k) wait *= 2;
+  return std::min(wait, kLongestRetrySeconds);
+}
+
+void AdvertSlot::LoadFailed(std::int32_t code, std::weak_ptr<AdvertSlot> self) {
+  if (failedLoads_ < 1000) ++failedLoads_;
+  CancelRetry();
+  if (code == engine::ads::errors::kBadSlot || !engine::Application::HasCurrent()) return;
+  retryTask_ = net::quillfen::TimerTools::Instance().AddTimeTask(
+      [self = std::move(self)] {
+        if (auto slot = self.lock()) {
+          slot->retryTask_ = 0;
+          slot->LoadAds();
+        }
+      },
+      static_cast<float>(RetryWaitSeconds(failedLoads_)), net::quillfen::TimeUnit::Second, 1);
+}
+
+void AdvertSlot::CancelRetry() {
+  if (retryTask_ == 0) return;
+  if (net::quillfen::TimerTools::HasInstance())
+    net::quillfen::TimerTools::Instance().RemoveTimeTask(retryTask_);
+  retryTask_ = 0;
 }
 
 engine::ads::AdSlot AdvertSlot::Describe(const std::string& codeId,

@@ -1,9 +1,12 @@
 // What the advert slots share: where their requests go (handed in when the slot
 // is made), the slot description sent with each request, the notes the SDK
-// reports about an app download, and tying a loaded video to its relay.
+// reports about an app download, tying a loaded video to its relay, asking
+// again after a failed load, and telling who listens when a video covers the
+// screen.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,6 +39,21 @@ class AdvertSlot : public engine::ads::DownloadListener {
                           const std::string& appName) override;
   void OnInstalled(const std::string& fileName, const std::string& appName) override;
 
+  // Told true when one of this slot's videos comes on screen and false when it
+  // has gone (closed, or its show failed). Set by whoever owns the slot.
+  std::function<void(bool onScreen)> onScreen;
+
+  // Requests a video for the slot.
+  virtual void LoadAds() = 0;
+
+  // The wait before the next request after `failures` failed loads in a row:
+  // 2 s, 4 s, 8 s ... at most 60 s.
+  static double RetryWaitSeconds(int failures);
+  // Failed loads since the last one that brought a video.
+  int FailedLoads() const { return failedLoads_; }
+  // A request is due after a failed load.
+  bool RetryPending() const { return retryTask_ != 0; }
+
  protected:
   // `finishedNote` is the slot's note for a finished download.
   AdvertSlot(std::shared_ptr<AdRequests> requests, std::string finishedNote)
@@ -55,7 +73,23 @@ class AdvertSlot : public engine::ads::DownloadListener {
     ad.SetDownloadListener(relay);
   }
 
+  // After a failed load: the slot asks again (LoadAds) once the wait for this
+  // many failures in a row has passed, on the task timer, which runs while the
+  // game is paused. A slot without a slot id is not asked again: waiting will
+  // not mend it. `self` is this slot; a slot that is gone by then asks nothing.
+  void LoadFailed(std::int32_t code, std::weak_ptr<AdvertSlot> self);
+  // A video arrived: the next failure waits the shortest time again.
+  void LoadSucceeded() { failedLoads_ = 0; }
+  // A request is going out now: the one waiting is not needed.
+  void CancelRetry();
+  // The slot's video came on screen or went.
+  void Covering(bool on) {
+    if (onScreen) onScreen(on);
+  }
+
  private:
   std::shared_ptr<AdRequests> requests_;
   std::string finishedNote_;
+  int failedLoads_ = 0;
+  std::int32_t retryTask_ = 0;
 };

@@ -65,6 +65,7 @@ void ParveloAdBase::LoadAds() {
     rewardAd->Dispose();
     rewardAd = nullptr;
   }
+  CancelRetry();
   auto loader = Loader("OnRewardError");
   if (!loader) return;
   ++pendingLoads;
@@ -75,6 +76,8 @@ void ParveloAdBase::ShowRewordAds(std::function<void(bool)> watchFinished) {
   if (rewardAd) {
     watchSuccess = std::move(watchFinished);
     shownAd = rewardAd;
+    onScreenNow = false;
+    Covering(true);
     rewardAd->Show();
     return;
   }
@@ -84,15 +87,17 @@ void ParveloAdBase::ShowRewordAds(std::function<void(bool)> watchFinished) {
 
 // ---- load ----
 
-void ParveloAdBase::OnError(std::int32_t /*code*/, const std::string& message) {
+void ParveloAdBase::OnError(std::int32_t code, const std::string& message) {
   if (pendingLoads > 0) --pendingLoads;
   engine::log::Error("OnRewardError: " + message);
+  if (!rewardAd && !IsLoading()) LoadFailed(code, weak_from_this());
 }
 
 void ParveloAdBase::OnRewardVideoAdLoad(std::shared_ptr<RewardVideo> ad) {
   if (pendingLoads > 0) --pendingLoads;
   engine::log::Info("OnRewardVideoAdLoad");
   if (!ad) return;
+  LoadSucceeded();
   Attach(*ad, std::make_shared<RewardRelay>(weak_from_this()));
   // A second answer replaces a video nobody has seen yet.
   if (rewardAd && rewardAd != shownAd) rewardAd->Dispose();
@@ -109,6 +114,7 @@ void ParveloAdBase::OnRewardVideoCached() {
 
 void ParveloAdBase::OnAdShow() {
   engine::log::Info("rewardVideoAd show");
+  if (shownAd) onScreenNow = true;
 }
 
 void ParveloAdBase::OnAdVideoBarClick() {
@@ -120,7 +126,10 @@ void ParveloAdBase::OnAdClose() {
   // Only the video that was closed is let go: a next one that arrived after
   // the reward stays.
   if (rewardAd == shownAd) rewardAd = nullptr;
+  const bool wasShown = shownAd != nullptr;
   shownAd = nullptr;
+  onScreenNow = false;
+  if (wasShown) Covering(false);
   // Left without a reward: no next video was asked for yet.
   if (!rewardAd && !IsLoading()) LoadAds();
 }
@@ -131,6 +140,14 @@ void ParveloAdBase::OnVideoComplete() {
 
 void ParveloAdBase::OnVideoError() {
   engine::log::Error("rewardVideoAd error");
+  if (!shownAd || onScreenNow) return;
+  // The video could not be shown at all: no close follows. The request ends
+  // without a reward, and the dead video makes way for a new one.
+  if (rewardAd == shownAd) rewardAd = nullptr;
+  shownAd = nullptr;
+  Covering(false);
+  if (auto done = std::exchange(watchSuccess, nullptr)) done(false);
+  if (!rewardAd && !IsLoading()) LoadAds();
 }
 
 void ParveloAdBase::OnRewardVerify(bool rewardVerify, std::int32_t rewardAmount,

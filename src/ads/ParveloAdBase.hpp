@@ -6,7 +6,8 @@
 // set; it fails at once (false) when no video is loaded. A video closed or
 // skipped before its reward never calls the completion. After the reward the
 // slot asks for its next video at once; after a video that ended without a
-// reward it asks when the video is closed, so the slot never stays empty.
+// reward it asks when the video is closed, so the slot never stays empty. A
+// failed load is asked again after a wait that grows with each failure in a row.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +36,7 @@ class ParveloAdBase final : public AdvertSlot,
   std::function<void(bool)> watchSuccess;
 
   // Drops (disposes) the video held and requests a new one.
-  void LoadAds();
+  void LoadAds() override;
   // Shows the loaded video; without one, logs "请先加载广告" and calls
   // `watchFinished` with false at once.
   void ShowRewordAds(std::function<void(bool)> watchFinished);
@@ -64,5 +65,7 @@ class ParveloAdBase final : public AdvertSlot,
  private:
   // The video on screen, from its show until its close.
   std::shared_ptr<engine::ads::RewardVideo> shownAd;
+  // The shown video has said it is on screen.
+  bool onScreenNow = false;
   int pendingLoads = 0;
 };

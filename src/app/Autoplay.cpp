@@ -74,17 +74,6 @@ double Now() {
   return engine::Time().time;
 }
 
-// The touch-plane point under a screen point, as the touch input finds it.
-std::optional<Vec3> PlanePoint(Vec2 screen) {
-  auto* camera = engine::Camera::Main();
-  if (!camera) return std::nullopt;
-  engine::RaycastHit hit;
-  unsigned mask = LayerMgr::Mask(LayerMgr::Instance().TouchPlan());
-  if (!engine::Physics::Raycast(camera->ScreenPointToRay(screen), 1000, mask, &hit))
-    return std::nullopt;
-  return hit.point;
-}
-
 using packing::Bed;
 using packing::Fits;
 using packing::ForEachPlacement;
@@ -364,10 +353,13 @@ void Autoplay::Finish() {
   // printed line is progress that stays.
   if (reportUp && hud->reportWindow->HasPending() && Now() - ended_ < 30) return;
   (void)game;
-  net::quillfen::IOTools::Instance().Flush();
+  // A store that answers after the write (a browser's) is waited for: the line says
+  // saved only once the store has kept the saves.
+  std::optional<bool> kept = net::quillfen::IOTools::Instance().SavesKept();
+  if (!kept && Now() - ended_ < 120) return;
   current_.gold = KnapsackCtl::Instance().GetGold();
   current_.xp = PlayerDataCtl::Instance().GetPlayerXP();
-  current_.saved = !net::quillfen::IOTools::Instance().SavesFailing();
+  current_.saved = kept.value_or(false);
   results_.push_back(current_);
   out_ << current_.Json() << std::endl;
   phase_ = Phase::GoHome;
@@ -679,21 +671,19 @@ void Autoplay::Drag() {
       drag_.target = {static_cast<float>(place->node.first), 0,
                       static_cast<float>(place->node.second)};
     }
-    // Where the finger must go: the parcel moves by twice the finger's path on the
-    // touch plane, from where it is shown now.
-    Vec3 lifted = drag_.target + game->blockOffset;
-    Vec3 shown = held->GetNode()->Position();
-    Vec3 along = (lifted - shown) / 2;
-    auto f0 = PlanePoint(finger_.Position());
-    auto fx = PlanePoint(finger_.Position() + Vec2{100, 0});
-    auto fy = PlanePoint(finger_.Position() + Vec2{0, 100});
-    if (!f0 || !fx || !fy || fx->x == f0->x || fy->z == f0->z) {
+    // Where the finger must go: the parcel in the hand is drawn where its cells
+    // would lie on the ground and keeps its place against the finger on the
+    // screen, so the finger moves as its drawing must.
+    auto* camera = engine::Camera::Main();
+    if (!camera) {
       finger_.Release();
       phase_ = Phase::Play;
       return;
     }
-    Vec2 perUnit{100 / (fx->x - f0->x), 100 / (fy->z - f0->z)};
-    Vec2 goal = finger_.Position() + Vec2{along.x * perUnit.x, along.z * perUnit.y};
+    Vec3 shown = held->GetNode()->Position();
+    Vec3 to = camera->WorldToScreenPoint({drag_.target.x, 0, drag_.target.z});
+    Vec3 from = camera->WorldToScreenPoint({shown.x, 0, shown.z});
+    Vec2 goal = finger_.Position() + Vec2{to.x - from.x, to.y - from.y};
     drag_.moveGoal = goal;
     drag_.moveFrom = finger_.Position();
   }

@@ -149,7 +149,7 @@ std::unique_ptr<engine::Platform> MakePlatform(const Options& o, std::ostream& e
   // only delays the first frame.
 #ifndef PARVELO_HAVE_WEB
   if (auto folder = engine::DiskRasterCache::DefaultFolder(); !folder.empty()) {
-    sdl.rasterCache = std::make_shared<engine::DiskRasterCache>(folder);
+    sdl.rasterCacheFolder = folder;
     // And beside them, what the font engine told: measures and drawn lines of text.
     sdl.textCacheFolder = folder.parent_path();
   }
@@ -446,18 +446,27 @@ int RunGame(const Options& options, std::ostream& out, std::ostream& err) {
   auto run = std::make_unique<GameRun>(options, out, err);
   if (auto status = run->Start(std::move(script), std::move(storage))) return *status;
 #ifdef PARVELO_HAVE_WEB
-  if (run->Interactive()) {
-    // The browser owns the frame loop: it calls for each frame, and this call never
-    // comes back. The run is ended (and its saves written) when the game quits.
-    InstallWebBridge(run->App());
-    GameRun* kept = run.release();
-    engine::web::RunFrameLoop([kept] {
-      if (kept->Step()) return true;
-      kept->Finish();
-      delete kept;
-      return false;
-    });
-  }
+  // The browser owns the frame loop: it calls for each frame, and this call never comes
+  // back. A player's run takes one turn a frame; a headless one (the bot) as many as fit
+  // in a slice of each frame, so that the page stays alive and the browser's storage
+  // answers between the slices (a slice ends early while the storage is taking a
+  // write). The run's end (its saves written) ends the program with its status, which
+  // the page shows.
+  const bool headless = run->App().GetPlatform().IsHeadless();
+  if (!headless) InstallWebBridge(run->App());
+  GameRun* kept = run.release();
+  engine::web::RunFrameLoop([kept, headless] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(12);
+    do {
+      if (!kept->Step()) {
+        const int status = kept->Finish();
+        delete kept;
+        engine::web::EndRun(status);
+      }
+    } while (headless && std::chrono::steady_clock::now() < end &&
+             kept->App().GetStorage().WritesKept(nullptr) != engine::Storage::Kept::kWaiting);
+    return true;
+  });
 #endif
   while (run->Step()) {
   }

@@ -104,6 +104,12 @@ std::string StringTools::Format(std::string_view key,
   return FillText(Text(key), values);
 }
 
+std::string StringTools::Count(std::string_view key, std::int64_t count) const {
+  std::string form(key);
+  if (count == 1) form += "_one";
+  return FillText(Text(form), {std::to_string(count)});
+}
+
 std::string StringTools::Row(std::string_view kind, std::int64_t id,
                              std::string_view fallback) const {
   return Text(std::string(kind) + "." + std::to_string(id), fallback);

@@ -27,8 +27,13 @@ namespace text_key {
 inline constexpr const char* kStageTarget = "stage_window.target";
 inline constexpr const char* kStageCars = "stage_window.cars";
 inline constexpr const char* kStageParcels = "stage_window.parcels";
+// The forms for a count of 1 (StringTools::Count).
+inline constexpr const char* kStageTargetOne = "stage_window.target_one";
+inline constexpr const char* kStageCarsOne = "stage_window.cars_one";
+inline constexpr const char* kStageParcelsOne = "stage_window.parcels_one";
 inline constexpr const char* kSaveDamaged = "tips.save_damaged";
 inline constexpr const char* kNoNetwork = "tips.no_network";
+inline constexpr const char* kNothingFits = "tips.nothing_fits";
 inline constexpr const char* kCannotSave = "tips.cannot_save";
 inline constexpr const char* kDaily = "map.daily";
 inline constexpr const char* kDailyStreak = "map.daily_streak";
@@ -65,8 +70,12 @@ inline constexpr const char* kAll[] = {
     kStageTarget,
     kStageCars,
     kStageParcels,
+    kStageTargetOne,
+    kStageCarsOne,
+    kStageParcelsOne,
     kSaveDamaged,
     kNoNetwork,
+    kNothingFits,
     kNotEnoughGold,
     kLockedStage,
     kHudCar,
@@ -106,9 +115,10 @@ struct Filled {
   int values;
 };
 inline constexpr Filled kFilled[] = {
-    {kStageTarget, 1}, {kStageCars, 1},       {kStageParcels, 1},    {kLockedStage, 2},
-    {kHudCar, 2},      {kChapterProgress, 4}, {kRewardWaiting, 1},   {kRewardFull, 1},
-    {kDailyStreak, 1}, {kAdsSeconds, 1},      {kDailyDoneStreak, 1}, {kDailyReward, 1},
+    {kStageTarget, 1},     {kStageCars, 1},       {kStageParcels, 1}, {kLockedStage, 2},
+    {kHudCar, 2},          {kChapterProgress, 4}, {kRewardWaiting, 1}, {kRewardFull, 1},
+    {kDailyStreak, 1},     {kAdsSeconds, 1},      {kStageTargetOne, 1}, {kStageCarsOne, 1},
+    {kStageParcelsOne, 1}, {kDailyDoneStreak, 1}, {kDailyReward, 1},
 };
 // The number of values the code fills into the text of `key`; 0 for any other key.
 int FilledValues(std::string_view key);
@@ -136,6 +146,9 @@ class StringTools : public net::quillfen::SingletonBase<StringTools> {
   bool Has(std::string_view key) const { return texts_.contains(std::string(key)); }
   // The text with "{0}", "{1}" ... replaced by the values in turn.
   std::string Format(std::string_view key, std::initializer_list<std::string> values) const;
+  // The text for a count, "{0}" replaced by it: the key's "_one" form when the
+  // count is 1 ("1 car", "3 cars"); every language's table has both forms.
+  std::string Count(std::string_view key, std::int64_t count) const;
   // The text of a table row's key ("stage.<id>"), else the row's own text.
   std::string Row(std::string_view kind, std::int64_t id, std::string_view fallback = {}) const;
 

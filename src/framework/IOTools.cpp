@@ -101,16 +101,36 @@ bool IOTools::WriteFile(std::string_view dirPath, std::string_view fileName,
   return true;
 }
 
-bool IOTools::SavesFailing() const {
+void IOTools::PollStorage() {
+  const engine::Storage::Kept kept = CurrentStorage().WritesKept(nullptr);
   std::lock_guard lock(mutex_);
-  return !failed_.empty();
+  const bool failingBefore = !failed_.empty() || storageRefused_;
+  storageRefused_ = kept == engine::Storage::Kept::kRefused;
+  storageWaiting_ = kept == engine::Storage::Kept::kWaiting;
+  if (storageRefused_ && !failingBefore) noticeDue_ = true;  // saving has just started to fail
+}
+
+bool IOTools::SavesFailing() {
+  PollStorage();
+  std::lock_guard lock(mutex_);
+  return !failed_.empty() || storageRefused_;
 }
 
 bool IOTools::TakeFailureNotice() {
+  PollStorage();
   std::lock_guard lock(mutex_);
-  bool due = noticeDue_ && !failed_.empty();
+  bool due = noticeDue_ && (!failed_.empty() || storageRefused_);
   noticeDue_ = false;
   return due;
+}
+
+std::optional<bool> IOTools::SavesKept() {
+  Flush();
+  PollStorage();
+  std::lock_guard lock(mutex_);
+  if (!failed_.empty() || storageRefused_) return false;
+  if (storageWaiting_) return std::nullopt;
+  return true;
 }
 
 void IOTools::SaveInBackground(bool on) {

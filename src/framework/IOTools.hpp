@@ -10,7 +10,9 @@
 // A write that fails (a full or read-only disk) keeps its text and is tried again with
 // the next write of any file, until it succeeds or a newer text replaces it. Meanwhile
 // SavesFailing() is true, and TakeFailureNotice() is true once, so that the player can
-// be told once that progress is not being saved.
+// be told once that progress is not being saved. A storage that answers later than the
+// write (a browser's) is asked each time whether it kept the files, and its refusal
+// counts as a failure too.
 #pragma once
 
 #include <condition_variable>
@@ -45,10 +47,15 @@ class IOTools : public SingletonBase<IOTools> {
   // handed over (true); a failure is then logged at the next write or Flush.
   bool WriteFile(std::string_view dirPath, std::string_view fileName, std::string_view text);
 
-  // True while the newest text of some file could not be written.
-  bool SavesFailing() const;
+  // True while the newest text of some file could not be written, or the storage
+  // refused to keep one.
+  bool SavesFailing();
   // True once each time saving starts to fail (after having worked, or at the start).
   bool TakeFailureNotice();
+  // Whether every save so far is kept: true, false while saving fails, or nothing while
+  // the storage is still taking some (a browser's store answers after the write). Waits
+  // for the writes handed over first.
+  std::optional<bool> SavesKept();
 
   // Hands writes to the writer thread (on) or makes them at once (off: first waits for
   // the writes handed over).
@@ -99,6 +106,11 @@ class IOTools : public SingletonBase<IOTools> {
   std::vector<std::string> failures_;
   std::vector<Job> failed_;  // the newest text of each file that could not be written
   bool noticeDue_ = false;
+  // What the storage said when last asked (PollStorage): it refused a file, or is still
+  // taking some.
+  bool storageRefused_ = false;
+  bool storageWaiting_ = false;
+  void PollStorage();
   std::map<std::string, std::string> loggedReasons_;  // the last failure logged for each file
 };
 

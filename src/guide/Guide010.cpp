@@ -34,6 +34,7 @@ void Guide010::OnDestroy() {
   // A guide removed before its end (the player left the stage) gives the stage
   // controller and the input back as it found them.
   if (auto* game = GameCtl::Instance()) game->UnSetLimitPos();
+  if (auto* hud = StageUI::Instance()) hud->HoldForGuide(false);
   if (arriving_)
     if (auto* ui = ParveloUICtl::Instance()) ui->HideControlMask();
 }
@@ -65,7 +66,11 @@ void Guide010::InitGuide() {
   ParveloGuideBase::InitGuide();
   if (auto* game = GameCtl::Instance()) game->isStartLoadBlock = false;
   if (auto* scene = ParveloStageSceneMgr::Instance()) scene->ClearParveloBlockCotrollers();
-  if (auto* hud = StageUI::Instance()) hud->ClearStage();
+  if (auto* hud = StageUI::Instance()) {
+    hud->ClearStage();
+    // A tap on the hint or on SEND CAR would lead away from the lesson.
+    hud->HoldForGuide(true);
+  }
   CreateGuideBlock();
   HideAllStep();
 }

@@ -3,7 +3,8 @@
 //   step 0 (Guide020Step1): load the first parcel at a marked place on the car;
 //   step 1 (Guide020Step2): send a forbidden parcel down the belt with a button;
 //   step 2 (Guide020Step3): load a second parcel at another marked place.
-// Input is held (control mask) while a parcel rides in.
+// Input is held (control mask) while a parcel rides in; the hint bulb and SEND CAR
+// take no taps until the guide has gone.
 #pragma once
 
 #include <cstdint>

@@ -47,7 +47,8 @@ void GuideHand::OnUpdate() {
   engine::Vec3 finger = worldTarget;
   if (auto* guide = node->GetComponentInParent<Guide010>(); guide && guide->parveloBlock)
     if (auto* parcel = guide->parveloBlock->blockController.Get())
-      finger = worldTarget - held_parcel::AboveFinger(held_parcel::CellExtent(*parcel), {});
+      finger = worldTarget - held_parcel::AboveFinger(*camera, held_parcel::CellExtent(*parcel), {});
+  finger.y = 0;  // the parcel in the hand is drawn at the ground
   engine::Vec3 screen = camera->WorldToScreenPoint(finger);
   engine::Vec2 canvas = engine::ScreenToCanvas({screen.x, screen.y});
   engine::Vec3 from = hud->midPos;

@@ -16,6 +16,8 @@ void DropPreview::Hide() {
   for (auto& weak : pool_)
     if (auto* r = weak.Get(); r && r->GetNode()->ActiveSelf()) r->GetNode()->SetActive(false);
   shown_.clear();
+  if (auto* parcel = shifted_.Get()) parcel->DrawShifted({});
+  shifted_ = nullptr;
 }
 
 engine::SpriteRenderer* DropPreview::MarkRenderer(std::size_t index) {
@@ -24,6 +26,7 @@ engine::SpriteRenderer* DropPreview::MarkRenderer(std::size_t index) {
     auto* r = node->AddComponent<engine::SpriteRenderer>();
     r->size = {2, 2};
     r->order = kOrder;
+    r->overCanvases = true;  // over the parcel in the hand, which is drawn over the HUD
     pool_.emplace_back(r);
   }
   return pool_[index].Get();
@@ -48,6 +51,13 @@ void DropPreview::Refresh() {
     return;
   }
   shown_.clear();
+  if (auto* other = shifted_.Get(); other && other != held) other->DrawShifted({});
+  // The picture goes where the marks are: the cells are the same, moved as one.
+  const auto pose = held->GetBlockPose();
+  engine::Vec3 shift = !pose.empty() && !probe.marks.empty() ? probe.marks.front().at - pose.front()
+                                                             : engine::Vec3{};
+  held->DrawShifted(shift);
+  shifted_ = held;
   for (auto& cell : probe.marks) {
     Mark mark = probe.accepted ? Mark::Fit : cell.blocked ? Mark::Blocked : Mark::Refused;
     shown_.push_back({cell.at, mark});

@@ -4,6 +4,7 @@
 // a dashed red outline, and the cells that cannot go down at all (beside the
 // bed, over a resting parcel) add a red cross. The marks come from the drop's
 // own test (GameCtl::ProbeDrop), so they always agree with what the release does.
+// While the marks are shown the parcel's picture is drawn right on them.
 #pragma once
 
 #include <string_view>
@@ -13,6 +14,8 @@
 #include "engine/Math.hpp"
 #include "engine/Object.hpp"
 #include "engine/SpriteRenderer.hpp"
+
+class ParveloBlockCotroller;
 
 class DropPreview : public engine::Component {
  public:
@@ -26,7 +29,8 @@ class DropPreview : public engine::Component {
   static constexpr std::string_view kRefusedSprite = "Texture/Stage/DropRefused";
   static constexpr std::string_view kBlockedSprite = "Texture/Stage/DropBlocked";
   // Marks sit this far above the car cells, and are drawn after the rest of the
-  // world: the held parcel hangs right over its places, and they show through it.
+  // world and after the parcel in the hand, which is drawn right over its
+  // places: they show on it as outlines.
   static constexpr float kLift = 0.05f;
   static constexpr int kOrder = 1;
 
@@ -49,5 +53,6 @@ class DropPreview : public engine::Component {
 
   std::vector<engine::Weak<engine::SpriteRenderer>> pool_;
   std::vector<Shown> shown_;
+  engine::Weak<ParveloBlockCotroller> shifted_;  // the parcel drawn on the marks
   static inline engine::Weak<DropPreview> instance;
 };

@@ -525,9 +525,9 @@ void GameCtl::SelectBlock(std::int32_t blockID) {
   auto* camera = engine::Camera::Main();
   std::optional<engine::Vec3> finger = touch ? touch->FingerOnPlane() : std::nullopt;
   if (finger && camera) {
-    engine::Vec3 lift = held_parcel::UnderFinger(*camera, *finger, target.y);
+    engine::Vec3 lift = held_parcel::OverFinger(*camera, *finger, target.y);
     held_parcel::Extent extent = held_parcel::CellExtent(*c);
-    if (!c->isInCar) target = held_parcel::AboveFinger(extent, lift);
+    if (!c->isInCar) target = held_parcel::AboveFinger(*camera, extent, lift);
     grip = target - lift;
     target = held_parcel::KeepInView(*camera, extent, target);
   } else {
@@ -543,7 +543,7 @@ void GameCtl::HoldAt(engine::Vec3 fingerOnPlane) {
   auto* camera = engine::Camera::Main();
   if (!c || !camera) return;
   engine::Vec3 at = c->GetNode()->Position();
-  engine::Vec3 lift = held_parcel::UnderFinger(*camera, fingerOnPlane, at.y);
+  engine::Vec3 lift = held_parcel::OverFinger(*camera, fingerOnPlane, at.y);
   SetMoveTouchIslandPos(held_parcel::KeepInView(*camera, held_parcel::CellExtent(*c), lift + grip));
 }
 
@@ -555,7 +555,7 @@ engine::Vec3 GameCtl::BeltReturnPosition(const ParveloBlockCotroller& c) const {
   std::optional<engine::Vec3> onPlane;
   if (icon && touch && camera) onPlane = touch->PlanePointAt(*icon);
   if (!onPlane) return PickUpPosition(c);
-  engine::Vec3 lift = held_parcel::UnderFinger(*camera, *onPlane, blockOffset.y);
+  engine::Vec3 lift = held_parcel::OverFinger(*camera, *onPlane, blockOffset.y);
   held_parcel::Extent e = held_parcel::CellExtent(c);
   return {lift.x - (e.minX + e.maxX) / 2, lift.y, lift.z - (e.minZ + e.maxZ) / 2};
 }
@@ -662,6 +662,7 @@ void GameCtl::TogetherBlock(engine::Vec3 posOffset,
   if (!c) return;
   if (currentStep != ParveloGameStpe::Win && currentStep != ParveloGameStpe::Lose)
     currentStep = ParveloGameStpe::Puzzle;
+  c->DrawShifted({});  // the picture rests with the parcel again
   engine::Vec3 p = c->GetNode()->Position() + posOffset;
   if (auto* car = CurrentCar())
     if (auto* container = car->carBlockContainer.Get()) c->GetNode()->SetParent(container, true);
@@ -705,6 +706,7 @@ void GameCtl::MoveBlockToInitPos() {
   if (currentStep != ParveloGameStpe::Win && currentStep != ParveloGameStpe::Lose)
     currentStep = ParveloGameStpe::BlockAutoMove;
   ShowControlMask();
+  c->DrawShifted({});  // the picture flies with the parcel
   c->PlayRefused(kReturnFlightSeconds);
   engine::Vec3 target = c->isInCar ? c->Position() : BeltReturnPosition(*c);
   engine::Weak<GameCtl> self(this);

@@ -16,6 +16,11 @@ engine::Vec3 UnderFinger(const engine::Camera& camera, engine::Vec3 onPlane, flo
   return {eye.x + (onPlane.x - eye.x) * k, height, eye.z + (onPlane.z - eye.z) * k};
 }
 
+engine::Vec3 OverFinger(const engine::Camera& camera, engine::Vec3 onPlane, float height) {
+  engine::Vec3 ground = UnderFinger(camera, onPlane, 0);
+  return {ground.x, height, ground.z};
+}
+
 Extent CellExtent(const ParveloBlockCotroller& parcel) {
   const engine::Vec3 node = parcel.GetNode()->Position();
   constexpr float kHalf = ParveloBlockCotroller::kCellPitch / 2;
@@ -32,8 +37,9 @@ Extent CellExtent(const ParveloBlockCotroller& parcel) {
   return any ? e : Extent{-kHalf, kHalf, -kHalf, kHalf};
 }
 
-engine::Vec3 AboveFinger(const Extent& extent, engine::Vec3 lift) {
-  return {lift.x - (extent.minX + extent.maxX) / 2, lift.y, lift.z + kAboveFinger - extent.minZ};
+engine::Vec3 AboveFinger(const engine::Camera& camera, const Extent& extent, engine::Vec3 lift) {
+  const float gap = kAboveFinger * camera.ViewSizeAt(0).x;
+  return {lift.x - (extent.minX + extent.maxX) / 2, lift.y, lift.z + gap - extent.minZ};
 }
 
 namespace {
@@ -45,7 +51,7 @@ float Keep(float at, float low, float high, float viewLow, float viewHigh) {
 }  // namespace
 
 engine::Vec3 KeepInView(const engine::Camera& camera, const Extent& extent, engine::Vec3 node) {
-  engine::Vec2 view = camera.ViewSizeAt(node.y);
+  engine::Vec2 view = camera.ViewSizeAt(0);
   engine::Vec3 eye = camera.Eye();
   node.x = Keep(node.x, extent.minX, extent.maxX, eye.x - view.x / 2, eye.x + view.x / 2);
   node.z = Keep(node.z, extent.minZ, extent.maxZ, eye.z - view.y / 2, eye.z + view.y / 2);

@@ -40,11 +40,15 @@ void ParveloBlockCotroller::OnWake() {
 
 void ParveloBlockCotroller::OnUpdate() {
   bool lifted = GetNode()->Position().y > kLiftedHeight;
-  // A parcel in the hand is drawn over the HUD, never hidden under its strip.
+  // A parcel in the hand is drawn over the HUD, never hidden under its strip,
+  // and where its cells would lie on the ground: over the very car cells its
+  // drop's straight-down rays find (its shadow shows it lifted).
   if (lifted != drawnOverHud_) {
     drawnOverHud_ = lifted;
-    for (auto* renderer : GetNode()->GetComponentsInChildren<engine::SpriteRenderer>(true))
+    for (auto* renderer : GetNode()->GetComponentsInChildren<engine::SpriteRenderer>(true)) {
       renderer->overCanvases = lifted;
+      renderer->drawnAtGround = lifted;
+    }
   }
   auto* shadow = shadow_.Get();
   auto* picture = blockSpriteRenderer.Get();
@@ -223,6 +227,17 @@ void ParveloBlockCotroller::PlayHit() {
   Tint(
       kHitSeconds, {1, 0.3f, 0.2f},
       [](float t) { return (0.5f - 0.5f * std::cos(t * kPi * 4)) * (1.2f - t); }, nullptr);
+}
+
+void ParveloBlockCotroller::DrawShifted(engine::Vec3 shift) {
+  shift.y = 0;
+  auto* picture = blockSpriteRenderer.Get();
+  if (!picture) return;
+  engine::Vec3 delta = shift - drawShift_;
+  drawShift_ = shift;
+  if (delta.x == 0 && delta.z == 0) return;
+  engine::Node* node = picture->GetNode();
+  node->Position(node->Position() + delta);
 }
 
 void ParveloBlockCotroller::LoadFishBlock(std::int32_t itemID) {

@@ -73,6 +73,10 @@ class ParveloBlockCotroller : public engine::Component {
   void PlaySettle();
   void PlayRefused(float seconds);
   void PlayHit();
+  // Draws the picture moved by `shift` on the ground plane from the parcel's
+  // place (the parcel in the hand drawn on the cells its drop would take);
+  // a zero shift draws it in place again.
+  void DrawShifted(engine::Vec3 shift);
 
   // Local position of cell (i, j) of a grid of isize x jsize inside its container.
   static engine::Vec3 CellPosition(std::int32_t i, std::int32_t j, std::int32_t isize,
@@ -89,6 +93,7 @@ class ParveloBlockCotroller : public engine::Component {
   engine::Color pictureColor_ = engine::Color::White();
   engine::Vec3 pictureScale_{1, 1, 1};
   engine::Vec3 picturePlace_;
+  engine::Vec3 drawShift_;
   engine::TweenHandle settle_, tint_;
   bool drawnOverHud_ = false;
   void Tint(float seconds, engine::Color red, std::function<float(float)> redness,

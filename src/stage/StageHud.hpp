@@ -18,7 +18,7 @@
 namespace engine {
 class Animator;
 }
-class ParveloBlock;
+struct ParveloBlock;
 
 class StageHud : public net::quillfen::Declared<StageHud> {
  public:

@@ -35,10 +35,10 @@ void DailyWindow::Fill() {
   const StageItem& stage = *stage_;
   const auto& strings = StringTools::Instance();
   SetText(txt_StageName, strings.Row("stage", stage.id, stage.name));
-  SetText(txt_Target, strings.Format(text_key::kStageTarget, {std::to_string(stage.minNum)}));
+  SetText(txt_Target, strings.Count(text_key::kStageTarget, stage.minNum));
   SetText(txt_CarNum,
-          strings.Format(text_key::kStageCars, {std::to_string(stage.baseIDArr.size())}));
-  SetText(txt_TotalNum, strings.Format(text_key::kStageParcels, {std::to_string(stage.totalNum)}));
+          strings.Count(text_key::kStageCars, static_cast<std::int64_t>(stage.baseIDArr.size())));
+  SetText(txt_TotalNum, strings.Count(text_key::kStageParcels, stage.totalNum));
   // The most it pays: the gold of a win with every heart kept.
   const std::int32_t best = stage.coins.empty() ? 0 : stage.coins.back();
   SetText(txt_Reward, strings.Format(text_key::kDailyReward, {std::to_string(best)}));

@@ -5,7 +5,10 @@
 #include <string>
 
 #include "ads/AdsCtl.hpp"
+#include "data/StringTools.hpp"
 #include "engine/Node.hpp"
+#include "engine/RectTransform.hpp"
+#include "engine/Widgets.hpp"
 #include "progress/PlayerDataTools.hpp"
 #include "stage/DropPreview.hpp"
 #include "stage/GameCtl.hpp"
@@ -14,6 +17,7 @@
 #include "stage/ParveloCarItem.hpp"
 #include "stage/ParveloStageSceneMgr.hpp"
 #include "ui/ParveloBlockUI.hpp"
+#include "ui/ParveloUICtl.hpp"
 #include "ui/StageUI.hpp"
 
 namespace {
@@ -40,29 +44,41 @@ void HintTools::Save() {
   PlayerDataTools::Instance().SavePlayerData(data_, kSaveName);
 }
 
-ParveloBlockCotroller* HintTools::HintedParcel() {
+std::vector<ParveloBlockCotroller*> HintTools::Candidates() {
+  std::vector<ParveloBlockCotroller*> out;
   auto* game = GameCtl::Instance();
-  if (!game || game->currentStep != ParveloGameStpe::Puzzle) return nullptr;
-  // A forbidden parcel in the hand has no place on the car: no hint for it.
-  if (auto* held = game->currentSelBlock.Get(); held && !held->GetNode()->IsDestroyPending())
-    return held->isErrorBlock ? nullptr : held;
+  if (!game || game->currentStep != ParveloGameStpe::Puzzle) return out;
+  // A forbidden parcel in the hand has no place on the car: the hint looks past it.
+  ParveloBlockCotroller* held = game->currentSelBlock.Get();
+  if (held && held->GetNode()->IsDestroyPending()) held = nullptr;
+  if (held && !held->isErrorBlock) out.push_back(held);
   auto* hud = StageUI::Instance();
   auto* scene = ParveloStageSceneMgr::Instance();
-  if (!hud || !scene) return nullptr;
-  ParveloBlockCotroller* first = nullptr;
-  float firstLeft = 0;
+  if (!hud || !scene) return out;
+  std::vector<std::pair<float, ParveloBlockCotroller*>> belt;
   for (auto& weak : hud->uiItems) {
     ParveloBlockUI* icon = weak.Get();
     if (!icon || !icon->GetNode()->ActiveInHierarchy()) continue;
     ParveloBlockCotroller* parcel = scene->GetParveloBlockCotroller(icon->id);
-    if (!parcel || parcel->isInCar || parcel->isErrorBlock) continue;
-    float left = hud->endPos.x - icon->GetNode()->Position().x;
-    if (!first || left < firstLeft) {
-      first = parcel;
-      firstLeft = left;
-    }
+    if (!parcel || parcel == held || parcel->isInCar || parcel->isErrorBlock || parcel->isOut)
+      continue;
+    belt.emplace_back(hud->endPos.x - icon->GetNode()->Position().x, parcel);
   }
-  return first;
+  std::stable_sort(belt.begin(), belt.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [left, parcel] : belt) out.push_back(parcel);
+  return out;
+}
+
+HintTools::Found HintTools::Find() const {
+  for (ParveloBlockCotroller* parcel : Candidates())
+    if (std::vector<engine::Vec3> cells = CellsFor(*parcel); !cells.empty())
+      return {parcel, std::move(cells)};
+  return {};
+}
+
+ParveloBlockCotroller* HintTools::HintedParcel() {
+  return Instance().Find().parcel;
 }
 
 std::vector<engine::Vec3> HintTools::CellsFor(const ParveloBlockCotroller& parcel) const {
@@ -87,32 +103,50 @@ std::vector<engine::Vec3> HintTools::CellsFor(const ParveloBlockCotroller& parce
   return cells;
 }
 
+void HintTools::SayNothingFits() {
+  if (auto* ui = ParveloUICtl::Instance())
+    ui->ShowTips(StringTools::Instance().Text(text_key::kNothingFits));
+}
+
 bool HintTools::Show() {
-  ParveloBlockCotroller* parcel = HintedParcel();
   auto* game = GameCtl::Instance();
-  if (!parcel || !game) return false;
+  if (!game || !solver_) return false;
+  Found hint = Find();
+  if (!hint.parcel) {
+    if (!Candidates().empty()) SayNothingFits();
+    return false;
+  }
   // The marks live in the world beside the stage controller, made at the first hint.
   HintMarks* marks = HintMarks::Instance();
   if (!marks)
     marks = engine::Node::Create("HintMarks", game->GetNode()->Parent())->AddComponent<HintMarks>();
-  std::vector<engine::Vec3> cells = CellsFor(*parcel);
-  if (cells.empty()) return false;
-  marks->Light(*parcel, std::move(cells));
+  marks->Light(*hint.parcel, std::move(hint.cells));
   data_.hintsShown += 1;
   Save();
   return true;
 }
 
 void HintTools::Ask() {
+  if (!solver_) return;  // no solver, no hint
+  // While a video plays, the tap that asked for it is being answered.
+  if (auto* ads = AdsCtl::Instance(); ads && ads->VideoOnScreen()) return;
+  if (Candidates().empty()) return;  // nothing on the belt or in the hand yet
+  Found hint = Find();
+  if (!hint.parcel) {
+    SayNothingFits();  // and nothing is spent
+    return;
+  }
+  // The same hint again costs nothing: it is lit already.
+  if (auto* marks = HintMarks::Instance(); marks && marks->Parcel() == hint.parcel->id &&
+                                            !marks->Cells().empty())
+    return;
   if (data_.freeHints > 0) {
-    // A free hint is spent only on a hint shown.
     if (Show()) {
       data_.freeHints -= 1;
       Save();
     }
     return;
   }
-  if (!HintedParcel()) return;
   if (auto* ads = AdsCtl::Instance())
     ads->ShowGoldAD([](bool rewarded) {
       if (rewarded) HintTools::Instance().Show();
@@ -127,7 +161,13 @@ void HintMarks::OnDisable() {
   Hide();
 }
 
+void HintMarks::DropBadge() {
+  if (auto* badge = badge_.Get()) badge->Destroy();
+  badge_.Reset();
+}
+
 void HintMarks::Hide() {
+  DropBadge();
   for (auto& weak : pool_)
     if (auto* r = weak.Get(); r && r->GetNode()->ActiveSelf()) r->GetNode()->SetActive(false);
   cells_.clear();
@@ -156,6 +196,21 @@ void HintMarks::Light(const ParveloBlockCotroller& parcel, std::vector<engine::V
       r->GetNode()->SetActive(true);
     }
   }
+  // A parcel still on the belt wears the bulb on its icon: the lit cells are its.
+  auto* hud = StageUI::Instance();
+  ParveloBlockUI* icon = hud ? hud->GetBlockItem(parcel.id) : nullptr;
+  if (!icon || (game && game->currentSelBlock.Get() == &parcel)) return;
+  engine::Node* badge = engine::Node::Create("HintBadge", icon->GetNode());
+  badge->Layer(icon->GetNode()->Layer());
+  auto* rect = badge->AddComponent<engine::RectTransform>();
+  rect->Anchors({1, 1}, {1, 1});
+  rect->Pivot({0.5f, 0.5f});
+  rect->SizeDelta({kBadgeSize, kBadgeSize});
+  rect->AnchoredPosition({-kBadgeSize / 2, -kBadgeSize / 2});
+  auto* image = badge->AddComponent<engine::Image>();
+  image->RaycastTarget(false);
+  image->SetSprite(std::string_view(kBadgeSprite));
+  badge_ = badge;
 }
 
 void HintMarks::OnUpdate() {
@@ -165,6 +220,10 @@ void HintMarks::OnUpdate() {
   auto* scene = ParveloStageSceneMgr::Instance();
   ParveloBlockCotroller* parcel = scene ? scene->GetParveloBlockCotroller(parcel_) : nullptr;
   if (!game || !parcel || parcel->isInCar || parcel->isOut || game->CurrentCar() != car_ ||
-      game->currentStep != ParveloGameStpe::Puzzle)
+      game->currentStep != ParveloGameStpe::Puzzle) {
     Hide();
+    return;
+  }
+  // Taken off the belt: the parcel is in the hand, and its icon no longer needs the bulb.
+  if (game->currentSelBlock.Get() == parcel) DropBadge();
 }

@@ -1,8 +1,12 @@
-// The hint: where the bot's packing solver would put the parcel in the player's hand,
-// or else the next normal parcel on the belt. Its cells light up on the car as the drop
-// marks do, until that parcel is loaded, leaves the belt, or another car comes. A new
-// player has a few free hints; after those a hint costs a rewarded video. The count of
-// free hints left is saved in Datas/Hints.json.
+// The hint: where the bot's packing solver would put a parcel. It looks at the parcel in
+// the player's hand, then at the normal parcels on the belt in the order they leave, and
+// lights the car cells of the first one that fits, as the drop marks do; a parcel on the
+// belt it is about wears a bulb on its icon, so the lit cells always say whose they are.
+// The hint stands until that parcel is loaded, leaves the belt, or another car comes.
+// When nothing fits, a short tip says to send the car, and nothing is spent. A new player
+// has a few free hints; after those a hint costs a rewarded video. A tap while the hint
+// for that parcel is lit, or while a video plays, costs nothing. The count of free hints
+// left is saved in Datas/Hints.json.
 #pragma once
 
 #include <cstdint>
@@ -38,18 +42,28 @@ class HintTools : public net::quillfen::SingletonBase<HintTools> {
   using Solver = std::function<std::optional<engine::Vec3>(const ParveloBlockCotroller&)>;
   void SetSolver(Solver solver) { solver_ = std::move(solver); }
 
-  // The parcel a hint is about now: the one held, else the normal parcel on the belt
-  // that leaves first. Null when there is none, or the parcel held is forbidden.
+  // The parcels a hint looks at, in turn: the one held (unless it is forbidden), then
+  // the normal parcels on the belt, the one that leaves first first.
+  static std::vector<ParveloBlockCotroller*> Candidates();
+  // The first of them that fits the car, with the car cells it would take; none when
+  // nothing fits or no stage is played.
+  struct Found {
+    ParveloBlockCotroller* parcel = nullptr;
+    std::vector<engine::Vec3> cells;
+  };
+  Found Find() const;
+  // The parcel a hint is about now (Find's parcel), or null.
   static ParveloBlockCotroller* HintedParcel();
   // The car cells the solver picks for `parcel` (one per parcel cell, in cell order);
   // empty when it fits nowhere or no stage is played.
   std::vector<engine::Vec3> CellsFor(const ParveloBlockCotroller& parcel) const;
 
   std::int32_t FreeHints() const { return data_.freeHints; }
-  // The hint button: a free hint when one is left, else a rewarded video first. The
-  // marks show only when a hint was found; a free hint is spent only then.
+  // The hint button: a free hint when one is left, else a rewarded video first. A hint
+  // is paid for only when it lights something new.
   void Ask();
-  // Shows the hint for the parcel now (no cost). False when there is nothing to show.
+  // Shows the hint for the parcels now (no cost); says so in a tip when nothing fits.
+  // False when there is nothing to show.
   bool Show();
 
  protected:
@@ -59,6 +73,7 @@ class HintTools : public net::quillfen::SingletonBase<HintTools> {
   friend class net::quillfen::SingletonBase<HintTools>;
   HintTools() = default;
   void Save();
+  static void SayNothingFits();
 
   HintData data_;
   Solver solver_;
@@ -69,12 +84,18 @@ class HintTools : public net::quillfen::SingletonBase<HintTools> {
 class HintMarks : public engine::Component {
  public:
   static constexpr float kLift = 0.04f;  // just under the drop marks
+  static constexpr const char* kBadgeSprite = "Texture/UI/Stage/ButtonHint";
+  static constexpr float kBadgeSize = 72;
 
   static HintMarks* Instance() { return instance.Get(); }
   // Lights `cells` for `parcel` on the current car.
   void Light(const ParveloBlockCotroller& parcel, std::vector<engine::Vec3> cells);
   // What is lit now; empty when nothing is.
   const std::vector<engine::Vec3>& Cells() const { return cells_; }
+  // The parcel the lit cells are for; -1 when nothing is lit.
+  std::int32_t Parcel() const { return parcel_; }
+  // The bulb on the belt icon of that parcel, while it is on the belt.
+  engine::Node* Badge() const { return badge_.Get(); }
   void Hide();
 
  protected:
@@ -83,7 +104,9 @@ class HintMarks : public engine::Component {
   void OnDisable() override;
 
  private:
+  void DropBadge();
   std::vector<engine::Weak<engine::SpriteRenderer>> pool_;
+  engine::Weak<engine::Node> badge_;
   std::vector<engine::Vec3> cells_;
   std::int32_t parcel_ = -1;
   const void* car_ = nullptr;

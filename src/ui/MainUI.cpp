@@ -154,10 +154,13 @@ void MainUI::AfterRewardShown(std::function<void()> then) {
   }
   auto ui = ParveloUICtl::Instance();
   if (ui) ui->ShowControlMask();
+  // What follows is for the menu: it is dropped if the menu has been left by then.
+  const std::uint32_t screen = ui ? ui->ScreenChanges() : 0;
   net::quillfen::TimerTools::Instance().AddTimeTask(
-      [then = std::move(then)] {
-        if (auto later = ParveloUICtl::Instance()) later->HideControlMask();
-        if (then) then();
+      [screen, then = std::move(then)] {
+        auto later = ParveloUICtl::Instance();
+        if (later) later->HideControlMask();
+        if (then && (!later || later->ScreenChanges() == screen)) then();
       },
       wait + kRewardSeenPause, net::quillfen::TimeUnit::Second, 1);
 }

@@ -11,6 +11,7 @@
 #include "engine/Widgets.hpp"
 #include "framework/IOTools.hpp"
 #include "framework/ResourceLoadTools.hpp"
+#include "framework/TimerTools.hpp"
 #include "ui/TransFormExtension.hpp"
 
 using net::quillfen::ResourceLoadTools;
@@ -74,13 +75,33 @@ void ParveloUICtl::InitUI() {
 }
 
 void ParveloUICtl::ShowMainUI() {
-  if (auto* menu = mainUI.Get()) menu->GetNode()->SetActive(true);
-  if (auto* hud = stageUI.Get()) hud->GetNode()->SetActive(false);
+  auto* menu = mainUI.Get();
+  auto* hud = stageUI.Get();
+  if ((menu && !menu->GetNode()->ActiveSelf()) || (hud && hud->GetNode()->ActiveSelf()))
+    ++screenChanges_;
+  if (menu) menu->GetNode()->SetActive(true);
+  if (hud) hud->GetNode()->SetActive(false);
 }
 
 void ParveloUICtl::ShowStageUI() {
-  if (auto* menu = mainUI.Get()) menu->GetNode()->SetActive(false);
-  if (auto* hud = stageUI.Get()) hud->GetNode()->SetActive(true);
+  auto* menu = mainUI.Get();
+  auto* hud = stageUI.Get();
+  if ((menu && menu->GetNode()->ActiveSelf()) || (hud && !hud->GetNode()->ActiveSelf()))
+    ++screenChanges_;
+  if (menu) menu->GetNode()->SetActive(false);
+  if (hud) hud->GetNode()->SetActive(true);
+}
+
+void ParveloUICtl::ShowLater(float seconds, std::function<void()> show) {
+  engine::Weak<ParveloUICtl> self(this);
+  const std::uint32_t screen = screenChanges_;
+  net::quillfen::TimerTools::Instance().AddTimeTask(
+      [self, screen, show = std::move(show)] {
+        auto* ui = self.Get();
+        if (!ui || ui->screenChanges_ != screen || !show) return;
+        show();
+      },
+      seconds, net::quillfen::TimeUnit::Second, 1);
 }
 
 ParveloTips* ParveloUICtl::CreateTips() {

@@ -42,6 +42,11 @@ class ParveloUICtl : public engine::Component,
 
   void ShowMainUI() override;
   void ShowStageUI() override;
+  // Counts the switches between the main menu and the stage HUD.
+  std::uint32_t ScreenChanges() const { return screenChanges_; }
+  // Runs `show` after `seconds` on the task timer, unless the screen shown now has
+  // been left by then: a window or tip a screen schedules is dropped with it.
+  void ShowLater(float seconds, std::function<void()> show) override;
   void ShowTip(const std::string& msg) override { ShowTips(msg); }
   ParveloTips* ShowTips(const std::string& mgs);
   ParveloTips* ShowTips(const std::string& msg, std::shared_ptr<engine::Sprite> sp);
@@ -66,6 +71,8 @@ class ParveloUICtl : public engine::Component,
  private:
   void InitUI();
   ParveloTips* CreateTips();
+
+  std::uint32_t screenChanges_ = 0;
 
   static inline engine::Weak<ParveloUICtl> instance;
 };

@@ -102,8 +102,25 @@ void StageUI::InitUI() {
 }
 
 void StageUI::AskHint() {
+  if (heldForGuide_) return;
   HintTools::Instance().Ask();
   ShowHintCount();
+}
+
+void StageUI::HoldForGuide(bool held) {
+  heldForGuide_ = held;
+  for (const std::string* name : {&btn_Hint, &btn_ChangeNext}) {
+    auto* button = GetSavedComponent<engine::Button>(*name);
+    engine::Node* node = button ? button->GetNode() : nullptr;
+    if (!node) continue;
+    auto* group = node->GetComponent<engine::CanvasGroup>();
+    if (!group) {
+      if (!held) continue;
+      group = node->AddComponent<engine::CanvasGroup>();
+    }
+    group->Interactable(!held);
+    group->Alpha(held ? kHeldAlpha : 1);
+  }
 }
 
 void StageUI::ShowHintCount() {
@@ -141,6 +158,7 @@ void StageUI::InitReport() {
 
 void StageUI::StartLoadStage() {
   InitReport();
+  HoldForGuide(false);  // a tutorial takes them again when it starts
   auto* game = GameCtl::Instance();
   if (!game || !game->currentStageData) return;
   const StageItem& stage = *game->currentStageData;
@@ -343,6 +361,7 @@ std::optional<engine::Vec2> StageUI::IconScreenPoint(std::int32_t blockID) const
 }
 
 void StageUI::SendCarPressed() {
+  if (heldForGuide_) return;
   auto* game = GameCtl::Instance();
   const bool last =
       game && game->currentStageData &&

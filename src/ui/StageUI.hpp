@@ -86,6 +86,11 @@ class StageUI : public net::quillfen::UIBase, public StageHud {
   bool AskBeforeLeaving(std::function<void()> leave);
   // That question, while it is shown.
   engine::Node* LeaveWindow() const { return leaveAsk_.Get(); }
+  // While a tutorial leads the player, the hint bulb and SEND CAR take no taps and are
+  // drawn dimmed; `held` false gives them back.
+  void HoldForGuide(bool held);
+  bool HeldForGuide() const { return heldForGuide_; }
+  static constexpr float kHeldAlpha = 0.4f;
   // Writes again the texts the HUD wrote (after a change of language).
   void RefreshTexts();
   void ClearStage() override;
@@ -122,6 +127,7 @@ class StageUI : public net::quillfen::UIBase, public StageHud {
 
   std::int32_t shownHp_ = 0;  // the hearts the HUD shows now
   bool reportMade_ = false;   // InitReport has run
+  bool heldForGuide_ = false;
 
   static inline engine::Weak<StageUI> instance;
 };

@@ -8,7 +8,6 @@
 #include "engine/Log.hpp"
 #include "framework/AudioMgr.hpp"
 #include "progress/KnapsackCtl.hpp"
-#include "framework/TimerTools.hpp"
 #include "stage/GameCtl.hpp"
 #include "ui/WindowScreens.hpp"
 
@@ -30,12 +29,12 @@ void StageWindow::SetData(std::int32_t id) {
   if (!HasWoken()) return;  // filled when it wakes
   const auto& strings = StringTools::Instance();
   SetText(txt_StageName, strings.Row("stage", stageItem->id, stageItem->name));
-  SetText(txt_Target, strings.Format(text_key::kStageTarget, {std::to_string(stageItem->minNum)}));
+  SetText(txt_Target, strings.Count(text_key::kStageTarget, stageItem->minNum));
   SetForbidden();
   SetText(txt_CarNum,
-          strings.Format(text_key::kStageCars, {std::to_string(stageItem->baseIDArr.size())}));
+          strings.Count(text_key::kStageCars, static_cast<std::int64_t>(stageItem->baseIDArr.size())));
   SetText(txt_TotalNum,
-          strings.Format(text_key::kStageParcels, {std::to_string(stageItem->totalNum)}));
+          strings.Count(text_key::kStageParcels, stageItem->totalNum));
   SetText(txt_StageCost, std::to_string(stageItem->cost));
 }
 
@@ -68,11 +67,11 @@ void StageWindow::StartStage() {
     if (!tips) return;
     tips->ShowTip(StringTools::Instance().Text(text_key::kNotEnoughGold));
     HidePanel();
-    net::quillfen::TimerTools::Instance().AddTimeTask(
-        [] {
-          if (auto* screens = WindowScreens::Current()) screens->ShowAdsWindow([] {});
-        },
-        kTipBeforeAdsSeconds, net::quillfen::TimeUnit::Second, 1);
+    // Only over the map it was meant for: a stage started meanwhile drops it.
+    if (auto* screens = WindowScreens::Current())
+      screens->ShowLater(kTipBeforeAdsSeconds, [] {
+        if (auto* later = WindowScreens::Current()) later->ShowAdsWindow([] {});
+      });
     return;
   }
   const auto cost = static_cast<std::int64_t>(stageItem->cost);

@@ -169,15 +169,120 @@ TEST_F(AdsTest, ClosingAVideoKeepsTheNextVideoThatAlreadyArrived) {
   EXPECT_TRUE(next->OnScreen());
 }
 
-TEST_F(AdsTest, ALoadErrorIsLoggedAndTheSlotStaysEmpty) {
+TEST_F(AdsTest, AFailedLoadIsAskedAgainAfterWaitsThatGrowToAMinute) {
   StartAds();
-  fake->FailLoad(GoldSlot(), engine::ads::errors::kNoFill, "no fill");
-  t.Frames(1);
-  EXPECT_TRUE(Logged(log, Level::Error, "OnRewardError: no fill"));
   Completions gold;
+  // The waits after one, two ... seven failures in a row.
+  for (double wait : {2.0, 4.0, 8.0, 16.0, 32.0, 60.0, 60.0}) {
+    SCOPED_TRACE(wait);
+    ASSERT_TRUE(fake->FailLoad(GoldSlot(), engine::ads::errors::kNoFill, "no fill"));
+    t.Frames(1);
+    EXPECT_TRUE(Logged(log, Level::Error, "OnRewardError: no fill"));
+    ctl->ShowGoldAD(gold.Callback());
+    EXPECT_EQ(gold.got.back(), false) << "no video yet: nothing to show";
+    t.Seconds(wait - 0.2);
+    EXPECT_EQ(fake->PendingLoads(GoldSlot()), 0);
+    t.Seconds(0.4);
+    EXPECT_EQ(fake->PendingLoads(GoldSlot()), 1) << "asked again";
+  }
+  auto video = Load(GoldSlot());
+  ctl->ShowGoldAD(gold.Callback());
+  t.Frames(1);
+  EXPECT_TRUE(video->OnScreen()) << "the slot works again";
+  video->Verify(true);
+  video->Close();
+  t.Frames(1);
+  EXPECT_EQ(gold.got.back(), true);
+  // A video that came in starts the waits again from the shortest.
+  ASSERT_TRUE(fake->FailLoad(GoldSlot()));
+  t.Seconds(2.2);
+  EXPECT_EQ(fake->PendingLoads(GoldSlot()), 1);
+
+  // The full-screen slot too; a slot without an identifier is not asked again.
+  ASSERT_TRUE(fake->FailLoad(FullSlot()));
+  t.Seconds(2.2);
+  EXPECT_EQ(fake->PendingLoads(FullSlot()), 1);
+  ASSERT_TRUE(fake->FailLoad(TimeSlot(), engine::ads::errors::kBadSlot, "no slot identifier"));
+  t.Seconds(120);
+  EXPECT_EQ(fake->PendingLoads(TimeSlot()), 0);
+}
+
+TEST_F(AdsTest, TheSimulatedAdvertsRecoverFromAnOutageAtTheStart) {
+  engine::ads::SimulatedAdsOptions options;
+  options.initDelaySeconds = 0;
+  options.loadDelaySeconds = 0;
+  options.failFirstLoads = 6;  // each of the three slots fails twice
+  AdsSdkProvider::Instance().Sdk(engine::ads::MakeSimulatedAdsSdk(options));
+  AddController();
+  Completions gold;
+  t.Seconds(5);  // failed at once, and again after 2 s; the next try is 4 s later
   ctl->ShowGoldAD(gold.Callback());
   EXPECT_EQ(gold.got, std::vector<bool>{false});
-  EXPECT_EQ(fake->PendingLoads(GoldSlot()), 0) << "load errors are not retried";
+  t.Seconds(1.5);
+  ctl->ShowGoldAD(gold.Callback());
+  t.Frames(2);
+  EXPECT_TRUE(t.App().GetScene().FindActive(engine::ads::overlay::kRoot)) << "a video plays";
+  EXPECT_EQ(gold.got, std::vector<bool>{false}) << "and has not paid yet";
+}
+
+// While a video covers the screen game time stands still; it goes on as it was
+// once the video has gone, however it ended.
+TEST_F(AdsTest, AVideoHoldsGameTimeUntilItHasGoneHoweverItEnds) {
+  using Video = engine::ads::FakeAdsSdk::Video;
+  struct Case {
+    const char* what;
+    bool fullScreen;
+    std::function<void(Video&)> end;
+  };
+  const Case cases[] = {
+      {"rewarded", false,
+       [](Video& v) {
+         v.Verify(true);
+         v.Close();
+       }},
+      {"skipped", false,
+       [](Video& v) {
+         v.Skip();
+         v.Close();
+       }},
+      {"closed at once", false, [](Video& v) { v.Close(); }},
+      {"full-screen", true, [](Video& v) { v.Close(); }},
+  };
+  StartAds();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto video = Load(c.fullScreen ? FullSlot() : GoldSlot());
+    ASSERT_TRUE(video);
+    if (c.fullScreen)
+      ctl->ShowAdFullScan();
+    else
+      ctl->ShowGoldAD(nullptr);
+    EXPECT_EQ(t.App().TimeScale(), 0);
+    EXPECT_TRUE(ctl->VideoOnScreen());
+    t.Frames(1);
+    c.end(*video);
+    t.Frames(1);
+    EXPECT_EQ(t.App().TimeScale(), 1);
+    EXPECT_FALSE(ctl->VideoOnScreen());
+  }
+  // A video that cannot be shown ends the request at once, and time goes on.
+  auto dead = Load(GoldSlot());
+  dead->Dispose();
+  Completions gold;
+  ctl->ShowGoldAD(gold.Callback());
+  t.Frames(1);
+  EXPECT_EQ(t.App().TimeScale(), 1);
+  EXPECT_EQ(gold.got, std::vector<bool>{false});
+  EXPECT_EQ(fake->PendingLoads(GoldSlot()), 1) << "a new video is asked for";
+  // A game paused before the video stays paused after it.
+  auto video = Load(GoldSlot());
+  t.App().TimeScale(0);
+  ctl->ShowGoldAD(nullptr);
+  t.Frames(1);
+  video->Close();
+  t.Frames(1);
+  EXPECT_EQ(t.App().TimeScale(), 0);
+  t.App().TimeScale(1);
 }
 
 TEST_F(AdsTest, TheTwoRewardedSlotsAreIndependent) {

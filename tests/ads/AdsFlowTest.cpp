@@ -122,12 +122,20 @@ TEST_F(TimedRewardAds, TheDoubledTimedRewardPaysTwice) {
   EXPECT_FALSE(window->GetNode()->ActiveSelf());
 }
 
-TEST_F(TimedRewardAds, WithoutAVideoTheDoubleButtonPaysNothing) {
+TEST_F(TimedRewardAds, WithoutAVideoTheDoubleButtonSaysSoAndPaysNothing) {
+  ParveloUICtl* ui = AddUiController();
+  ASSERT_TRUE(ui);
   const auto before = Gold();
   Tap("btn_GetTimeRewordDouble");
   t.Frames(1);
   EXPECT_EQ(Gold(), before);
   EXPECT_TRUE(window->GetNode()->ActiveSelf()) << "the period goes on, the window stays";
+  engine::Node* tips = ui->TipsContainer.Get();
+  ASSERT_TRUE(tips);
+  ASSERT_EQ(tips->ChildCount(), 1u) << "the player is told there is no video";
+  auto* tip = tips->Child(0)->GetComponent<ParveloTips>();
+  EXPECT_EQ(tip->GetSavedComponent<engine::Text>(tip->txt_TxtMode)->GetText(),
+            StringTools::Instance().Text(text_key::kNoNetwork));
 }
 
 TEST_F(TimedRewardAds, APlainCollectionIsFollowedByTheFullScreenVideo) {

@@ -25,13 +25,16 @@ namespace {
 namespace fs = std::filesystem;
 
 // Runs the game for one frame in an offscreen window with `cache` as the user's cache
-// folder; what the loader told of the libraries it loaded, and the exit status.
-std::string LoadedLibraries(const fs::path& work, const fs::path& cache, int* status) {
+// folder and `libraryPath` as the loader's search path; what the loader told of the
+// libraries it loaded, and the exit status.
+std::string LoadedLibraries(const fs::path& work, const fs::path& cache, int* status,
+                            const std::string& libraryPath = "") {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
     if (!entry.starts_with("XDG_CACHE_HOME=") && !entry.starts_with("LD_DEBUG") &&
-        !entry.starts_with("SDL_VIDEODRIVER=") && !entry.starts_with("SDL_AUDIODRIVER="))
+        !entry.starts_with("LD_LIBRARY_PATH=") && !entry.starts_with("SDL_VIDEODRIVER=") &&
+        !entry.starts_with("SDL_AUDIODRIVER="))
       env.push_back(entry);
   }
   for (std::string entry :
@@ -39,6 +42,7 @@ std::string LoadedLibraries(const fs::path& work, const fs::path& cache, int* st
         "LD_DEBUG_OUTPUT=" + (work / "loader").string(), std::string("SDL_VIDEODRIVER=offscreen"),
         std::string("SDL_AUDIODRIVER=dummy")})
     env.push_back(entry);
+  if (!libraryPath.empty()) env.push_back("LD_LIBRARY_PATH=" + libraryPath);
   std::vector<std::string> args = {PARVELO_GAME_BINARY, "--frames", "1", "--data-dir",
                                    (work / "data").string()};
   std::vector<char*> argv, envp;
@@ -75,20 +79,20 @@ TEST(StartLibraries, AStartFromTheCachesLoadsNeitherThePictureNorTheFontLibrary)
   ASSERT_FALSE(first.empty()) << "the loader reported nothing";
   EXPECT_NE(first.find("file=libSDL2_image"), std::string::npos);
   EXPECT_NE(first.find("file=libSDL2_ttf"), std::string::npos);
-  EXPECT_TRUE(fs::exists(cache / "parvelo" / "libraries.facts"));
-  // The next one finds them all in the caches, and what the libraries told in the facts.
+  // The next one finds them all in the caches.
   const std::string next = LoadedLibraries(work.Path(), cache, &status);
   ASSERT_EQ(status, 0);
   ASSERT_FALSE(next.empty()) << "the loader reported nothing";
   EXPECT_EQ(next.find("file=libSDL2_image"), std::string::npos);
   EXPECT_EQ(next.find("file=libSDL2_ttf"), std::string::npos);
   EXPECT_EQ(next.find("file=libfreetype"), std::string::npos);
-  // Facts that cannot be taken load the libraries to ask them again.
-  std::ofstream(cache / "parvelo" / "libraries.facts", std::ios::trunc) << "damaged";
-  const std::string damaged = LoadedLibraries(work.Path(), cache, &status);
+  // Where the loader looks decides which libraries it would load: a start that
+  // looks elsewhere draws anew, with the libraries found there.
+  const std::string elsewhere =
+      LoadedLibraries(work.Path(), cache, &status, (work.Path() / "lib").string());
   ASSERT_EQ(status, 0);
-  EXPECT_NE(damaged.find("file=libSDL2_image"), std::string::npos);
-  EXPECT_NE(damaged.find("file=libSDL2_ttf"), std::string::npos);
+  EXPECT_NE(elsewhere.find("file=libSDL2_image"), std::string::npos);
+  EXPECT_NE(elsewhere.find("file=libSDL2_ttf"), std::string::npos);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ using testing_support::TempDir;
 namespace {
 
 Raster Pattern(int w, int h, std::uint8_t seed) {
-  Raster r{w, h, {}, {}};
+  Raster r{w, h, {}};
   r.rgba.resize(static_cast<std::size_t>(w) * h * 4);
   for (std::size_t i = 0; i < r.rgba.size(); ++i)
     r.rgba[i] = static_cast<std::uint8_t>(i * 7 + seed);
@@ -32,6 +32,10 @@ Raster Pattern(int w, int h, std::uint8_t seed) {
 }
 
 const RasterKey kKey{0x1234abcdull, 16, 8, 7};
+
+std::shared_ptr<engine::Storage> Posix() {
+  return engine::MakePosixStorage();
+}
 
 fs::path EntryOf(const fs::path& folder, const RasterKey& key) {
   return folder / (key.Name() + ".raster");
@@ -42,9 +46,9 @@ fs::path EntryOf(const fs::path& folder, const RasterKey& key) {
 TEST(RasterCache, AStoredRasterIsFoundAgainByALaterRunOnlyUnderItsOwnKey) {
   TempDir dir;
   const Raster stored = Pattern(16, 8, 3);
-  DiskRasterCache(dir.Path() / "rasters").Store(kKey, stored);
+  DiskRasterCache(Posix(), dir.Path() / "rasters").Store(kKey, stored);
 
-  DiskRasterCache later(dir.Path() / "rasters");
+  DiskRasterCache later(Posix(), dir.Path() / "rasters");
   Raster got;
   ASSERT_TRUE(later.Load(kKey, &got));
   EXPECT_EQ(got.w, 16);
@@ -59,16 +63,16 @@ TEST(RasterCache, ARasterOfAnotherSizeThanAskedIsFoundUnderTheSizeAsked) {
   // The rasteriser keeps a picture's aspect, so a raster may be a pixel short.
   TempDir dir;
   const Raster stored = Pattern(16, 7, 5);
-  DiskRasterCache(dir.Path() / "rasters").Store(kKey, stored);
+  DiskRasterCache(Posix(), dir.Path() / "rasters").Store(kKey, stored);
   Raster got;
-  ASSERT_TRUE(DiskRasterCache(dir.Path() / "rasters").Load(kKey, &got));
+  ASSERT_TRUE(DiskRasterCache(Posix(), dir.Path() / "rasters").Load(kKey, &got));
   EXPECT_EQ(got.h, 7);
   EXPECT_EQ(got.rgba, stored.rgba);
 }
 
 // A store that keeps its files in memory, as a browser's does, and writes
 // cache files without flushing: the cache goes through it alone.
-class MemoryStorage final : public engine::Storage {
+class MemoryStorage : public engine::Storage {
  public:
   std::map<std::string, std::string> files;
   int cacheWrites = 0, durableWrites = 0;
@@ -178,12 +182,18 @@ TEST(RasterCache, ADamagedEntryIsIgnoredAndReplaced) {
          f.seekp(-3, std::ios::end);
          f.put('\x55');
        }},
+      {"an entry of the format before (format 4, which kept more)",
+       [](const fs::path& e, const fs::path&) {
+         std::fstream f(e, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(8);  // the format, after the magic
+         f.put('\x04');
+       }},
       {"bytes after the pixels",
        [](const fs::path& e, const fs::path&) { std::ofstream(e, std::ios::app) << "x"; }},
       {"another key's entry under this name",
        [](const fs::path& e, const fs::path& folder) {
          RasterKey other{kKey.content, 16, 8, kKey.version + 1};
-         DiskRasterCache(folder).Store(other, Pattern(16, 8, 9));
+         DiskRasterCache(Posix(), folder).Store(other, Pattern(16, 8, 9));
          fs::rename(EntryOf(folder, other), e);
        }},
       {"not a raster at all",
@@ -192,7 +202,7 @@ TEST(RasterCache, ADamagedEntryIsIgnoredAndReplaced) {
   for (const Case& c : cases) {
     TempDir dir;
     const fs::path folder = dir.Path() / "rasters";
-    DiskRasterCache cache(folder);
+    DiskRasterCache cache(Posix(), folder);
     cache.Store(kKey, Pattern(16, 8, 3));
     c.damage(EntryOf(folder, kKey), folder);
     Raster got;
@@ -206,64 +216,11 @@ TEST(RasterCache, ADamagedEntryIsIgnoredAndReplaced) {
   }
 }
 
-TEST(RasterCache, TheAlphaMapIsKeptBesideThePixelsAndCheckedLikeThem) {
-  TempDir dir;
-  const fs::path folder = dir.Path() / "rasters";
-  // A large raster (its first pixels read with the header) and a small one.
-  const RasterKey large{kKey.content, 128, 96, kKey.version};
-  struct Entry {
-    RasterKey key;
-    Raster raster;
-  } entries[] = {{large, Pattern(128, 96, 2)}, {kKey, Pattern(16, 8, 3)}};
-  for (Entry& e : entries) e.raster.alpha = {16, 0x24, 0x91, 0x02};
-  Raster got;
-  engine::MemoryRasterCache memory;
-  for (const Entry& e : entries) {
-    DiskRasterCache cache(folder);
-    cache.Store(e.key, e.raster);
-    ASSERT_TRUE(cache.Load(e.key, &got)) << e.key.Name();
-    EXPECT_EQ(got.rgba, e.raster.rgba);
-    EXPECT_EQ(got.alpha, e.raster.alpha);
-    memory.Store(e.key, e.raster);
-    engine::RasterFacts facts;
-    std::vector<std::uint8_t> room(e.raster.rgba.size());
-    ASSERT_TRUE(memory.LoadInto(
-        e.key, [&](int, int) { return room.data(); }, &facts));
-    EXPECT_EQ(facts.alpha, e.raster.alpha) << "the browser's cache keeps it too";
-  }
-
-  // The map comes after the header: any change to it or to its size is damage.
-  for (std::streamoff at : {std::streamoff(64), std::streamoff(66), std::streamoff(48)}) {
-    for (const Entry& e : entries) {
-      DiskRasterCache cache(folder);
-      cache.Store(e.key, e.raster);
-      {
-        std::fstream f(EntryOf(folder, e.key), std::ios::in | std::ios::out | std::ios::binary);
-        f.seekg(at);
-        const char was = static_cast<char>(f.get());
-        f.seekp(at);
-        f.put(static_cast<char>(was ^ 0x10));
-      }
-      EXPECT_FALSE(cache.Load(e.key, &got)) << "byte " << at << " of " << e.key.Name();
-      EXPECT_FALSE(fs::exists(EntryOf(folder, e.key))) << "byte " << at;
-    }
-  }
-
-  // A map too large to be read with the header is left out, the pixels kept.
-  Raster huge = Pattern(16, 8, 5);
-  huge.alpha.assign(5000, 1);
-  DiskRasterCache cache(folder);
-  cache.Store(kKey, huge);
-  ASSERT_TRUE(cache.Load(kKey, &got));
-  EXPECT_EQ(got.rgba, huge.rgba);
-  EXPECT_TRUE(got.alpha.empty());
-}
-
 TEST(RasterCache, AnEntryGoesStraightIntoTheCallersMemoryAndNothingDamagedDoes) {
   TempDir dir;
   const fs::path folder = dir.Path() / "rasters";
   const RasterKey large{kKey.content, 32, 16, kKey.version};
-  DiskRasterCache cache(folder);
+  DiskRasterCache cache(Posix(), folder);
   Raster opaque = Pattern(16, 8, 6);
   for (std::size_t i = 3; i < opaque.rgba.size(); i += 4) opaque.rgba[i] = 255;
   cache.Store(large, Pattern(32, 16, 5));
@@ -338,7 +295,7 @@ TEST(RasterCache, TheOldestUnusedEntriesGoOnceOverTheCap) {
   TempDir dir;
   const fs::path folder = dir.Path() / "rasters";
   const std::size_t entry = 16 * 8 * 4;
-  DiskRasterCache cache(folder, entry * 3 + 200);  // three entries with their headers
+  DiskRasterCache cache(Posix(), folder, entry * 3 + 200);  // three entries with their headers
   auto key = [](int i) { return RasterKey{static_cast<std::uint64_t>(100 + i), 16, 8, 1}; };
   Raster got;
   for (int i = 0; i < 3; ++i) {
@@ -363,7 +320,7 @@ TEST(RasterCache, AFolderThatCannotBeWrittenOnlyMeansNoCache) {
   TempDir dir;
   const fs::path blocked = dir.Path() / "file";
   std::ofstream(blocked) << "in the way";
-  DiskRasterCache cache(blocked / "rasters");
+  DiskRasterCache cache(Posix(), blocked / "rasters");
   cache.Store(kKey, Pattern(16, 8, 1));
   cache.Store(kKey, Pattern(16, 8, 1));
   Raster got;
@@ -405,6 +362,7 @@ TEST(RasterCache, MemoryCacheKeepsTheNewestWithinItsCap) {
 #include "DrawTestKit.hpp"
 #include "SdlImage.hpp"
 #include "SdlTestWindow.hpp"
+#include "engine/Application.hpp"
 #include "engine/Resources.hpp"
 
 namespace {
@@ -430,9 +388,9 @@ class CountingCache final : public engine::RasterCache {
 std::vector<std::uint8_t> DrawPictures(std::shared_ptr<engine::RasterCache> cache,
                                        const fs::path& shot) {
   auto config = sdl_testing::OffscreenConfig(180, 320);
-  config.rasterCache = std::move(cache);
   auto window = sdl_testing::OpenWindow(config);
   if (!window) return {};
+  window->Sdl().SetRasterCache(std::move(cache));
   engine::ResourceStore store{testing_support::Fixtures() / "sdl"};
   auto rounded = store.Load<engine::Sprite>("rounded");
   auto circle = store.Load<engine::Sprite>("circle");
@@ -472,6 +430,45 @@ TEST(RasterCache, TheRendererDrawsTheSamePixelsFromKeptRasters) {
   EXPECT_EQ(cache->stores, 3);
   EXPECT_TRUE(kept == fresh) << "the same pixels as rasterised anew";
   EXPECT_TRUE(DrawPictures(nullptr, dir.Path() / "none.png") == fresh) << "and as with no cache";
+}
+
+TEST(RasterCache, TheWindowKeepsRastersAndTextThroughTheApplicationsStorage) {
+  auto config = sdl_testing::OffscreenConfig(180, 320);
+  config.rasterCacheFolder = "cache/rasters";
+  config.textCacheFolder = "cache";
+  // Leaves its files here when the application that owns it closes.
+  std::map<std::string, std::string> files;
+  struct Owned final : MemoryStorage {
+    std::map<std::string, std::string>* left = nullptr;
+    ~Owned() override { *left = this->files; }
+  };
+  auto owned = std::make_unique<Owned>();
+  owned->left = &files;
+  {
+    auto window = sdl_testing::OpenWindow(config);
+    ASSERT_TRUE(window);
+    engine::SdlRenderer& r = window->Sdl();
+    engine::Application app(std::move(window), {}, std::move(owned));
+    engine::ResourceStore store{testing_support::Fixtures() / "sdl"};
+    auto circle = store.Load<engine::Sprite>("circle");
+    ASSERT_TRUE(circle);
+    r.BeginFrame(engine::Color::White());
+    auto quad = draw_testing::Quad(40, 40, 100, 100, engine::Color::White());
+    quad.sprite = circle.get();
+    r.DrawSprite(quad);
+    engine::TextDraw text;
+    text.text = "Parcel";
+    text.box = {10, 200, 160, 50};
+    text.style.size = 20;
+    r.DrawText(text);
+    r.EndFrame();
+    r.Present();
+  }  // the text cache is written as the window closes
+  std::size_t rasters = 0;
+  for (const auto& [path, bytes] : files)
+    rasters += fs::path(path).parent_path() == "cache/rasters" && path.ends_with(".raster");
+  EXPECT_EQ(rasters, 1u);
+  EXPECT_EQ(files.count("cache/text.cache"), 1u);
 }
 
 #endif

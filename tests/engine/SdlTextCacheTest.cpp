@@ -119,6 +119,7 @@ engine::sdl::Image DrawText(const fs::path& cacheFolder, engine::SdlRenderer::Ca
   config.textCacheFolder = cacheFolder;
   auto window = sdl_testing::OpenWindow(config);
   if (!window) return {};
+  window->UseStorage(engine::MakePosixStorage());  // as an application hands it its own
   auto& r = window->Sdl();
   r.BeginFrame(engine::Color{0.95f, 0.93f, 0.88f, 1});
   struct {

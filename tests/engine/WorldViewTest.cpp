@@ -76,8 +76,8 @@ TEST_F(WorldView, DefaultsGiveTheGameItsView) {
   Vec2 ground = camera->ViewSizeAt(0);
   EXPECT_NEAR(ground.x, 54, 0.1);
   EXPECT_NEAR(ground.y, 96, 0.1);
-  // A parcel lifted 5 units follows the finger on a touch plane at 102.5.
-  EXPECT_NEAR(camera->ViewSizeAt(5).y / camera->ViewSizeAt(102.5f).y, 2.0, 1e-4);
+  // A parcel drawn at the ground follows the finger on a touch plane at 100.
+  EXPECT_NEAR(camera->ViewSizeAt(0).y / camera->ViewSizeAt(100).y, 2.0, 1e-4);
   EXPECT_EQ(Camera::Main(), camera);
 }
 
@@ -173,6 +173,22 @@ TEST_F(WorldView, LiftedSpritesAreDrawnLargerByTheirNearness) {
   // 2 units at the ground are 1920 / 96 pixels per unit.
   EXPECT_NEAR(ground.y, 2 * camera->PixelsPerUnitAt(0, {1080, 1920}), 1e-3);
   EXPECT_NEAR(ground.y, 40, 0.05);
+}
+
+// A lifted sprite drawn at the ground covers exactly the ground quad straight
+// below it, off the view's centre too, and is still drawn after lower ones.
+TEST_F(WorldView, ASpriteDrawnAtTheGroundCoversTheGroundBelowIt) {
+  Sprite("Lifted", {14, 5, -30}, {2, 4})->drawnAtGround = true;
+  Sprite("Ground", {14, 0, -30}, {2, 4});
+  t.Frames(1);
+  auto& items = t.Platform().Recorder().LastFrame();
+  ASSERT_EQ(items.size(), 2u);
+  const auto& ground = items[0].sprite;
+  const auto& lifted = items[1].sprite;
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(lifted.corners[i].x, ground.corners[i].x, 1e-3) << "corner " << i;
+    EXPECT_NEAR(lifted.corners[i].y, ground.corners[i].y, 1e-3) << "corner " << i;
+  }
 }
 
 TEST_F(WorldView, SpritesSortByOrderThenHeightThenSceneOrder) {

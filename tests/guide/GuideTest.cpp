@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Game.hpp"
+#include "app/PackingSolver.hpp"
 #include "engine/Camera.hpp"
 #include "engine/Canvas.hpp"
 #include "engine/Physics.hpp"
@@ -26,6 +27,7 @@
 #include "stage/LayerMgr.hpp"
 #include "stage/ParveloStageSceneMgr.hpp"
 #include "support/TestApp.hpp"
+#include "ui/HintTools.hpp"
 #include "ui/ParveloUICtl.hpp"
 #include "ui/StageUI.hpp"
 
@@ -112,18 +114,13 @@ class GuideGame {
     auto s = engine::Camera::Main()->WorldToScreenPoint(world);
     return {s.x, s.y};
   }
-  static Vec3 PlaneAt(Vec2 screen) {
-    engine::RaycastHit hit;
-    engine::Physics::Raycast(engine::Camera::Main()->ScreenPointToRay(screen), 1000,
-                             LayerMgr::Mask(LayerMgr::Instance().TouchPlan()), &hit);
-    return hit.point;
-  }
   // Moves the parcel in the hand so that its node rests over `ground` and lets go.
   void DropAt(Vec3 ground) {
     ParveloBlockCotroller* held = Ctl().currentSelBlock.Get();
     ASSERT_NE(held, nullptr) << "no parcel in the hand";
-    Vec3 lifted = ground + Ctl().blockOffset;
-    Vec2 goal = ScreenOf(PlaneAt(pointer) + (lifted - held->GetNode()->Position()) / 2);
+    // The parcel in the hand is drawn at the ground and keeps its place against the finger.
+    Vec3 now = held->GetNode()->Position();
+    Vec2 goal = pointer + ScreenOf({ground.x, 0, ground.z}) - ScreenOf({now.x, 0, now.z});
     Move(goal);
     t.Frames(1);
     Up(goal);
@@ -356,17 +353,39 @@ TEST(GuideRunTest, ForbiddenParcelLoadedFromItsIconMovesOn) {
   }
 }
 
-TEST(GuideRunTest, SendingTheCarAwayLosesTheStageAndRemovesTheGuideUnpassed) {
+TEST(GuideRunTest, TheHintAndSendCarTakeNoTapsAndLookDimmedUntilTheTutorialIsOver) {
   GuideGame g;
   ASSERT_TRUE(PlayTo(g, 0));
-  g.Tap(g.Hud().GetNode()->FindDeep("btn_ChangeNext"));
-  ASSERT_TRUE(g.Hud().ConfirmWindow());
-  g.Tap(g.Hud().ConfirmWindow()->FindDeep("btn_Send"));
-  ASSERT_TRUE(g.RunUntil([&] { return g.Ctl().currentStep == ParveloGameStpe::Lose; }, 10));
+  HintTools::Instance().SetSolver(app::BestPlaceOnCar);
+  engine::Node* hint = g.Hud().GetNode()->FindDeep("btn_Hint");
+  engine::Node* send = g.Hud().GetNode()->FindDeep("btn_ChangeNext");
+  ASSERT_TRUE(hint && send);
+  const std::int32_t freeHints = HintTools::Instance().FreeHints();
+  for (engine::Node* button : {hint, send}) {
+    EXPECT_FALSE(engine::CanvasGroup::InteractableAt(button)) << button->Name();
+    EXPECT_LT(engine::CanvasGroup::AlphaAt(button), 1) << button->Name();
+    g.Tap(button);
+    g.t.Frames(2);
+  }
+  EXPECT_EQ(HintTools::Instance().FreeHints(), freeHints) << "no hint spent";
+  EXPECT_TRUE(!HintMarks::Instance() || HintMarks::Instance()->Cells().empty());
+  EXPECT_FALSE(g.Hud().ConfirmWindow() && g.Hud().ConfirmWindow()->ActiveSelf())
+      << "no question that would lose stage 1";
+  EXPECT_EQ(g.Ctl().currentStep, ParveloGameStpe::Puzzle);
+  EXPECT_EQ(g.Shown(), std::vector<int>{0}) << "the lesson goes on where it was";
+
+  // Once the tutorial is over, both are back.
+  g.PlayTouchStep(0, kPlace0);
+  ASSERT_TRUE(g.UntilShown(1));
+  g.Tap(g.StepChild(1, "btn_SendAway"));
+  ASSERT_TRUE(g.UntilShown(2));
+  g.PlayTouchStep(2, kPlace2);
   g.t.Frames(2);
-  EXPECT_TRUE(g.Guides().empty());
-  EXPECT_FALSE(PlayerDataCtl::Instance().IsPassGuide(0));
-  EXPECT_FALSE(g.Ctl().isLimit);
+  ASSERT_TRUE(g.Guides().empty());
+  for (engine::Node* button : {hint, send}) {
+    EXPECT_TRUE(engine::CanvasGroup::InteractableAt(button)) << button->Name();
+    EXPECT_EQ(engine::CanvasGroup::AlphaAt(button), 1) << button->Name();
+  }
 }
 
 TEST(GuideRunTest, SecondRunInOneSessionTouchSelectsItsOwnFirstParcel) {

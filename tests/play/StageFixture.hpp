@@ -31,7 +31,7 @@
 
 namespace stage_fixture {
 
-// Shapes: 1 a domino, 2 a single cell, 8 a square of four, 41 a single forbidden
+// Shapes: 1 a domino, 2 a single cell, 8 a square of four, 3 an L of three rows, 41 a single forbidden
 // cell (batteries); 5 to 25 single cells for the factory's three-way draw. Cars: 1 two rows of
 // three, 2 the L of three cells, 3 a 3 x 3 bed, 9 a layout without cells, 10 the widest bed
 // (three rows of six), 11 the widest car the game has (five rows of eleven).
@@ -39,6 +39,7 @@ inline const char* kShapes = R"([
   {"id": 1, "BlockDataList": [[1, 1]], "PicID": "10001", "effID": 20001, "blockType": 0},
   {"id": 2, "BlockDataList": [[1]], "PicID": "10004,10005", "effID": 20001, "blockType": 0},
   {"id": 8, "BlockDataList": [[1, 1], [1, 1]], "PicID": "10018", "effID": 20002, "blockType": 0},
+  {"id": 3, "BlockDataList": [[1, 0], [1, 0], [1, 1]], "PicID": "10028", "effID": 20001, "blockType": 0},
   {"id": 41, "BlockDataList": [[1]], "PicID": "10101", "effID": 20003, "blockType": 1},
   {"id": 5, "BlockDataList": [[1]], "PicID": "10004", "effID": 20001, "blockType": 0},
   {"id": 9, "BlockDataList": [[1]], "PicID": "10004", "effID": 20001, "blockType": 0},
@@ -259,13 +260,15 @@ class Game {
   static engine::Vec3 PlaneAt(engine::Vec2 screen) {
     return ParveloTouchCtl::Instance()->PlanePointAt(screen).value_or(engine::Vec3{});
   }
-  // The pointer position that puts the parcel in the hand with its node at `node`
-  // (ground position, lifted by the pick-up's offset while held).
+  // The pointer position that puts the parcel in the hand with its node over
+  // `node` (a ground position): the parcel is drawn at the ground and keeps its
+  // place against the finger on the screen.
   engine::Vec2 FingerFor(engine::Vec3 node) {
-    ParveloBlockCotroller* held = Ctl().currentSelBlock.Get();
-    engine::Vec3 lifted = node + Ctl().blockOffset;
-    return ScreenOf(PlaneAt(pointer) + (lifted - held->GetNode()->Position()) / 2);
+    engine::Vec3 now = Ctl().currentSelBlock.Get()->GetNode()->Position();
+    return pointer + ScreenOf({node.x, 0, node.z}) - ScreenOf({now.x, 0, now.z});
   }
+  // Where the parcel in the hand draws a world point of its own: at the ground.
+  static engine::Vec2 DrawnOf(engine::Vec3 world) { return ScreenOf({world.x, 0, world.z}); }
 
   // Takes the parcel's icon off the belt by dragging it; true once it is in the hand.
   bool PickFromBelt(std::int32_t parcelID) {

@@ -306,3 +306,71 @@ TEST(SaveDates, DatesAtTheEndsOfTheCalendarStayReadableInEveryOffset) {
 }
 
 }  // namespace
+
+namespace {
+
+// Files on the disk behind a store that answers later than the write, as a browser's
+// does: the test says what it answers.
+class LateStore final : public engine::Storage {
+ public:
+  Kept answer = Kept::kAll;
+  std::optional<std::string> ReadFile(const std::string& path, std::size_t maxBytes,
+                                      std::string* error) override {
+    return disk_->ReadFile(path, maxBytes, error);
+  }
+  std::optional<std::string> MoveAside(const std::string& path, std::string* error) override {
+    return disk_->MoveAside(path, error);
+  }
+  std::optional<std::string> CopyAside(const std::string& path, std::string* error) override {
+    return disk_->CopyAside(path, error);
+  }
+  bool MakeFolder(const std::string& dir, std::string* error) override {
+    return disk_->MakeFolder(dir, error);
+  }
+  Kept WritesKept(std::string* why) override {
+    if (why && answer == Kept::kRefused) *why = "the quota is full";
+    return answer;
+  }
+
+ protected:
+  bool Write(const std::string& dir, const std::string& name, std::string_view text,
+             std::string* error) override {
+    return disk_->WriteFile(dir, name, text, error);
+  }
+
+ private:
+  std::unique_ptr<engine::Storage> disk_ = engine::MakePosixStorage();
+};
+
+}  // namespace
+
+TEST(LateStoreSaves, AreKeptOnlyOnceTheStoreSaysSo_AndARefusalIsToldWithoutAnotherSave) {
+  using Kept = engine::Storage::Kept;
+  testing_support::FreshSingletons fresh;
+  testing_support::TempDir data;
+  engine::AppConfig config;
+  config.dataDir = data.Path();
+  auto store = std::make_unique<LateStore>();
+  LateStore* late = store.get();
+  engine::Application app(std::make_unique<engine::HeadlessPlatform>(), config, std::move(store));
+  auto& io = net::quillfen::IOTools::Instance();
+
+  ASSERT_TRUE(io.WriteFile(data.Path().string(), "PlayerData.json", "{}"));
+  EXPECT_EQ(io.SavesKept(), true);
+  late->answer = Kept::kWaiting;
+  EXPECT_EQ(io.SavesKept(), std::nullopt) << "not yet told as kept";
+  EXPECT_FALSE(io.SavesFailing());
+  EXPECT_FALSE(io.TakeFailureNotice());
+
+  late->answer = Kept::kRefused;
+  EXPECT_EQ(io.SavesKept(), false);
+  EXPECT_TRUE(io.SavesFailing());
+  EXPECT_TRUE(io.TakeFailureNotice()) << "the player is told at once";
+  EXPECT_FALSE(io.TakeFailureNotice()) << "and once";
+
+  late->answer = Kept::kAll;
+  EXPECT_EQ(io.SavesKept(), true);
+  EXPECT_FALSE(io.SavesFailing());
+  late->answer = Kept::kRefused;
+  EXPECT_TRUE(io.TakeFailureNotice()) << "failing again after the store took the saves is told again";
+}

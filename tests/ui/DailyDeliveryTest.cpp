@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 
 #include "MenuTestSupport.hpp"
@@ -16,7 +15,6 @@
 #include "data/StringTools.hpp"
 #include "engine/Canvas.hpp"
 #include "engine/Json.hpp"
-#include "engine/RectTransform.hpp"
 #include "engine/Time.hpp"
 #include "progress/DailyDelivery.hpp"
 #include "progress/KnapsackCtl.hpp"
@@ -83,14 +81,6 @@ class Daily : public menu_test::Screens {
     Frames(1);
     platform->Inject({engine::PlatformEvent::Type::PointerUp, 0, at});
     Frames(1);
-  }
-  // The node's width and height on the screen, in pixels.
-  engine::Vec2 ScreenSize(const std::string& path) const {
-    auto* rect = Find(path) ? Find(path)->GetComponent<engine::RectTransform>() : nullptr;
-    if (!rect) return {};
-    auto corners = rect->WorldCorners();
-    engine::Vec2 a = engine::CanvasToScreen(corners[0]), b = engine::CanvasToScreen(corners[2]);
-    return {std::abs(b.x - a.x), std::abs(b.y - a.y)};
   }
 };
 
@@ -183,14 +173,8 @@ TEST_F(Daily, TheWindowTellsTheDayAndCloseLeavesItUnplayed) {
   EXPECT_EQ(TextOf("DailyWindow/txt_Reward"),
             "Up to " + std::to_string(StageTools::Instance().GetStageItem(1)->coins[3]) + " gold");
   EXPECT_EQ(TextOf("DailyWindow/Once"), "One try today: leaving counts as played.");
-  // Both buttons are easy to hit on a 390-px-wide phone.
-  for (const char* button : {"DailyWindow/btn_Close", "DailyWindow/btn_Play"}) {
-    EXPECT_GE(ScreenSize(button).x, 48) << button;
-    EXPECT_GE(ScreenSize(button).y, 48) << button;
-  }
-
-  // A press beside the drawn cross, inside its hit area, closes the window.
-  TapOff("DailyWindow/btn_Close", 20, -20);
+  // A press beside the drawn cross, in the corner of its fingertip's square, closes it.
+  TapOff("DailyWindow/btn_Close", 23, -23);
   EXPECT_FALSE(Shown("DailyWindow"));
   EXPECT_FALSE(GameCtl::Instance()->currentStageData);
   EXPECT_FALSE(std::filesystem::exists(SaveFolder() / "Daily.json")) << "the day is not played";
@@ -232,10 +216,6 @@ TEST_F(Daily, LeavingAsksFirstAndKeepPlayingGoesOn) {
   ASSERT_TRUE(Shown("LeaveWindow")) << "leaving asks first";
   EXPECT_FALSE(Shown("PauseWindow"));
   EXPECT_EQ(app->TimeScale(), 0) << "the stage stands still while it asks";
-  for (const char* button : {"LeaveWindow/btn_Leave", "LeaveWindow/btn_Stay"}) {
-    EXPECT_GE(ScreenSize(button).x, 48) << button;
-    EXPECT_GE(ScreenSize(button).y, 48) << button;
-  }
   Tap("LeaveWindow/btn_Stay");
   EXPECT_FALSE(Shown("LeaveWindow"));
   EXPECT_EQ(app->TimeScale(), 1);

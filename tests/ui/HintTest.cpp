@@ -1,12 +1,14 @@
 // The hint button on the stage HUD, frame by frame: the lit cells are where the bot's
-// packing solver puts the parcel, free hints are counted down and saved, and once they
-// are spent a hint comes after a rewarded video.
+// packing solver puts the parcel, free hints are counted down and saved, once they
+// are spent a hint comes after a rewarded video, and the stage stands still under it.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "MenuTestSupport.hpp"
+#include "ads/AdsCtl.hpp"
 #include "app/PackingSolver.hpp"
+#include "ui/StageUI.hpp"
 #include "engine/Node.hpp"
 #include "progress/KnapsackCtl.hpp"
 #include "stage/GameCtl.hpp"
@@ -100,6 +102,44 @@ TEST_F(Hint, WithNoFreeHintLeftAHintFollowsARewardedVideo) {
   ExpectSamePlaces(Lit(), SolverCells());
   EXPECT_FALSE(Lit().empty());
   EXPECT_EQ(HintTools::Instance().FreeHints(), 0);
+}
+
+TEST_F(Hint, AHintsVideoHoldsTheStageStillUntilItHasGone) {
+  // The desktop's simulated adverts, with a long video the player watches to its end.
+  engine::ads::SimulatedAdsOptions options;
+  options.initDelaySeconds = 0;
+  options.loadDelaySeconds = 0;
+  options.videoSeconds = 30;
+  options.closeWhenFinished = true;
+  sdkAtStart = engine::ads::MakeSimulatedAdsSdk(options);
+  PlayStage2(0);
+  auto& game = *GameCtl::Instance();
+  auto& hud = *StageUI::Instance();
+  struct Belt {
+    std::int32_t spawned, passed, loaded;
+    std::vector<float> icons;
+    bool operator==(const Belt&) const = default;
+  };
+  auto belt = [&] {
+    Belt b{game.loadedBlock, game.removedNum, game.usedBlockNum, {}};
+    for (auto& weak : hud.uiItems)
+      if (auto* icon = weak.Get()) b.icons.push_back(icon->GetNode()->Position().x);
+    return b;
+  };
+  ASSERT_FALSE(belt().icons.empty());
+  Tap("btn_Hint");
+  ASSERT_TRUE(Shown("AdsOverlay")) << "the video covers the stage";
+  const Belt before = belt();
+  Frames(29 * 60);  // game time stands still: counted in frames
+  EXPECT_TRUE(Shown("AdsOverlay"));
+  EXPECT_EQ(belt(), before) << "nothing spawned, passed or moved behind the video";
+  EXPECT_EQ(game.currentStep, ParveloGameStpe::Puzzle);
+  Frames(2 * 60);
+  EXPECT_FALSE(Shown("AdsOverlay"));
+  EXPECT_FALSE(Lit().empty()) << "the reward is the hint";
+  EXPECT_EQ(app->TimeScale(), 1);
+  Seconds(1);
+  EXPECT_NE(belt().icons, before.icons) << "the belt goes on";
 }
 
 }  // namespace

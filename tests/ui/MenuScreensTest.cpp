@@ -137,6 +137,8 @@ TEST_F(Menu, TheStageWindowShowsTheStageAndStartingPaysItsCost) {
   EXPECT_EQ(TextOf("StageWindow/txt_StageName"), stage.name);
   EXPECT_EQ(TextOf("StageWindow/txt_Target"),
             "Deliver " + std::to_string(stage.minNum) + " parcels");
+  ASSERT_EQ(stage.baseIDArr.size(), 1u);
+  EXPECT_EQ(TextOf("StageWindow/txt_CarNum"), "1 car") << "one of a thing is not counted as many";
   // In Chinese the window speaks Chinese only.
   StringTools::Instance().SetLanguage("zh");
   Tap("StageWindow/btn_Close");
@@ -195,6 +197,21 @@ TEST_P(EntryCost, GoldEqualToTheCostIsEnoughAndLessOpensTheAdvertisement) {
 // Stage 1 costs 10.
 INSTANTIATE_TEST_SUITE_P(Stage1, EntryCost,
                          ::testing::Values(GoldCase{10, true}, GoldCase{9, false}));
+
+TEST_F(Menu, TheFreeGoldOfferIsDroppedWhenACheaperStageStartsBeforeIt) {
+  ReturningPlayer(SaveFolder(), 15, R"({"1":3})");  // stage 2 costs 20, stage 1 costs 10
+  Start();
+  StartFromMap("con_Point02");
+  EXPECT_EQ(TextOf("txt_TxtMode"), StringTools::Instance().Text(text_key::kNotEnoughGold));
+  StartFromMap("con_Point01");  // quicker than the offer
+  ASSERT_TRUE(Game().currentStageData);
+  Seconds(StageWindow::kTipBeforeAdsSeconds + 2);
+  EXPECT_FALSE(Shown("AdsWindow")) << "the offer was meant for the map";
+  EXPECT_TRUE(Shown("StageUI"));
+  EXPECT_EQ(Game().currentStageData->id, 1);
+  EXPECT_EQ(Gold(), 5);
+  EXPECT_EQ(app->TimeScale(), 1);
+}
 
 TEST_F(Menu, AWinPaysTheGoldOfItsHeartsAfterASecondAndEveryLevelReached) {
   // Levels of the shipped table: 40 to level 2 (reward 40), 55 more to level 3
@@ -562,6 +579,7 @@ TEST_F(Menu, TheDoubleTimedRewardPaysTwiceWhatTheTimeIsWorthWhenTheVideoEnds) {
   EXPECT_EQ(Gold(), gold) << "nothing before the reward is earned";
   Platform().SetClock(engine::HeadlessPlatform::DefaultStart() + 20min);  // a long video
   video->Verify(true);
+  video->Close();  // the counter counts up once the video has gone
   Frames(2);
   EXPECT_EQ(Gold(), gold + 2 * 60) << "twice 1200 s x 0.05, as the video ends";
   EXPECT_FALSE(Shown("TimeRewardWindow"));

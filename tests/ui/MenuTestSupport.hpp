@@ -2,6 +2,8 @@
 // driven by presses on UI nodes found by name, as a player's finger would.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <memory>
@@ -38,7 +40,11 @@ class Screens : public ::testing::Test {
 
   // Presses and releases at the node's centre; fails the test when it is not shown.
   void Tap(const std::string& path);
-  void Seconds(double s) { app->Run(0, s); }
+  // Runs `s` seconds of game time; while it stands still (a video, the pause
+  // window), as many frames as those seconds would take.
+  void Seconds(double s) {
+    app->Run(static_cast<std::int64_t>(std::ceil(s / platform->FrameLength())) + 1, s);
+  }
   void Frames(int n) { app->Run(n); }
 
   // The phone the next Start plays on (0 x 0: the platform's own screen), its

@@ -68,13 +68,13 @@ TEST_F(StageHud, HoldingHalfASecondSelectsOnce) {
   // The parcel is shown lifted, above the finger.
   Vec3 shown = g.Ctl().currentSelBlock->GetNode()->Position();
   EXPECT_NEAR(shown.y, g.Ctl().blockOffset.y, 1e-4);
-  EXPECT_GT(Game::ScreenOf(shown).y, at.y);
+  EXPECT_GT(Game::DrawnOf(shown).y, at.y);
   // A drag that follows keeps the parcel where the finger takes it.
   g.Move(at + Vec2{0, 40});
   g.t.Frames(1);
   EXPECT_EQ(selected.size(), 2u);  // the drag start selects the icon again...
-  EXPECT_NEAR(Game::ScreenOf(g.Ctl().currentSelBlock->GetNode()->Position()).y,
-              Game::ScreenOf(shown).y + 40, 0.5);  // ...in place
+  EXPECT_NEAR(Game::DrawnOf(g.Ctl().currentSelBlock->GetNode()->Position()).y,
+              Game::DrawnOf(shown).y + 40, 0.5);  // ...in place
   g.Up(at + Vec2{0, 40});
   g.t.Frames(1);
   EXPECT_EQ(selected.size(), 2u);
@@ -105,9 +105,9 @@ TEST_F(StageHud, FingerMovesOnTheTouchPlaneMoveTheParcelTwice) {
   Vec3 moved = parcel->GetNode()->Position() - before;
   EXPECT_NEAR(moved.x, 2, 1e-3);
   EXPECT_NEAR(moved.z, 0, 1e-3);
-  // And the lifted parcel stays under the finger on screen.
-  Vec2 drawn = Game::ScreenOf(parcel->GetNode()->Position());
-  Vec2 shownBefore = Game::ScreenOf(before);
+  // And the lifted parcel, drawn at the ground, stays under the finger on screen.
+  Vec2 drawn = Game::DrawnOf(parcel->GetNode()->Position());
+  Vec2 shownBefore = Game::DrawnOf(before);
   EXPECT_NEAR(drawn.x - shownBefore.x, g.pointer.x - Game::ScreenOf(plane).x, 0.5);
 }
 

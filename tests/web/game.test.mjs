@@ -4,6 +4,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launch, openTab, until } from './browser.mjs';
@@ -290,5 +292,164 @@ test('the browser\'s storage: a damaged save of an earlier build is taken over a
   } finally {
     await tab.close().catch(() => {});
     await own.close();
+  }
+});
+
+// The keys of the browser's storage, and for each the kind of its value: its length
+// for bytes, else its type and value.
+const storedKinds = (tab) => tab.evaluate(`new Promise((resolve) => {
+  const open = indexedDB.open('parvelo');
+  open.onsuccess = () => {
+    const files = open.result.transaction('files').objectStore('files');
+    const keys = files.getAllKeys();
+    const values = files.getAll();
+    values.onsuccess = () => {
+      open.result.close();
+      const out = {};
+      keys.result.forEach((k, i) => {
+        const v = values.result[i];
+        out[k] = ArrayBuffer.isView(v) || v instanceof ArrayBuffer ? v.byteLength : typeof v + ' ' + String(v);
+      });
+      resolve(out);
+    };
+  };
+})`);
+
+test('odd records in the browser\'s storage are moved aside, and the game starts with the sound ones', async () => {
+  const own = await launch();
+  const tab = await openTab(own);
+  const NOTE = '/saves/parvelo/Datas/Note.txt';
+  // Each is kept whole under a key of its own; none stops the start.
+  const ODD = {
+    '/saves/parvelo/Datas/Minus.json': -1,
+    '/saves/parvelo/Datas/Huge.json': 3e9,
+    '/saves/parvelo/Datas': 'bytes',       // a folder of the real files
+    '/saves/parvelo/Datas/': 'bytes',
+    '/saves/parvelo/Datas/../Settings.json': 'bytes',
+  };
+  try {
+    await tab.goto(`${url}icon.svg`);
+    await tab.evaluate(`new Promise((resolve, reject) => {
+      const open = indexedDB.open('parvelo', 1);
+      open.onupgradeneeded = () => open.result.createObjectStore('files');
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const tx = open.result.transaction('files', 'readwrite');
+        const files = tx.objectStore('files');
+        files.put(new TextEncoder().encode('kept'), '${NOTE}');
+        for (const [key, value] of Object.entries(${JSON.stringify(ODD)}))
+          files.put(value === 'bytes' ? new TextEncoder().encode('odd') : value, key);
+        tx.oncomplete = () => { open.result.close(); resolve(true); };
+        tx.onabort = () => reject(tx.error);
+      };
+    })`);
+    tab.errors.length = 0;
+    await tab.goto(url);
+    await waitNode(tab, 'con_Point01');
+    assert.equal(await tab.evaluate(`new TextDecoder().decode(Module.FS.readFile('${NOTE}'))`), 'kept');
+    const kinds = await storedKinds(tab);
+    for (const [key, value] of Object.entries(ODD)) {
+      assert.equal(kinds[key], undefined, `${key} left its name`);
+      assert.equal(kinds[`aside:${key}`], value === 'bytes' ? 3 : `number ${value}`, `${key} is kept aside`);
+    }
+    assert.equal(tab.errors.filter((e) => e.includes('cannot be a file')).length, Object.keys(ODD).length, tab.errors.join('\n'));
+    // The next start finds nothing odd.
+    tab.errors.length = 0;
+    await tab.goto(url);
+    await waitNode(tab, 'con_Point01');
+    await waitFrames(tab, 30);
+    noErrors(tab);
+  } finally {
+    await tab.close().catch(() => {});
+    await own.close();
+  }
+});
+
+test('an update cut short leaves the offline copy of the earlier build whole', async () => {
+  // A site of its own, whose page and worker become a newer build's while the worker
+  // of that newer build cannot be fetched.
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'parvelo-site-'));
+  fs.cpSync(site, copy, { recursive: true });
+  const own = await launch();
+  const ownServer = await serve(copy);
+  const ownUrl = `http://127.0.0.1:${ownServer.address().port}/`;
+  const tab = await openTab(own);
+  const version = () => tab.evaluate(`document.querySelector('link[rel=preload]').href.split('v=')[1]`);
+  try {
+    await tab.goto(ownUrl);
+    await waitNode(tab, 'con_Point01');
+    await until('the offline copy', () => tab.evaluate(
+      `navigator.serviceWorker.ready.then((r) => !!r.active && !!navigator.serviceWorker.controller)`));
+    const first = await version();
+    const page = fs.readFileSync(path.join(copy, 'index.html'), 'utf8');
+    fs.writeFileSync(path.join(copy, 'index.html'), page.replaceAll(first, 'newer0000000'));
+    fs.rmSync(path.join(copy, 'sw.js'));
+    await tab.goto(ownUrl);
+    await waitNode(tab, 'con_Point01');
+    assert.equal(await version(), 'newer0000000', 'online, the newest page');
+    // No network: the server is gone (the browser's offline mode leaves the worker's own
+    // requests alone).
+    await new Promise((resolve) => { ownServer.close(resolve); ownServer.closeAllConnections(); });
+    await tab.goto(ownUrl);
+    await waitNode(tab, 'con_Point01');
+    assert.equal(await version(), first, 'offline, the page of the build whose files are kept');
+    noErrors(tab);
+  } finally {
+    await tab.close().catch(() => {});
+    await own.close();
+    if (ownServer.listening) ownServer.close();
+    fs.rmSync(copy, { recursive: true, force: true });
+  }
+});
+
+test('a save the browser\'s storage refuses is never told as saved', async () => {
+  const own = await launch();
+  const tab = await openTab(own);
+  try {
+    // The quota is set before the site first uses its storage (the browser holds to the
+    // quota it found then).
+    await tab.goto(`${url}icon.svg`);
+    await tab.client.Storage.overrideQuotaForOrigin({ origin: url.replace(/\/$/, ''), quotaSize: 1 });
+    // The bot plays on the saves the storage keeps: its line waits for the store's answer.
+    await tab.goto(`${url}?args=--autoplay,1,--seed,7,--data-dir,/saves/parvelo`);
+    const lines = () => tab.console.filter((c) => c.type === 'log' && c.text.startsWith('{"stage"'));
+    const [line] = await until('the stage line', () => lines().length > 0 && lines(), 60000);
+    assert.match(line.text, /"saved":false/);
+    await until('the run to end', () => tab.evaluate('window.parveloExitStatus !== undefined'));
+    assert.equal(await tab.evaluate('window.parveloExitStatus'), 1);
+    // A player is told that progress cannot be saved, as on a full disk.
+    tab.errors.length = 0;
+    await tab.goto(url);
+    await until('the tip that progress cannot be saved', () => nodeAt(tab, 'txt_TxtMode'), 20000);
+    assert.ok(tab.errors.length > 0 && tab.errors.every((e) => /in the browser's storage|does not keep it/.test(e)), tab.errors.join('\n'));
+  } finally {
+    await tab.close().catch(() => {});
+    await own.close();
+  }
+});
+
+test('the page answers every command line: options of no use there are refused, a run that ends says so', async () => {
+  const tab = await openTab(browser);
+  const CASES = [
+    { args: '--headless', says: /does not take --headless in the browser/, error: true },
+    { args: '--script,x.txt', says: /does not take --script/, error: true },
+    { args: '--help', says: /run has ended\./, output: /Usage: parvelo/ },
+    { args: '--bogus', says: /ended with status 2/, output: /unknown option --bogus/, error: true },
+    { args: '--validate-data', says: /run has ended\./ },
+    { args: '--frames,1', says: /run has ended\./ },
+    { args: '--assets,/nonexistent', says: /ended with status 1/, output: /nonexistent/, error: true },
+  ];
+  try {
+    for (const c of CASES) {
+      tab.errors.length = 0;
+      await tab.goto(`${url}?args=${c.args}`);
+      const text = await until(`the page's answer to ${c.args}`, () => tab.evaluate(
+        `!document.getElementById('message').hidden && document.getElementById('message-text').textContent`));
+      assert.match(text, c.says, c.args);
+      if (c.output) assert.match(await tab.evaluate(`document.getElementById('message-output').textContent`), c.output, c.args);
+      assert.equal(tab.errors.length > 0, !!c.error, `${c.args}: ${tab.errors.join('\n')}`);
+    }
+  } finally {
+    await tab.close();
   }
 });

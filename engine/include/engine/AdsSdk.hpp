@@ -182,6 +182,7 @@ struct SimulatedAdsOptions {
   double initDelaySeconds = 0.2;
   double loadDelaySeconds = 1.5;  // request to result (real time, not game time)
   double failureRate = 0;         // share of loads answered with an error, 0..1
+  int failFirstLoads = 0;         // so many first loads fail (an outage at start)
   double videoSeconds = 5;        // how long a video runs before its reward
   // The player leaves a video by itself as soon as it ends (runs without a
   // player, such as the bot, are never held by an advert).

@@ -50,7 +50,8 @@ class FrameSystem {
 
 class Application {
  public:
-  // Without a storage, files are kept on the POSIX file system.
+  // Without a storage, files are kept on the POSIX file system. The platform is
+  // handed the storage too (Platform::UseStorage).
   Application(std::unique_ptr<Platform> platform, AppConfig config = {},
               std::unique_ptr<Storage> storage = nullptr);
   ~Application();
@@ -123,7 +124,7 @@ class Application {
   void Shutdown();
 
   std::unique_ptr<Platform> platform_;
-  std::unique_ptr<Storage> storage_;
+  std::shared_ptr<Storage> storage_;  // shared with the platform's caches
   AppConfig config_;
   std::unique_ptr<Scene> scene_;
   std::unique_ptr<ResourceStore> resources_;

@@ -8,9 +8,9 @@
 //   the conveyor below it fits with room to spare.
 // - Something at height h is drawn larger by H / (H - h): a parcel lifted 5
 //   units by 200 / 195, about 2.6 %.
-// - A touch plane at height p = 102.5 gives (H - 5) / (H - p) = 2: a finger
-//   moving by d on that plane moves a parcel lifted 5 units by 2 d, which is
-//   exactly the distance under the finger at the parcel's height.
+// - A touch plane at height p = 100 gives H / (H - p) = 2: a finger moving by
+//   d on that plane moves a point of the ground drawn under it by 2 d (the
+//   game draws the parcel in the hand at the ground, straight below its lift).
 //
 // The world is drawn into a 9:16 viewport centred on the game area: on a game
 // area taller than 9:16 it is the full width and 16/9 of it tall, centred

@@ -13,6 +13,7 @@
 namespace engine {
 
 class AudioDevice;
+class Storage;
 
 struct PlatformEvent {
   enum class Type { Quit, Pause, Resume, PointerDown, PointerMove, PointerUp, Resize };
@@ -57,6 +58,9 @@ class Platform : public Clock {
   virtual std::vector<std::string> PreferredLocales() const { return {}; }
   // The part of the screen that is not safe to draw controls on.
   virtual SafeInsets SafeArea() const { return {}; }
+  // The application's storage, handed over as the application starts: what the
+  // backend keeps between runs (its caches) goes through it.
+  virtual void UseStorage(std::shared_ptr<Storage> /*storage*/) {}
 };
 
 }  // namespace engine

@@ -9,6 +9,11 @@
 // y) first, then scene order. Nearer the camera is drawn larger. A renderer
 // `overCanvases` is drawn after every canvas instead, clipped to the screen
 // rather than to the camera's viewport.
+//
+// A renderer `drawnAtGround` is drawn where the camera draws its quad laid on
+// the ground (y = 0): neither larger for its height nor pushed away from the
+// view's centre, so it covers exactly the ground straight below it. Its own
+// height still decides the drawing order.
 #pragma once
 
 #include <memory>
@@ -33,9 +38,10 @@ class SpriteRenderer : public Component, public AlphaTarget {
   Vec2 size;  // world units; 0: from the sprite
   float pixelsPerUnit = kDefaultPixelsPerUnit;
   bool overCanvases = false;
+  bool drawnAtGround = false;
 
   // Fields: "sprite" (resource path), "material" (resource path), "color",
-  // "order", "size", "pixelsPerUnit", "overCanvases".
+  // "order", "size", "pixelsPerUnit", "overCanvases", "drawnAtGround".
   void Fields(FieldVisitor& v) override;
 
   // The picture, by resource path (loaded when first drawn; a missing one is

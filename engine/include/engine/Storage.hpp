@@ -76,6 +76,12 @@ class Storage {
   // Creates the folder with any missing parents; true when it exists afterwards.
   virtual bool MakeFolder(const std::string& dir, std::string* error) = 0;
 
+  // Whether the files written so far are kept: a store that answers later than the
+  // write (a browser's) may still be taking some, or have refused one since (then
+  // `why`, if given, says why). By default every write that returned is kept.
+  enum class Kept { kAll, kWaiting, kRefused };
+  virtual Kept WritesKept(std::string* why);
+
   // Runs after every successful WriteFile (and WriteCacheFile), on the thread that wrote,
   // with the file's path (a browser store persists its files from here). Set it before
   // the first write.

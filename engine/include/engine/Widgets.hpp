@@ -6,6 +6,7 @@
 // no presses.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -114,6 +115,13 @@ class UiElement : public Component {
   // Whether presses and the UI ray cast find this element.
   bool RaycastTarget() const { return raycastTarget_; }
   void RaycastTarget(bool on) { raycastTarget_ = on; }
+  // The least size of the area presses find this element in, canvas pixels:
+  // its rect grown about its centre where it is smaller (a small drawing with
+  // a fingertip-sized target). 0 x 0 by default: the rect itself.
+  Vec2 HitSize() const { return hitSize_; }
+  void HitSize(Vec2 size) { hitSize_ = size; }
+  // The area presses find this element in, as laid out (canvas pixels).
+  std::array<Vec2, 4> HitCorners() const;
   RectTransform* GetRect() const;
 
   virtual void DrawUi(const UiDrawContext& context) = 0;
@@ -124,12 +132,13 @@ class UiElement : public Component {
 
   Color color_;
   bool raycastTarget_ = true;
+  Vec2 hitSize_;
 };
 
 // A sprite stretched over the rect (or a plain quad in its colour without
 // one). Template fields: "sprite" and "material" (resource paths), "color",
 // "fillMethod" ("none", "horizontal", "vertical", "radial"), "fillAmount",
-// "raycastTarget", "preserveAspect".
+// "raycastTarget", "hitSize", "preserveAspect".
 class Image final : public UiElement {
  public:
   Image() : UiElement(Color::White()) {}
@@ -205,7 +214,7 @@ class TextEffect {
 // included). Sizes are canvas pixels. Template fields: "text", "fontSize",
 // "color", "alignment" ("upperLeft" .. "lowerRight"), "wrap",
 // "letterSpacing", "lineSpacing", "bold", "outlineColor", "outlineWidth",
-// "raycastTarget". Running components of the node that implement TextEffect
+// "raycastTarget", "hitSize". Running components of the node that implement TextEffect
 // adjust the characters' places when it is drawn.
 class Text final : public UiElement {
  public:

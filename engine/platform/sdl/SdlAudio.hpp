@@ -19,7 +19,7 @@ typedef struct _Mix_Music Mix_Music;
 namespace engine {
 
 namespace sdl {
-struct Mixer;
+struct LibraryFunctions;
 }
 
 class SdlAudio final : public AudioDevice {
@@ -43,7 +43,7 @@ class SdlAudio final : public AudioDevice {
   // the sounds started before it that are still going start on it under the
   // ids they have, paused if they were; without it they go on keeping time.
   // Only the first call counts.
-  void Open(const sdl::Mixer* mixer);
+  void Open(const sdl::LibraryFunctions* mixer);
   bool IsOpen() const { return open_; }
 
   // The application went to the background (true) or came back: everything
@@ -67,7 +67,7 @@ class SdlAudio final : public AudioDevice {
   int ChannelOf(SoundId id) const;  // -1 when the sound no longer owns a channel
   void DropUnused();
 
-  const sdl::Mixer* mix_ = nullptr;
+  const sdl::LibraryFunctions* mix_ = nullptr;
   bool open_ = false;
   bool waiting_ = true;                        // Open was not yet called
   std::unique_ptr<TimedAudio> timed_;          // stands in while the device is not open

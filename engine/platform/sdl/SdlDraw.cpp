@@ -1,6 +1,5 @@
 // The desktop renderer's drawing primitives: quads (plain, filled in part,
-// turned) and the "hole" effect, each as one SDL call but for large pictures
-// copied in runs.
+// turned) and the "hole" effect, each as one SDL call.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -157,13 +156,9 @@ void SdlRenderer::DrawQuad(const DrawCommand& d) {
       SDL_RenderFillRectF(renderer_, &dst);
       return;
     }
+    SDL_SetTextureBlendMode(tex->texture, blend);
     SDL_SetTextureColorMod(tex->texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(tex->texture, color.a);
-    if (unscaled && color.a == 255 && tex->runs && copyInRuns_) {
-      CopyRuns(*tex, src, dst.x, dst.y);
-      return;
-    }
-    SDL_SetTextureBlendMode(tex->texture, blend);
     SDL_RenderCopyF(renderer_, tex->texture, &src, &dst);
     return;
   }
@@ -179,86 +174,6 @@ void SdlRenderer::DrawQuad(const DrawCommand& d) {
   }
   SDL_RenderGeometry(renderer_, tex ? tex->texture : nullptr, verts.data(),
                      static_cast<int>(verts.size()), nullptr, 0);
-}
-
-const CachedTexture* SdlRenderer::InRuns(const DrawCommand& d, int* x, int* y) {
-  if (!copyInRuns_ || d.kind != DrawCommand::Kind::Sprite || !d.sprite ||
-      d.fill != FillMethod::None || ByteOf(d.tint.a) != 255 || !AxisAligned(d.corners))
-    return nullptr;
-  const float w = Distance(d.corners[0], d.corners[3]), h = Distance(d.corners[0], d.corners[1]);
-  if (w * h < 0.9f * sdl::kRunsArea) return nullptr;  // too small to be copied in runs
-  const CachedTexture* tex = TextureOf(d);
-  if (!tex || !tex->runs || !sdl::CopiedUnscaled(tex->w, tex->h, w, h)) return nullptr;
-  // Where DrawQuad puts it.
-  *x = static_cast<int>(std::round(d.corners[0].x));
-  *y = static_cast<int>(std::round(static_cast<float>(area_.h) - d.corners[1].y));
-  return tex;
-}
-
-void SdlRenderer::NoteCovers(const DrawList& frame, std::size_t first, std::size_t end,
-                             const std::vector<bool>* hidden, const PixelBox* part) {
-  covers_.clear();
-  const auto& commands = frame.Commands();
-  for (std::size_t j = first; j < end; ++j) {
-    if (hidden && j < hidden->size() && (*hidden)[j]) continue;
-    const DrawCommand& c = commands[j];
-    int x = 0, y = 0;
-    const CachedTexture* tex = InRuns(c, &x, &y);
-    if (!tex) continue;
-    for (const sdl::PixelRect& r : tex->runs->opaque) {
-      PixelBox b{x + r.x, y + r.y, x + r.x + r.w, y + r.y + r.h, false};
-      if (c.clipped) {
-        b.x0 = std::max(b.x0, c.clip[0]), b.y0 = std::max(b.y0, c.clip[1]);
-        b.x1 = std::min(b.x1, c.clip[0] + c.clip[2]), b.y1 = std::min(b.y1, c.clip[1] + c.clip[3]);
-      }
-      if (part) {
-        b.x0 = std::max(b.x0, part->x0), b.y0 = std::max(b.y0, part->y0);
-        b.x1 = std::min(b.x1, part->x1), b.y1 = std::min(b.y1, part->y1);
-      }
-      if (b.Area() >= sdl::kRunsArea) covers_.emplace_back(j, b);
-    }
-  }
-}
-
-bool SdlRenderer::CoveredLater(std::size_t i, const PixelBox& drawn, PixelBox* cover) const {
-  long long best = 0;
-  for (const auto& [j, b] : covers_) {
-    if (j <= i) continue;
-    PixelBox in{std::max(b.x0, drawn.x0), std::max(b.y0, drawn.y0), std::min(b.x1, drawn.x1),
-                std::min(b.y1, drawn.y1), false};
-    if (in.Area() > best) best = in.Area(), *cover = in;
-  }
-  return best >= sdl::kRunsArea;
-}
-
-void SdlRenderer::CopyRuns(const CachedTexture& tex, const SDL_Rect& src, float dstX, float dstY) {
-  ++copiedInRuns_;
-  // Each copy keeps the blend mode it was queued with: the blended runs go
-  // first, then the opaque ones, all without blending; the clear parts are
-  // left out. The runs do not overlap, so their order changes no pixel.
-  // A frame drawn in part clips most runs away: those are not even queued.
-  SDL_Rect clip{0, 0, area_.w, area_.h};
-  if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderGetClipRect(renderer_, &clip);
-  auto copy = [&](const std::vector<sdl::PixelRect>& runs) {
-    for (const sdl::PixelRect& r : runs) {
-      const int x0 = std::max(r.x, src.x), y0 = std::max(r.y, src.y);
-      const int x1 = std::min(r.x + r.w, src.x + src.w), y1 = std::min(r.y + r.h, src.y + src.h);
-      if (x1 <= x0 || y1 <= y0) continue;  // outside the part shown
-      const SDL_Rect from{x0, y0, x1 - x0, y1 - y0};
-      const SDL_FRect to{dstX + static_cast<float>(x0 - src.x),
-                         dstY + static_cast<float>(y0 - src.y), static_cast<float>(from.w),
-                         static_cast<float>(from.h)};
-      if (to.x >= static_cast<float>(clip.x + clip.w) ||
-          to.x + to.w <= static_cast<float>(clip.x) ||
-          to.y >= static_cast<float>(clip.y + clip.h) || to.y + to.h <= static_cast<float>(clip.y))
-        continue;
-      SDL_RenderCopyF(renderer_, tex.texture, &from, &to);
-    }
-  };
-  SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_BLEND);
-  copy(tex.runs->mixed);
-  SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_NONE);
-  copy(tex.runs->opaque);
 }
 
 void SdlRenderer::DrawHole(const DrawCommand& d) {

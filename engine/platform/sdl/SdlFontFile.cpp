@@ -124,7 +124,7 @@ std::size_t FontFile::ReadAt(char*, std::size_t, std::int64_t) {
 
 TTF_Font* FontFile::Open(int px) {
   std::string why;
-  const FontLibrary* ttf = Fonts(&why);
+  const LibraryFunctions* ttf = Load(Library::Font, &why);
   if (!ttf) {
     SDL_SetError("%s", why.c_str());
     return nullptr;
@@ -151,10 +151,10 @@ TTF_Font* FontFile::Open(int px) {
     rw->write = Write;
     rw->close = Close;
     rw->hidden.unknown.data1 = new Reader{this, size_};
-    return ttf->OpenFontRW(rw, 1, px);  // closes `rw` with the font, or at once on failure
+    return ttf->TTF_OpenFontRW(rw, 1, px);  // closes `rw` with the font, or at once on failure
   }
 #endif
-  return ttf->OpenFont(file_.string().c_str(), px);
+  return ttf->TTF_OpenFont(file_.string().c_str(), px);
 }
 
 }  // namespace engine::sdl

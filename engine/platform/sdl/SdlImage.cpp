@@ -10,8 +10,8 @@ namespace engine::sdl {
 
 std::optional<Image> ReadImage(const std::filesystem::path& file, std::string* error) {
   std::string why;
-  const ImageLibrary* img = Images(&why);
-  SDL_Surface* loaded = img ? img->Load(file.string().c_str()) : nullptr;
+  const LibraryFunctions* img = Load(Library::Image, &why);
+  SDL_Surface* loaded = img ? img->IMG_Load(file.string().c_str()) : nullptr;
   if (!loaded) {
     if (error) *error = file.string() + ": " + (img ? SDL_GetError() : why);
     return std::nullopt;

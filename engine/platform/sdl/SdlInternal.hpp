@@ -14,7 +14,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "SdlAlphaRuns.hpp"
 #include "SdlFontFile.hpp"
 #include "SdlLibraries.hpp"
 #include "SdlRenderer.hpp"
@@ -103,10 +102,7 @@ class LruCache {
 struct CachedTexture {
   SDL_Texture* texture = nullptr;
   int w = 0, h = 0;
-  bool opaque = false;  // no pixel with any transparency: copied without blending
-  // A large picture's clear, opaque and blended parts, when it is copied in runs
-  // (the software renderer's pictures only).
-  std::optional<sdl::AlphaRuns> runs;
+  bool opaque = false;          // no pixel with any transparency: copied without blending
   std::uint64_t usedFrame = 0;  // the frame that asked for it last
   double usedAt = 0;            // and when (steady clock, seconds)
   std::size_t file = 0;         // a picture's: hash of the file it was made from
@@ -143,7 +139,8 @@ class SdlRenderer::Textures {
   std::size_t Bytes() const { return cache_.Bytes(); }
   // Where rasters of vector pictures are kept between runs (null: nowhere).
   void SetRasterCache(std::shared_ptr<RasterCache> rasters) { rasters_ = std::move(rasters); }
-  static std::uint32_t RasteriserVersion();
+  // Ours, with what the caches are keyed by (sdl::LibraryBuild), told once.
+  std::uint32_t RasteriserVersion();
 
  private:
   // The SVG file rasterised at `size` (stretched there when it says so), or null
@@ -161,7 +158,8 @@ class SdlRenderer::Textures {
   std::shared_ptr<RasterCache> rasters_;
   // Whether textures are pixels in memory the renderer lends out (the software one's).
   bool ownPixels_ = false;
-  std::string scratch_;  // raster cache entries are read into it; freed as a frame begins
+  std::uint32_t version_ = 0;  // see RasteriserVersion; 0: not told yet
+  std::string scratch_;        // raster cache entries are read into it; freed as a frame begins
   LruCache<CachedTexture> cache_;
   std::map<std::string, std::string> failed_;  // file -> reason
   std::uint64_t frame_ = 0;
@@ -191,6 +189,8 @@ class SdlRenderer::Text {
   std::size_t Fonts() const { return fonts_.size(); }
   // Times an open face was set to another size (a size not open when asked for).
   std::size_t SizesSet() const { return sizesSet_; }
+  // Where the text cache is kept (null: nowhere); given before any text is drawn.
+  void UseStorage(std::shared_ptr<Storage> storage) { storage_ = std::move(storage); }
   // After a frame was shown: writes the text cache once the start's frames are
   // over (or when the renderer closes before).
   void Shown(std::uint64_t frame);
@@ -231,6 +231,7 @@ class SdlRenderer::Text {
 
   SdlRenderer& owner_;
   SdlTextConfig config_;
+  std::shared_ptr<Storage> storage_;
   bool tried_ = false, ready_ = false;
   std::unique_ptr<sdl::TextCache> cache_;
   bool cacheRead_ = false;

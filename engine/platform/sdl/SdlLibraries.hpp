@@ -1,67 +1,50 @@
-// The picture and font libraries, loaded when first needed. On the desktop they
-// are not linked in: with their own libraries (the picture formats', the font
-// engine and its shaper) they would cost a start more than a tenth of its time
-// before main() runs, and a start whose pictures and text come from the raster
-// and text caches uses neither. The web build links them in and points at
-// their functions directly.
-//
-// The caches' keys need the libraries' versions, which a library tells only once
-// loaded. So what they told is kept between runs in a small file beside the
-// caches (SdlLibraryFacts.hpp), with the identity of every file that loading
-// them brought in and of what decides which files the loader finds. While all of
-// those are the same, the same files would be loaded, and what they told holds
-// without loading them. Anything else (no file, a damaged one, a library updated
-// or found elsewhere) loads the library to ask, and the file is written anew.
+// The picture, font and sound libraries, loaded when first needed. On the
+// desktop they are not linked in: with their own libraries (the picture
+// formats', the font engine and its shaper, the sound decoders) they would cost
+// a start more than a tenth of its time before main() runs, and a start whose
+// pictures and text come from the raster and text caches uses none of them;
+// sound opens after the first frame. The web build links them in and points at
+// their functions directly. The functions taken from each library are listed
+// once, in SdlLibrarySyms.hpp.
 #pragma once
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
-#include <filesystem>
 #include <string>
 
 namespace engine::sdl {
 
-#define PARVELO_IMAGE_FUNCTIONS(X) \
-  X(Init) X(Quit) X(Linked_Version) X(Load) X(LoadSizedSVG_RW) X(SavePNG)
-#define PARVELO_FONT_FUNCTIONS(X)                                                                  \
-  X(Init)                                                                                          \
-  X(Quit)                                                                                          \
-  X(Linked_Version)                                                                                \
-  X(GetFreeTypeVersion)                                                                            \
-  X(GetHarfBuzzVersion) X(OpenFont) X(OpenFontRW) X(CloseFont) X(SetFontOutline) X(SetFontStyle)   \
-      X(SetFontSize) X(SetFontHinting) X(FontHeight) X(FontLineSkip) X(GlyphMetrics32) X(SizeUTF8) \
-          X(RenderUTF8_Blended)
+enum class Library { Image, Font, Mixer };
 
-// Each function under its name without the prefix, of the type its header declares.
-struct ImageLibrary {
-#define PARVELO_MEMBER(name) decltype(&IMG_##name) name = nullptr;
-  PARVELO_IMAGE_FUNCTIONS(PARVELO_MEMBER)
-#undef PARVELO_MEMBER
-};
-struct FontLibrary {
-#define PARVELO_MEMBER(name) decltype(&TTF_##name) name = nullptr;
-  PARVELO_FONT_FUNCTIONS(PARVELO_MEMBER)
-#undef PARVELO_MEMBER
+// Every listed function under its own name, of the type its header declares;
+// null until its library is loaded.
+struct LibraryFunctions {
+#define PARVELO_LIBRARY(name, file)
+#define PARVELO_FUNCTION(fn) decltype(&::fn) fn = nullptr;
+#include "SdlLibrarySyms.hpp"
+#undef PARVELO_LIBRARY
+#undef PARVELO_FUNCTION
 };
 
-// The library, loaded and started on the first call (from one thread at a
-// time); null when it cannot be had, and `error` (when given) says why.
-const ImageLibrary* Images(std::string* error = nullptr);
-const FontLibrary* Fonts(std::string* error = nullptr);
-// Stops the libraries started (as the platform closes); a later call to Images
-// or Fonts starts them again. The libraries stay loaded to the end.
+// The functions, with `library` loaded (and, for the picture and font
+// libraries, started) on the first call; null when it cannot be had, and
+// `error` (when given) says why. Any thread may call; the calls take turns.
+const LibraryFunctions* Load(Library library, std::string* error = nullptr);
+// Stops the picture and font libraries (as the platform closes); a later Load
+// starts them again. The libraries stay loaded to the end: what they made may
+// outlive any owner.
 void StopLibraries();
 
-// Where what the libraries told of themselves is kept between runs: the file
-// LibraryFacts::kFileName in `folder` (empty: nowhere; they are loaded to ask).
-void KeepLibraryFactsIn(std::filesystem::path folder);
-// The picture library's version ({0, 0, 0} when it cannot be told); and the
-// font library's with its font engine's and shaper's ("ttf 2.20.1; freetype
-// 2.12.1; harfbuzz 6.0.0"; empty when it cannot be told). From the facts file
-// while it holds, else from the library, loaded for it.
-SDL_version ImageVersion();
-std::string FontVersions();
+// What the raster and text caches are keyed by besides their own versions, told
+// without loading any library: the versions of the library headers this build
+// was made with, the game's build, and where the dynamic loader would find the
+// libraries (its cache of the system's libraries, as the file system tells its
+// identity, and the environment's search path and preloads). A library updated
+// by the system rewrites that cache, so what was drawn with the old one is
+// drawn anew.
+std::string LibraryBuild();
 
 }  // namespace engine::sdl

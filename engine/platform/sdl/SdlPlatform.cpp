@@ -1,7 +1,6 @@
 #include "SdlPlatform.hpp"
 
 #include "SdlLibraries.hpp"
-#include "SdlMixer.hpp"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -118,10 +117,6 @@ bool SdlPlatform::Open(std::string* error) {
     refreshHz_ = mode.refresh_rate;
   frameSeconds_ = 1.0 / refreshHz_;
 
-  // The picture and font libraries load when a picture or a line of text is first
-  // made; a start drawn from the caches needs neither (SdlLibraries.hpp).
-  sdl::KeepLibraryFactsIn(config_.textCacheFolder);
-
   // Sound opens once the first frame is shown (see StartAudio).
   audio_ = std::make_unique<SdlAudio>();
   if (!config_.audio) audio_->Open(nullptr);
@@ -134,16 +129,23 @@ bool SdlPlatform::Open(std::string* error) {
   text.fontFaces = config_.fontFaces;
   text.cacheFolder = config_.textCacheFolder;
   renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, ow, oh, text, config_.textureCacheBytes);
-  renderer_->SetRasterCache(config_.rasterCache);
   return true;
+}
+
+void SdlPlatform::UseStorage(std::shared_ptr<Storage> storage) {
+  if (!storage) return;
+  if (!config_.rasterCacheFolder.empty())
+    renderer_->SetRasterCache(
+        std::make_shared<DiskRasterCache>(storage, config_.rasterCacheFolder));
+  renderer_->UseStorage(std::move(storage));
 }
 
 SdlPlatform::~SdlPlatform() {
   renderer_.reset();
   if (opener_.joinable()) opener_.join();
   audio_.reset();  // frees its chunks while the mixer is still open
-  if (audioOpen_) mixer_->CloseAudio();
-  if (mixerReady_) mixer_->Quit();
+  if (audioOpen_) mixer_->Mix_CloseAudio();
+  if (mixerReady_) mixer_->Mix_Quit();
   if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
   if (window_) SDL_DestroyWindow(window_);
   sdl::StopLibraries();
@@ -392,15 +394,15 @@ void SdlPlatform::StartAudio() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       audioError_ =
           std::string("audio: no audio system (") + SDL_GetError() + "); the game runs silent";
-    } else if (std::string why; !(mixer_ = sdl::LoadMixer(&why))) {
+    } else if (std::string why; !(mixer_ = sdl::Load(sdl::Library::Mixer, &why))) {
       audioError_ = "audio: " + why + "; the game runs silent";
     } else {
-      mixer_->Init(MIX_INIT_OGG);
+      mixer_->Mix_Init(MIX_INIT_OGG);
       mixerReady_ = true;
       // 2048 frames a buffer (46 ms): the music is mixed in half as many wake-ups as
       // with 1024, which an idle menu notices; a sound still starts within about
       // three frames of its cause.
-      if (mixer_->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) == 0)
+      if (mixer_->Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) == 0)
         audioOpen_ = true;
       else
         audioError_ = std::string("audio: cannot open the audio device (") + SDL_GetError() +

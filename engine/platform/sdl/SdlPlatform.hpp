@@ -25,7 +25,7 @@ union SDL_Event;
 namespace engine {
 
 namespace sdl {
-struct Mixer;
+struct LibraryFunctions;
 }
 
 // The font used when nothing else is asked for: the environment variable
@@ -59,12 +59,11 @@ struct SdlConfig {
   std::size_t fontFaces = 3;       // faces kept open (see SdlTextConfig)
   bool audio = true;
   std::size_t textureCacheBytes = 96u << 20;
-  // Where rasters of vector pictures are kept between runs (null: nowhere; the
-  // game keeps them under the user's cache folder).
-  std::shared_ptr<RasterCache> rasterCache;
-  // Where the measures and drawn lines of text are kept between runs, and what
-  // the picture and font libraries told of themselves (empty: nowhere; the game
-  // keeps them beside the rasters).
+  // Where rasters of vector pictures are kept between runs, and where the
+  // measures and drawn lines of text are, through the storage the application
+  // hands the platform (empty: nowhere; the game keeps them under the user's
+  // cache folder).
+  std::filesystem::path rasterCacheFolder;
   std::filesystem::path textCacheFolder;
 };
 
@@ -108,6 +107,8 @@ class SdlPlatform final : public Platform {
   // SDL 2 does not know the safe area: whoever does (the browser's page, a
   // phone's shell) sets it here, in game-area pixels.
   SafeInsets SafeArea() const override { return safeArea_; }
+  // The caches the config names are kept through `storage`.
+  void UseStorage(std::shared_ptr<Storage> storage) override;
   void SetSafeArea(SafeInsets insets) { safeArea_ = insets; }
 
   SdlRenderer& Sdl() { return *renderer_; }
@@ -166,7 +167,7 @@ class SdlPlatform final : public Platform {
   bool initialised_ = false, mixerReady_ = false;
   // Written by the thread that opens sound, read once it is done.
   bool audioOpen_ = false;
-  const sdl::Mixer* mixer_ = nullptr;
+  const sdl::LibraryFunctions* mixer_ = nullptr;
   std::string audioError_;
   std::thread opener_;
   std::atomic<bool> audioDone_{false};

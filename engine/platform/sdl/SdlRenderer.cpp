@@ -97,6 +97,10 @@ void SdlRenderer::SetRasterCache(std::shared_ptr<RasterCache> rasters) {
   textures_->SetRasterCache(std::move(rasters));
 }
 
+void SdlRenderer::UseStorage(std::shared_ptr<Storage> storage) {
+  text_->UseStorage(std::move(storage));
+}
+
 bool SdlRenderer::FontReady() const {
   return text_->Ready();
 }
@@ -287,7 +291,6 @@ bool SdlRenderer::NoteSizes(const DrawList& frame) {
 void SdlRenderer::DrawCalls(const DrawList& frame, std::size_t first, std::size_t end,
                             const PixelBox* part, const std::vector<bool>* hidden) {
   const auto& commands = frame.Commands();
-  coversNoted_ = false;  // noted when a large call is first met
   for (std::size_t i = first; i < end; ++i) {
     const DrawCommand& c = commands[i];
     if (hidden && i < hidden->size() && (*hidden)[i]) continue;
@@ -302,45 +305,12 @@ void SdlRenderer::DrawCalls(const DrawList& frame, std::size_t first, std::size_
       clip.x1 = std::min(clip.x1, part->x1), clip.y1 = std::min(clip.y1, part->y1);
       if (clip.Empty()) continue;
     }
-    auto setClip = [&](const PixelBox& box) {
-      if (box.whole) {
-        SDL_RenderSetClipRect(renderer_, nullptr);
-      } else {
-        SDL_Rect r{box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
-        SDL_RenderSetClipRect(renderer_, &r);
-      }
-    };
-    // A large quad of which a later picture copied in runs covers much with
-    // opaque pixels (the backdrop under the map's ground) is drawn only around
-    // that part, where a cut changes no pixel.
-    PixelBox drawn, cover;
-    if (c.kind == DrawCommand::Kind::Sprite && BoundsOf(c, frame, *facts_, &drawn)) {
-      if (!clip.whole) {
-        drawn.x0 = std::max(drawn.x0, clip.x0), drawn.y0 = std::max(drawn.y0, clip.y0);
-        drawn.x1 = std::min(drawn.x1, clip.x1), drawn.y1 = std::min(drawn.y1, clip.y1);
-      }
-      if (drawn.Area() >= sdl::kRunsArea && !coversNoted_) {
-        NoteCovers(frame, first, end, hidden, part);
-        coversNoted_ = true;
-      }
-      if (drawn.Area() >= sdl::kRunsArea && CoveredLater(i, drawn, &cover) &&
-          facts_->ExactWhenCut(c)) {
-        ++drawnAroundCovers_;
-        const std::size_t calls = drawCalls_;
-        // Above, below, left and right of the covered part.
-        for (const PixelBox& piece : {PixelBox{drawn.x0, drawn.y0, drawn.x1, cover.y0},
-                                      PixelBox{drawn.x0, cover.y1, drawn.x1, drawn.y1},
-                                      PixelBox{drawn.x0, cover.y0, cover.x0, cover.y1},
-                                      PixelBox{cover.x1, cover.y0, drawn.x1, cover.y1}}) {
-          if (piece.Empty()) continue;
-          setClip(piece);
-          DrawQuad(c);
-        }
-        drawCalls_ = std::min(drawCalls_, calls + 1);  // one call, drawn in pieces
-        continue;
-      }
+    if (clip.whole) {
+      SDL_RenderSetClipRect(renderer_, nullptr);
+    } else {
+      SDL_Rect r{clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0};
+      SDL_RenderSetClipRect(renderer_, &r);
     }
-    setClip(clip);
     switch (c.kind) {
       case DrawCommand::Kind::Sprite:
         DrawQuad(c);
@@ -434,8 +404,8 @@ bool SdlRenderer::SaveScreenshot(const std::filesystem::path& file) {
   fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
   fs::path temp = dir / ("." + file.filename().string() + "." + std::to_string(getpid()) + ".tmp");
   std::string why;
-  const sdl::ImageLibrary* img = sdl::Images(&why);
-  int saved = img ? img->SavePNG(shot, temp.string().c_str()) : -1;
+  const sdl::LibraryFunctions* img = sdl::Load(sdl::Library::Image, &why);
+  int saved = img ? img->IMG_SavePNG(shot, temp.string().c_str()) : -1;
   if (img && saved != 0) why = SDL_GetError();
   SDL_FreeSurface(shot);
   std::error_code ec;

@@ -30,9 +30,10 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
-struct SDL_Rect;
 
 namespace engine {
+
+class Storage;
 
 struct CachedTexture;
 class RasterCache;
@@ -45,7 +46,8 @@ struct SdlTextConfig {
   // one used longest ago takes a size none of them has.
   std::size_t fontFaces = 3;
   // Where what the font engine told is kept between runs (see
-  // engine/platform/sdl/SdlTextCache.hpp); empty: not kept.
+  // engine/platform/sdl/SdlTextCache.hpp), through the storage the renderer is
+  // given (UseStorage); empty: not kept.
   std::filesystem::path cacheFolder;
 };
 
@@ -77,6 +79,9 @@ class SdlRenderer final : public Renderer {
 
   // Where rasters of vector pictures are kept between runs (null: nowhere).
   void SetRasterCache(std::shared_ptr<RasterCache> rasters);
+  // Where the text cache (SdlTextConfig::cacheFolder) is read and written; until
+  // it is given, none is kept.
+  void UseStorage(std::shared_ptr<Storage> storage);
 
   // The window's pixel size changed.
   void WindowResized(int windowW, int windowH);
@@ -126,16 +131,6 @@ class SdlRenderer final : public Renderer {
   // pictures only the screens before drew were freed first.
   std::size_t ScreensEntered() const { return screensEntered_; }
   std::size_t LayersMade() const { return layersMade_; }
-  // Large pictures copied unscaled are copied in runs on the software renderer:
-  // their clear parts left out, their opaque parts copied without blending
-  // (engine/platform/sdl/SdlAlphaRuns.hpp). Off: each in one blended copy, as
-  // pictures with any transparency are on other renderers (tests and benches compare).
-  void SetCopyInRuns(bool on) { copyInRuns_ = on; }
-  // Pictures drawn in runs so far.
-  std::size_t CopiedInRuns() const { return copiedInRuns_; }
-  // Calls drawn only around the part of them a later picture copied in runs
-  // covers with opaque pixels (see DrawCalls).
-  std::size_t DrawnAroundCovers() const { return drawnAroundCovers_; }
 
  private:
   class Textures;
@@ -159,19 +154,6 @@ class SdlRenderer final : public Renderer {
   void BeginTarget(SDL_Texture* target, Color clear);
   void Rasterise(const DrawList& frame, const PixelBox* part, const std::vector<bool>& hidden);
   void DrawQuad(const DrawCommand& c);
-  // The part `src` of a picture copied in runs, unscaled, to `dst` (its top-left corner).
-  void CopyRuns(const CachedTexture& tex, const SDL_Rect& src, float dstX, float dstY);
-  // The picture `c` draws when DrawQuad copies it whole in runs, with where its
-  // top-left corner goes (viewport pixels); null when it does not.
-  const CachedTexture* InRuns(const DrawCommand& c, int* x, int* y);
-  // Notes, for the calls from `first` to `end` that are drawn (not hidden), the
-  // large opaque parts of those copied in runs (viewport pixels, cut by their
-  // clips and `part`).
-  void NoteCovers(const DrawList& frame, std::size_t first, std::size_t end,
-                  const std::vector<bool>* hidden, const PixelBox* part);
-  // Whether a call noted after the i-th covers a large part of `drawn`: nothing
-  // drawn there before shows, and `cover` is the largest such part.
-  bool CoveredLater(std::size_t i, const PixelBox& drawn, PixelBox* cover) const;
   // The raster `c` draws (null when it cannot be had; the reason is logged once).
   const CachedTexture* TextureOf(const DrawCommand& c);
   // Whether `c` writes every pixel of its rectangle opaquely (see DrawFacts).
@@ -222,10 +204,6 @@ class SdlRenderer final : public Renderer {
   std::size_t layersMade_ = 0, framesFromLayer_ = 0, screensEntered_ = 0;
   std::size_t framesFinished_ = 0, framesRasterised_ = 0, framesPresented_ = 0, framesInPart_ = 0;
   double drawingCpuMs_ = 0;
-  bool copyInRuns_ = true;
-  std::size_t copiedInRuns_ = 0, drawnAroundCovers_ = 0;
-  std::vector<std::pair<std::size_t, PixelBox>> covers_;  // see NoteCovers
-  bool coversNoted_ = false;
   double keepUnusedSeconds_ = 2;
 };
 

@@ -25,18 +25,17 @@ constexpr int kTextDrawing = 1;
 constexpr std::uint64_t kStartFrames = 30;
 
 // What tells this build's text apart from another's: the drawing above and the
-// libraries that draw it (told without loading the font library while the facts
-// kept of it hold).
+// libraries that draw it, told without loading the font library.
 std::string TextBuild() {
   SDL_version sdl{};
   SDL_GetVersion(&sdl);
   return "text " + std::to_string(kTextDrawing) + "; sdl " + std::to_string(sdl.major) + '.' +
-         std::to_string(sdl.minor) + '.' + std::to_string(sdl.patch) + "; " + sdl::FontVersions();
+         std::to_string(sdl.minor) + '.' + std::to_string(sdl.patch) + "; " + sdl::LibraryBuild();
 }
 
 // The font library's functions. Called only with a face open, so it is loaded.
-const sdl::FontLibrary& Ttf() {
-  return *sdl::Fonts();
+const sdl::LibraryFunctions& Ttf() {
+  return *sdl::Load(sdl::Library::Font);
 }
 
 template <class T>
@@ -95,7 +94,7 @@ SdlRenderer::Text::Text(SdlRenderer& owner, SdlTextConfig config)
 SdlRenderer::Text::~Text() {
   if (cache_ && ready_ && !cacheSaved_) cache_->Save();
   Clear();
-  for (FontSlot& f : fonts_) Ttf().CloseFont(f.font);
+  for (FontSlot& f : fonts_) Ttf().TTF_CloseFont(f.font);
 }
 
 void SdlRenderer::Text::Clear() {
@@ -114,9 +113,9 @@ void SdlRenderer::Text::DropUnused(double keepSeconds) {
 sdl::TextCache* SdlRenderer::Text::Cache() {
   if (!cacheRead_) {
     cacheRead_ = true;
-    if (!config_.cacheFolder.empty()) {
+    if (storage_ && !config_.cacheFolder.empty()) {
       cache_ = std::make_unique<sdl::TextCache>(
-          MakePosixStorage(), config_.cacheFolder,
+          storage_, config_.cacheFolder,
           std::vector<std::filesystem::path>{config_.font, config_.boldFont}, TextBuild());
       cache_->Load();
     }
@@ -152,7 +151,7 @@ bool SdlRenderer::Text::Ready() {
     } else if (!std::filesystem::is_regular_file(config_.font, ec)) {
       log::Error("text: font " + config_.font.string() + " not found; text is not drawn");
     } else if (TTF_Font* f = OpenFont(config_.font, 16)) {
-      Ttf().CloseFont(f);
+      Ttf().TTF_CloseFont(f);
       ready_ = true;
     } else {
       log::Error("text: font " + config_.font.string() + " cannot be read: " + TTF_GetError() +
@@ -191,19 +190,19 @@ TTF_Font* SdlRenderer::Text::Font(int px, bool bold, int outline) {
     if (!slot) {  // every face is of the other file
       auto oldest = std::min_element(fonts_.begin(), fonts_.end(),
                                      [](auto& a, auto& b) { return a.used < b.used; });
-      Ttf().CloseFont(oldest->font);
+      Ttf().TTF_CloseFont(oldest->font);
       fonts_.erase(oldest);
     }
   }
   if (slot) {
     // As a face opened at this size is set up: outline and style off while the
     // size is set, then hinting, style and outline as asked.
-    Ttf().SetFontOutline(slot->font, 0);
-    Ttf().SetFontStyle(slot->font, TTF_STYLE_NORMAL);
-    if (Ttf().SetFontSize(slot->font, px) != 0) {
+    Ttf().TTF_SetFontOutline(slot->font, 0);
+    Ttf().TTF_SetFontStyle(slot->font, TTF_STYLE_NORMAL);
+    if (Ttf().TTF_SetFontSize(slot->font, px) != 0) {
       owner_.ErrorOnce("font" + std::to_string(px), "text: font at " + std::to_string(px) +
                                                         " px cannot be set: " + TTF_GetError());
-      Ttf().CloseFont(slot->font);
+      Ttf().TTF_CloseFont(slot->font);
       fonts_.erase(fonts_.begin() + (slot - fonts_.data()));
       return nullptr;
     }
@@ -215,7 +214,7 @@ TTF_Font* SdlRenderer::Text::Font(int px, bool bold, int outline) {
       owner_.ErrorOnce("boldfont", "text: bold font " + file.string() + " cannot be read: " +
                                        TTF_GetError() + "; the regular font is made bold instead");
       config_.boldFont.clear();
-      for (FontSlot& s : fonts_) Ttf().CloseFont(s.font);
+      for (FontSlot& s : fonts_) Ttf().TTF_CloseFont(s.font);
       fonts_.clear();
       return Font(px, bold, outline);
     }
@@ -230,9 +229,9 @@ TTF_Font* SdlRenderer::Text::Font(int px, bool bold, int outline) {
   }
   slot->key = key;
   slot->used = ++useClock_;
-  Ttf().SetFontHinting(slot->font, TTF_HINTING_LIGHT);
-  if (bold && !boldFace) Ttf().SetFontStyle(slot->font, TTF_STYLE_BOLD);
-  if (outline > 0) Ttf().SetFontOutline(slot->font, outline);
+  Ttf().TTF_SetFontHinting(slot->font, TTF_HINTING_LIGHT);
+  if (bold && !boldFace) Ttf().TTF_SetFontStyle(slot->font, TTF_STYLE_BOLD);
+  if (outline > 0) Ttf().TTF_SetFontOutline(slot->font, outline);
   return slot->font;
 }
 
@@ -255,8 +254,8 @@ bool SdlRenderer::Text::Metrics(int px, bool bold, int* height, int* lineSkip) {
   const bool told = Numbers("m" + std::to_string(px) + (bold ? "b" : "r"), m, 2, [&] {
     TTF_Font* f = Font(px, bold, 0);
     if (!f) return false;
-    m[0] = Ttf().FontHeight(f);
-    m[1] = Ttf().FontLineSkip(f);
+    m[0] = Ttf().TTF_FontHeight(f);
+    m[1] = Ttf().TTF_FontLineSkip(f);
     return true;
   });
   *height = m[0];
@@ -272,7 +271,7 @@ bool SdlRenderer::Text::Advance(int px, bool bold, char32_t c, int* advance) {
     TTF_Font* f = Font(px, bold, 0);
     int minx, maxx, miny, maxy, got = 0;
     if (!f ||
-        Ttf().GlyphMetrics32(f, static_cast<Uint32>(c), &minx, &maxx, &miny, &maxy, &got) != 0)
+        Ttf().TTF_GlyphMetrics32(f, static_cast<Uint32>(c), &minx, &maxx, &miny, &maxy, &got) != 0)
       return false;
     a = got;
     return true;
@@ -290,7 +289,7 @@ float SdlRenderer::Text::Width(int px, bool bold, std::string_view s, float lett
         Numbers("w" + std::to_string(px) + (bold ? "b" : "r") + '|' + str, &w, 1, [&] {
           TTF_Font* f = Font(px, bold, 0);
           int got = 0, h = 0;
-          if (!f || Ttf().SizeUTF8(f, str.c_str(), &got, &h) != 0) return false;
+          if (!f || Ttf().TTF_SizeUTF8(f, str.c_str(), &got, &h) != 0) return false;
           w = got;
           return true;
         });
@@ -405,7 +404,7 @@ SDL_Surface* SdlRenderer::Text::LineSurface(int px, bool bold, int outline, cons
   }
   TTF_Font* f = Font(px, bold, outline);
   if (!f) return nullptr;
-  SDL_Surface* surface = Ttf().RenderUTF8_Blended(f, s.c_str(), SDL_Color{255, 255, 255, 255});
+  SDL_Surface* surface = Ttf().TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{255, 255, 255, 255});
   if (!cache || !Starting() || !surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888 ||
       surface->w <= 0 || surface->h <= 0 || SDL_MUSTLOCK(surface))
     return surface;

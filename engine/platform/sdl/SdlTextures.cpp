@@ -13,9 +13,9 @@ namespace engine {
 namespace {
 
 // The picture library; when it cannot be had, SDL's error says why.
-const sdl::ImageLibrary* ImagesOrError() {
+const sdl::LibraryFunctions* ImagesOrError() {
   std::string why;
-  const sdl::ImageLibrary* img = sdl::Images(&why);
+  const sdl::LibraryFunctions* img = sdl::Load(sdl::Library::Image, &why);
   if (!img) SDL_SetError("%s", why.c_str());
   return img;
 }
@@ -87,13 +87,16 @@ void SdlRenderer::Textures::Clear() {
 }
 
 std::uint32_t SdlRenderer::Textures::RasteriserVersion() {
-  // Ours (raise it when rasters come out differently) with SDL_image's, told
-  // without loading it while the facts kept of it hold.
+  // Ours (raise it when rasters come out differently), with the libraries'
+  // build and the loader's state, told without loading SDL_image.
   // 2: pictures drawn at another aspect than their own are rasterised stretched.
-  constexpr std::uint32_t kOwn = 2;
-  const SDL_version v = sdl::ImageVersion();
-  return kOwn << 24 | static_cast<std::uint32_t>(v.major) << 16 |
-         static_cast<std::uint32_t>(v.minor) << 8 | v.patch;
+  constexpr int kOwn = 2;
+  if (version_ == 0) {
+    const std::uint64_t h =
+        ContentHash("raster " + std::to_string(kOwn) + "; " + sdl::LibraryBuild());
+    version_ = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(h ^ (h >> 32)));
+  }
+  return version_;
 }
 
 bool SdlRenderer::Textures::FromCache(const RasterKey& key, bool grey, CachedTexture* kept) {
@@ -120,14 +123,6 @@ bool SdlRenderer::Textures::FromCache(const RasterKey& key, bool grey, CachedTex
   RasterFacts facts;
   const bool loaded = rasters_->LoadInto(key, place, &facts);
   if (loaded && grey) Desaturate(pixels, facts.w, facts.h, facts.w * 4);
-  // From the map kept with the raster; an entry made without one is mapped
-  // while its pixels are still at hand.
-  if (loaded && ownPixels_ && !facts.opaque) {
-    if (auto tiles = sdl::UnpackTiles(facts.alpha, facts.w, facts.h))
-      kept->runs = sdl::RunsOfTiles(*tiles, facts.w, facts.h);
-    else
-      kept->runs = sdl::RunsOf(pixels, facts.w, facts.h, facts.w * 4);
-  }
   if (texture) {
     SDL_UnlockTexture(texture);
   } else if (loaded) {
@@ -143,7 +138,6 @@ bool SdlRenderer::Textures::FromCache(const RasterKey& key, bool grey, CachedTex
   if (scratch_.capacity() > kScratchKept) std::string().swap(scratch_);
   if (!loaded || !texture) {
     if (texture) SDL_DestroyTexture(texture);
-    kept->runs.reset();
     return false;  // made from a fresh raster instead
   }
   kept->texture = texture;
@@ -179,8 +173,8 @@ SDL_Surface* SdlRenderer::Textures::Rasterise(const std::string& file, std::uint
   const std::string& svg = stretched ? *stretched : *bytes;
   SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
   if (!rw) return nullptr;
-  const sdl::ImageLibrary* img = ImagesOrError();
-  SDL_Surface* loaded = img ? img->LoadSizedSVG_RW(rw, w, h) : nullptr;
+  const sdl::LibraryFunctions* img = ImagesOrError();
+  SDL_Surface* loaded = img ? img->IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
   SDL_RWclose(rw);
   if (!loaded || !rasters_) return loaded;
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
@@ -194,9 +188,6 @@ SDL_Surface* SdlRenderer::Textures::Rasterise(const std::string& file, std::uint
     std::memcpy(raster.rgba.data() + static_cast<std::size_t>(y) * raster.w * 4,
                 static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch,
                 static_cast<std::size_t>(raster.w) * 4);
-  if (static_cast<long long>(raster.w) * raster.h >= sdl::kRunsArea)
-    raster.alpha =
-        sdl::PackTiles(sdl::TileClasses(raster.rgba.data(), raster.w, raster.h, raster.w * 4));
   rasters_->Store(key, raster);
   return rgba;
 }
@@ -264,8 +255,8 @@ const CachedTexture* SdlRenderer::Textures::Get(const Sprite& sprite, float draw
   if (sprite.IsVector()) {
     loaded = Rasterise(file, sprite.Content(), size, grey, &t);
   } else {
-    const sdl::ImageLibrary* img = ImagesOrError();
-    loaded = img ? img->Load(file.c_str()) : nullptr;
+    const sdl::LibraryFunctions* img = ImagesOrError();
+    loaded = img ? img->IMG_Load(file.c_str()) : nullptr;
   }
   auto keep = [&]() -> const CachedTexture* {
     SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
@@ -293,12 +284,6 @@ const CachedTexture* SdlRenderer::Textures::Get(const Sprite& sprite, float draw
   }
   if (grey) Desaturate(rgba);
   t.opaque = AllOpaque(rgba);
-  if (ownPixels_ && !t.opaque) {
-    SDL_LockSurface(rgba);
-    t.runs =
-        sdl::RunsOf(static_cast<const std::uint8_t*>(rgba->pixels), rgba->w, rgba->h, rgba->pitch);
-    SDL_UnlockSurface(rgba);
-  }
   t.texture = SDL_CreateTextureFromSurface(renderer_, rgba);
   t.w = rgba->w;
   t.h = rgba->h;

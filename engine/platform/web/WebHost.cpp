@@ -55,6 +55,15 @@ void RunFrameLoop(std::function<bool()> frame) {
   __builtin_unreachable();
 }
 
+void EndRun(int status) {
+  emscripten_cancel_main_loop();
+  g_frame = nullptr;
+  // Through the runtime's own exit, as when main returns: the output is flushed and the
+  // page's onExit hears the status.
+  emscripten_force_exit(status);
+  __builtin_unreachable();
+}
+
 SafeInsets PageSafeArea() {
   return {static_cast<float>(parvelo_safe_inset(0)), static_cast<float>(parvelo_safe_inset(1)),
           static_cast<float>(parvelo_safe_inset(2)), static_cast<float>(parvelo_safe_inset(3))};

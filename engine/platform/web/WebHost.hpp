@@ -14,6 +14,9 @@ namespace engine::web {
 // draws until `frame` returns false. Never returns: the browser carries on from here.
 [[noreturn]] void RunFrameLoop(std::function<bool()> frame);
 
+// Ends the program with `status` once its run is over (the page shows that it ended).
+[[noreturn]] void EndRun(int status);
+
 // Answers the page's questions about the running game (`Module.parveloQuery(text)`):
 // the browser tests find buttons and places through it.
 void SetQueryHandler(std::function<std::string(const std::string&)> answer);

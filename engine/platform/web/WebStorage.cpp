@@ -20,6 +20,8 @@ EM_JS(void, engine_web_store_copied, (const char* path), {
 EM_JS(void, engine_web_store_failure, (char* reason, unsigned size), {
   stringToUTF8(Module.webStore.failure || "", reason, size);
 });
+// 0: every change is kept; 1: some are on their way; 2: one was refused.
+EM_JS(int, engine_web_store_state, (), { return Module.webStore.state(); });
 // clang-format on
 
 namespace engine::web {
@@ -47,6 +49,21 @@ class WebStorage final : public Storage {
 
   bool MakeFolder(const std::string& dir, std::string* error) override {
     return files_->MakeFolder(dir, error);
+  }
+
+  Kept WritesKept(std::string* why) override {
+    switch (engine_web_store_state()) {
+      case 0:
+        return Kept::kAll;
+      case 1:
+        return Kept::kWaiting;
+      default: {
+        char failure[256] = {};
+        engine_web_store_failure(failure, sizeof failure);
+        if (why) *why = "the browser's storage does not keep it: " + std::string(failure);
+        return Kept::kRefused;
+      }
+    }
   }
 
  protected:

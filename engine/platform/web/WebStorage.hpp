@@ -10,7 +10,9 @@
 //
 // The store answers later than the call: when it refuses (its quota is full, the
 // browser turned it off), the writes that follow fail with its reason until it takes
-// a file again, so that the game can tell the player that progress is not being kept.
+// a file again, so that the game can tell the player that progress is not being kept;
+// WritesKept tells whether the store has taken every change so far, is still taking
+// some, or refused one. A refused file goes to the store again with each later change.
 #pragma once
 
 #include <memory>

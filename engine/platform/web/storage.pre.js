@@ -11,6 +11,13 @@ Module['webStore'] = (function () {
   var root = '';
   var pending = 0;
   var settled = [];
+  // The files whose last change the store refused: each later change takes them along
+  // again, with their text of then, until the store keeps them.
+  var refusedFiles = {};
+  // The folder being laid out.
+  var folder = '';
+  // No record larger than this is laid out: a file that size is no save of the game's.
+  var MAX_FILE_BYTES = 64 << 20;
 
   function under(path) {
     return db !== null && path.indexOf(root + '/') === 0;
@@ -27,19 +34,29 @@ Module['webStore'] = (function () {
   // same store run in the order they are made, so the last text of a file wins.
   function change(path, work) {
     var tx;
+    var again = Object.keys(refusedFiles).filter(function (p) { return p !== path; });
     try {
       tx = db.transaction('files', 'readwrite', { durability: 'strict' });
-      work(tx.objectStore('files'));
+      var files = tx.objectStore('files');
+      again.forEach(function (p) {
+        if (FS.analyzePath(p).exists) files.put(FS.readFile(p), p);
+        else files.delete(p);
+      });
+      work(files);
     } catch (e) {
+      refusedFiles[path] = true;
       refused(path, e);
       return;
     }
     ++pending;
     tx.oncomplete = function () {
-      store.failure = '';
+      delete refusedFiles[path];
+      again.forEach(function (p) { delete refusedFiles[p]; });
+      if (Object.keys(refusedFiles).length === 0) store.failure = '';
       finish();
     };
     tx.onabort = function () {
+      refusedFiles[path] = true;
       refused(path, tx.error);
       finish();
     };
@@ -108,7 +125,10 @@ Module['webStore'] = (function () {
         var files = tx.objectStore('files');
         keys.result.forEach(function (path, i) {
           var entry = values.result[i];
-          if (entry && entry.contents) files.put(new Uint8Array(entry.contents), path);
+          var bytes = entry && entry.contents;
+          if (bytes && (bytes instanceof ArrayBuffer || ArrayBuffer.isView(bytes)) &&
+              bytes.byteLength <= MAX_FILE_BYTES)
+            files.put(bytesOf(bytes).slice(), path);
         });
         tx.oncomplete = function () { done(); };
         tx.onabort = function () { done(tx.error); };
@@ -120,27 +140,104 @@ Module['webStore'] = (function () {
     };
   }
 
-  function load(opened, folder, done) {
+  // A file's name below the folder in plain steps: no empty step, no '.' or '..', no '/'
+  // at the end.
+  function plainName(path) {
+    return !path.slice(folder.length + 1).split('/').some(function (s) {
+      return s === '' || s === '.' || s === '..';
+    });
+  }
+
+  // Why a record cannot be a file of the folder, or '' when it can: its key must be a
+  // plain name and no folder of another record, and its value bytes of a sane size.
+  function oddRecord(path, value, folders) {
+    if (!plainName(path)) return 'its name is no plain file name';
+    if (folders[path]) return 'its name is a folder of other files';
+    var bytes = value instanceof ArrayBuffer ? value.byteLength
+              : ArrayBuffer.isView(value) ? value.byteLength : -1;
+    if (bytes < 0) return 'it holds no bytes';
+    if (bytes > MAX_FILE_BYTES) return 'it holds ' + bytes + ' bytes, more than any file of the game';
+    return '';
+  }
+
+  function bytesOf(value) {
+    return value instanceof ArrayBuffer ? new Uint8Array(value)
+         : new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
+  }
+
+  // A key of its own for a record moved aside: outside the folder, so that it is never
+  // laid out as a file, and never one that is taken.
+  function asideKey(path, taken) {
+    var key = 'aside:' + path;
+    for (var n = 2; taken[key]; ++n) key = 'aside:' + path + ' #' + n;
+    taken[key] = true;
+    return key;
+  }
+
+  function load(opened, under, done) {
+    folder = under;
     var tx = opened.transaction('files');
     var files = tx.objectStore('files');
     // One snapshot: both lists come in the order of the keys.
     var keys = files.getAllKeys();
     var values = files.getAll();
     tx.oncomplete = function () {
-      try {
-        keys.result.forEach(function (path, i) {
-          if (typeof path === 'string' && path.indexOf(folder + '/') === 0)
-            lay(path, new Uint8Array(values.result[i]));
-        });
-      } catch (e) {
-        done(e);
-        return;
-      }
+      var mine = [];
+      var taken = {};
+      var folders = {};
+      keys.result.forEach(function (path, i) {
+        if (typeof path !== 'string') return;
+        taken[path] = true;
+        if (path.indexOf(folder + '/') !== 0) return;
+        mine.push(i);
+        if (!plainName(path)) return;
+        for (var cut = path.lastIndexOf('/'); cut > folder.length; cut = path.lastIndexOf('/', cut - 1))
+          folders[path.slice(0, cut)] = true;
+      });
+      // Records that cannot be files are moved aside, each kept whole under a key of its
+      // own, and the game starts with the others.
+      var aside = [];
+      mine.forEach(function (i) {
+        var path = keys.result[i];
+        var why = oddRecord(path, values.result[i], folders);
+        if (!why) {
+          try {
+            lay(path, bytesOf(values.result[i]));
+            return;
+          } catch (e) {
+            why = 'it cannot be laid out as a file (' + (e.message || e) + ')';
+          }
+        }
+        aside.push({ path: path, key: asideKey(path, taken), value: values.result[i], why: why });
+      });
       // Deleting the store (clearing the site's data) closes it here first.
       opened.onversionchange = function () { opened.close(); };
       db = opened;
       root = folder;
-      done(null);
+      if (aside.length === 0) {
+        done(null);
+        return;
+      }
+      var move = opened.transaction('files', 'readwrite');
+      var moving = move.objectStore('files');
+      aside.forEach(function (a) {
+        moving.put(a.value, a.key);
+        moving.delete(a.path);
+      });
+      move.oncomplete = function () {
+        aside.forEach(function (a) {
+          console.error('parvelo: the browser\'s storage held a record that cannot be a file (' +
+                        a.path + ': ' + a.why + '); it is kept aside as ' + a.key);
+        });
+        done(null);
+      };
+      move.onabort = function () {
+        // Left where they are, and left out again at the next start.
+        console.error('parvelo: cannot move ' + aside.length + ' odd records of the browser\'s storage ' +
+                      'aside (' + (move.error && (move.error.message || move.error.name)) +
+                      '); the game starts without them');
+        done(null);
+      };
     };
     tx.onabort = function () { done(tx.error); };
   }
@@ -148,6 +245,12 @@ Module['webStore'] = (function () {
   var store = {
     // Why the store refused its last change; '' while it takes them.
     failure: '',
+    // 0 once the store has kept every change made so far, 1 while some are on their way,
+    // 2 when it refused one (failure says why).
+    state: function () {
+      if (store.failure) return 2;
+      return pending > 0 ? 1 : 0;
+    },
     open: function (name, folder, done, earlierName) {
       var request;
       try {

@@ -240,6 +240,9 @@ void OverlayView::Build() {
                         Vec2 pivot, Vec2 size, Vec2 pos, Color colour, float fontSize) {
     Node* b = Panel(name, parent, anchor, anchor, pivot, size, pos, colour, true);
     b->AddComponent<Button>();
+    // A fingertip's height to press, whatever the drawing's (136 canvas pixels:
+    // 48 CSS pixels on a 390-pixel-wide phone).
+    if (auto* image = b->GetComponent<Image>()) image->HitSize({0, 136});
     Label("Text", b, text, fontSize);
     return b;
   };
@@ -391,7 +394,10 @@ class SimulatedSdk final : public AdsSdk, public std::enable_shared_from_this<Si
       dispatcher_->Post(0, [fail] { fail(errors::kBadSlot, "no slot identifier"); });
       return;
     }
-    const bool failed = options_.failureRate > 0 && random_.Value() < options_.failureRate;
+    const bool outage = loadsMade_ < options_.failFirstLoads;
+    ++loadsMade_;
+    const bool failed =
+        outage || (options_.failureRate > 0 && random_.Value() < options_.failureRate);
     if (failed) {
       dispatcher_->Post(options_.loadDelaySeconds,
                         [fail] { fail(errors::kNetwork, "network error (simulated)"); });
@@ -408,6 +414,7 @@ class SimulatedSdk final : public AdsSdk, public std::enable_shared_from_this<Si
   Random random_;
   std::shared_ptr<Dispatcher> dispatcher_;
   bool initialised_ = false;
+  int loadsMade_ = 0;
 };
 
 // What the dispatcher keeps for later holds the dispatcher weakly, so that

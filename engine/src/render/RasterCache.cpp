@@ -107,7 +107,6 @@ bool RasterCache::LoadInto(const RasterKey& key, const PlaceRaster& place, Raste
   facts->w = raster.w;
   facts->h = raster.h;
   PixelHash(to, raster.rgba.size(), &facts->opaque);
-  facts->alpha = std::move(raster.alpha);
   return true;
 }
 
@@ -143,27 +142,19 @@ struct Header {
   std::uint32_t format;
   std::uint32_t version;
   std::uint64_t content;
-  std::int32_t keyW, keyH;   // the size asked for (the key)
-  std::int32_t w, h;         // the raster's own (the rasteriser keeps a picture's aspect)
-  std::uint64_t checksum;    // ContentHash of the pixels
-  std::uint32_t alphaBytes;  // the alpha map's size; it comes before the pixels
-  std::uint32_t unused;
-  std::uint64_t alphaChecksum;  // ContentHash of the alpha map
+  std::int32_t keyW, keyH;  // the size asked for (the key)
+  std::int32_t w, h;        // the raster's own (the rasteriser keeps a picture's aspect)
+  std::uint64_t checksum;   // ContentHash of the pixels
 };
 constexpr char kMagic[8] = {'P', 'V', 'R', 'A', 'S', 'T', 'E', 'R'};
 // 2: the size asked for apart from the raster's own, which may differ by a pixel.
 // 3: the checksum taken in four lanes.
-// 4: the alpha map.
-constexpr std::uint32_t kFormat = 4;
-// The largest alpha map kept: it is read with the header, before the pixels.
-constexpr std::size_t kAlphaRoom = 4096;
+// 5: the pixels and their checksum again, after a format 4 that kept more.
+constexpr std::uint32_t kFormat = 5;
 constexpr int kMaxSide = 8192;
 constexpr const char* kSuffix = ".raster";
 
 }  // namespace
-
-DiskRasterCache::DiskRasterCache(fs::path folder, std::size_t capBytes)
-    : DiskRasterCache(MakePosixStorage(), std::move(folder), capBytes) {}
 
 DiskRasterCache::DiskRasterCache(std::shared_ptr<Storage> storage, fs::path folder,
                                  std::size_t capBytes)
@@ -189,7 +180,6 @@ bool DiskRasterCache::Load(const RasterKey& key, Raster* out) {
   }
   out->w = facts.w;
   out->h = facts.h;
-  out->alpha = std::move(facts.alpha);
   return true;
 }
 
@@ -200,36 +190,27 @@ bool DiskRasterCache::LoadInto(const RasterKey& key, const PlaceRaster& place, R
   enum class Seen { Nothing, Unsound, Declined, Placed } seen = Seen::Nothing;
   std::uint8_t* pixels = nullptr;
   std::size_t bytes = 0;
-  std::string_view alpha;
-  // The head holds the header, the alpha map and (but for a small entry) the
-  // first pixels; the rest of the pixels are read straight after those.
   auto placeRest = [&](std::string_view head, std::size_t rest) -> char* {
     seen = Seen::Unsound;
     if (head.size() < sizeof h) return nullptr;
     std::memcpy(&h, head.data(), sizeof h);
     if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.format != kFormat ||
         h.version != key.version || h.content != key.content || h.keyW != key.w ||
-        h.keyH != key.h || h.w <= 0 || h.h <= 0 || h.w > kMaxSide || h.h > kMaxSide ||
-        h.alphaBytes > kAlphaRoom || head.size() - sizeof h < h.alphaBytes)
+        h.keyH != key.h || h.w <= 0 || h.h <= 0 || h.w > kMaxSide || h.h > kMaxSide)
       return nullptr;
     bytes = static_cast<std::size_t>(h.w) * static_cast<std::size_t>(h.h) * 4;
-    const std::size_t leading = head.size() - sizeof h - h.alphaBytes;
-    if (leading + rest != bytes) return nullptr;
+    if (rest != bytes) return nullptr;
     pixels = place(h.w, h.h);
     seen = pixels ? Seen::Placed : Seen::Declined;
-    if (!pixels) return nullptr;
-    alpha = head.substr(sizeof h, h.alphaBytes);
-    std::memcpy(pixels, head.data() + sizeof h + h.alphaBytes, leading);
-    return reinterpret_cast<char*>(pixels + leading);
+    return reinterpret_cast<char*>(pixels);
   };
   std::string head, error;
   // Not there, not readable or changed while read: a miss (made again, never drawn).
-  const bool read = storage_->ReadFileSplit(file, sizeof(Header) + kAlphaRoom + cap_,
-                                            sizeof(Header) + kAlphaRoom, head, placeRest, &error);
+  const bool read =
+      storage_->ReadFileSplit(file, sizeof(Header) + cap_, sizeof(Header), head, placeRest, &error);
   bool opaque = false;
-  if (read && PixelHash(pixels, bytes, &opaque) == h.checksum &&
-      ContentHash(alpha) == h.alphaChecksum) {
-    *facts = {h.w, h.h, opaque, {alpha.begin(), alpha.end()}};
+  if (read && PixelHash(pixels, bytes, &opaque) == h.checksum) {
+    *facts = {h.w, h.h, opaque};
     // Touched, so trimming takes the entries not used for longest first.
     storage_->TouchCacheFile(file);
     return true;
@@ -254,18 +235,9 @@ void DiskRasterCache::Store(const RasterKey& key, const Raster& raster) {
   h.w = raster.w;
   h.h = raster.h;
   h.checksum = ContentHash({reinterpret_cast<const char*>(raster.rgba.data()), raster.rgba.size()});
-  // A map too large to be read with the header is left out (the backend makes it again).
-  const std::string_view alpha =
-      raster.alpha.size() <= kAlphaRoom
-          ? std::string_view(reinterpret_cast<const char*>(raster.alpha.data()),
-                             raster.alpha.size())
-          : std::string_view();
-  h.alphaBytes = static_cast<std::uint32_t>(alpha.size());
-  h.alphaChecksum = ContentHash(alpha);
-  std::string text(sizeof h + alpha.size() + raster.rgba.size(), '\0');
+  std::string text(sizeof h + raster.rgba.size(), '\0');
   std::memcpy(text.data(), &h, sizeof h);
-  if (!alpha.empty()) std::memcpy(text.data() + sizeof h, alpha.data(), alpha.size());
-  std::memcpy(text.data() + sizeof h + alpha.size(), raster.rgba.data(), raster.rgba.size());
+  std::memcpy(text.data() + sizeof h, raster.rgba.data(), raster.rgba.size());
   std::string error;
   if (!storage_->WriteCacheFile(folder_.string(), key.Name() + kSuffix, text, &error)) {
     failed_ = true;

@@ -40,8 +40,7 @@ void RaycastTree(Node& n, Vec2 p, Canvas* canvas, std::vector<UiHit>& out) {
   for (std::size_t i = components.size(); i-- > 0;) {
     auto* e = dynamic_cast<UiElement*>(components[i].get());
     if (!e || !Running(*e) || !e->RaycastTarget()) continue;
-    auto* rt = e->GetRect();
-    if (rt && QuadContains(rt->CornersAsLaidOut(), p)) out.push_back({&n, n.Layer(), e, canvas, p});
+    if (e->GetRect() && QuadContains(e->HitCorners(), p)) out.push_back({&n, n.Layer(), e, canvas, p});
   }
 }
 

@@ -29,6 +29,22 @@ RectTransform* UiElement::GetRect() const {
 void UiElement::ElementFields(FieldVisitor& v) {
   v("color", color_);
   v("raycastTarget", raycastTarget_);
+  v("hitSize", hitSize_);
+}
+
+std::array<Vec2, 4> UiElement::HitCorners() const {
+  auto* rt = GetRect();
+  if (!rt) return {};
+  std::array<Vec2, 4> q = rt->CornersAsLaidOut();
+  if (hitSize_.x <= 0 && hitSize_.y <= 0) return q;
+  // Corners: bottom-left, top-left, top-right, bottom-right.
+  Vec2 centre = (q[0] + q[2]) * 0.5f;
+  Vec2 up = q[1] - q[0], right = q[3] - q[0];
+  float h = up.Length(), w = right.Length();
+  Vec2 upDir = h > 0 ? up / h : Vec2{0, 1};
+  Vec2 rightDir = w > 0 ? right / w : Vec2{1, 0};
+  Vec2 hw = rightDir * (std::max(w, hitSize_.x) / 2), hh = upDir * (std::max(h, hitSize_.y) / 2);
+  return {centre - hw - hh, centre - hw + hh, centre + hw + hh, centre + hw - hh};
 }
 
 // ---- image ----

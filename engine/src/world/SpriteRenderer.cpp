@@ -17,6 +17,7 @@ void SpriteRenderer::Fields(FieldVisitor& v) {
   v("size", size);
   v("pixelsPerUnit", pixelsPerUnit);
   v("overCanvases", overCanvases);
+  v("drawnAtGround", drawnAtGround);
 }
 
 void SpriteRenderer::SpritePath(std::string path) {
@@ -96,7 +97,9 @@ bool SpriteRenderer::MakeDraw(const Camera& camera, Vec2 screen, SpriteDraw& out
   // Bottom-left, top-left, top-right, bottom-right as seen from above (+z up).
   const Vec3 local[4] = {{-hx, 0, -hz}, {-hx, 0, hz}, {hx, 0, hz}, {hx, 0, -hz}};
   for (int i = 0; i < 4; ++i) {
-    Vec3 p = camera.WorldToScreenPoint(node->TransformPoint(local[i]), screen);
+    Vec3 world = node->TransformPoint(local[i]);
+    if (drawnAtGround) world.y = 0;
+    Vec3 p = camera.WorldToScreenPoint(world, screen);
     if (p.z <= camera.nearClip || p.z > camera.farClip) return false;
     out.corners[i] = {p.x, p.y};
   }

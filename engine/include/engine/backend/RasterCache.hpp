@@ -39,16 +39,12 @@ struct RasterKey {
 struct Raster {
   int w = 0, h = 0;
   std::vector<std::uint8_t> rgba;
-  // The backend's coarse map of where the raster is clear or opaque, made with
-  // it and kept beside it, checked like its pixels (empty: none).
-  std::vector<std::uint8_t> alpha;
 };
 
 // What loading a raster into the caller's memory tells about it (see RasterCache::LoadInto).
 struct RasterFacts {
   int w = 0, h = 0;
-  bool opaque = false;              // every pixel's alpha is 255
-  std::vector<std::uint8_t> alpha;  // the raster's alpha map, as stored (see Raster)
+  bool opaque = false;  // every pixel's alpha is 255
 };
 
 // A 64-bit hash of bytes (not for security: for telling contents apart and
@@ -90,11 +86,9 @@ class MemoryRasterCache final : public RasterCache {
 
 // One file per raster in a folder of a Storage (engine/Storage.hpp), written as
 // cache files: whole or not at all, without waiting for the disk. Loading checks
-// the header, the size and checksums of the pixels and of the alpha map.
+// the header, the size and a checksum of the pixels.
 class DiskRasterCache final : public RasterCache {
  public:
-  // In the POSIX file system.
-  DiskRasterCache(std::filesystem::path folder, std::size_t capBytes = 64u << 20);
   DiskRasterCache(std::shared_ptr<Storage> storage, std::filesystem::path folder,
                   std::size_t capBytes = 64u << 20);
   // $XDG_CACHE_HOME/parvelo/rasters, else ~/.cache/parvelo/rasters; empty when

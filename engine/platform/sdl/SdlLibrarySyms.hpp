@@ -1,0 +1,53 @@
+// The libraries loaded on first use and the functions taken from each, one list
+// per library. No include guard: SdlLibraries.hpp and SdlLibraries.cpp include
+// this list with their own meanings of the two macros, and undefine them after.
+//   PARVELO_LIBRARY(name, file)  the library `name` (as in sdl::Library), loaded
+//                                from `file`; the functions after it are its own
+//   PARVELO_FUNCTION(fn)         the function `fn`, of the type its header declares
+
+PARVELO_LIBRARY(Image, PARVELO_IMAGE_LIBRARY)
+PARVELO_FUNCTION(IMG_Init)
+PARVELO_FUNCTION(IMG_Quit)
+PARVELO_FUNCTION(IMG_Load)
+PARVELO_FUNCTION(IMG_LoadSizedSVG_RW)
+PARVELO_FUNCTION(IMG_SavePNG)
+
+PARVELO_LIBRARY(Font, PARVELO_FONT_LIBRARY)
+PARVELO_FUNCTION(TTF_Init)
+PARVELO_FUNCTION(TTF_Quit)
+PARVELO_FUNCTION(TTF_OpenFont)
+PARVELO_FUNCTION(TTF_OpenFontRW)
+PARVELO_FUNCTION(TTF_CloseFont)
+PARVELO_FUNCTION(TTF_SetFontOutline)
+PARVELO_FUNCTION(TTF_SetFontStyle)
+PARVELO_FUNCTION(TTF_SetFontSize)
+PARVELO_FUNCTION(TTF_SetFontHinting)
+PARVELO_FUNCTION(TTF_FontHeight)
+PARVELO_FUNCTION(TTF_FontLineSkip)
+PARVELO_FUNCTION(TTF_GlyphMetrics32)
+PARVELO_FUNCTION(TTF_SizeUTF8)
+PARVELO_FUNCTION(TTF_RenderUTF8_Blended)
+
+PARVELO_LIBRARY(Mixer, PARVELO_MIXER_LIBRARY)
+PARVELO_FUNCTION(Mix_Init)
+PARVELO_FUNCTION(Mix_Quit)
+PARVELO_FUNCTION(Mix_OpenAudio)
+PARVELO_FUNCTION(Mix_CloseAudio)
+PARVELO_FUNCTION(Mix_AllocateChannels)
+PARVELO_FUNCTION(Mix_LoadWAV_RW)
+PARVELO_FUNCTION(Mix_FreeChunk)
+PARVELO_FUNCTION(Mix_LoadMUS_RW)
+PARVELO_FUNCTION(Mix_FreeMusic)
+PARVELO_FUNCTION(Mix_PlayMusic)
+PARVELO_FUNCTION(Mix_HaltMusic)
+PARVELO_FUNCTION(Mix_VolumeMusic)
+PARVELO_FUNCTION(Mix_PauseMusic)
+PARVELO_FUNCTION(Mix_ResumeMusic)
+PARVELO_FUNCTION(Mix_PlayingMusic)
+PARVELO_FUNCTION(Mix_PlayChannelTimed)
+PARVELO_FUNCTION(Mix_HaltChannel)
+PARVELO_FUNCTION(Mix_Playing)
+PARVELO_FUNCTION(Mix_GetChunk)
+PARVELO_FUNCTION(Mix_Volume)
+PARVELO_FUNCTION(Mix_Pause)
+PARVELO_FUNCTION(Mix_Resume)
