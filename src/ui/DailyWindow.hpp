@@ -24,8 +24,6 @@ class DailyWindow : public net::quillfen::UIBase {
   // Fills the window with today's offered stage and shows it; false (the window stays
   // hidden) when today is not offered.
   bool Open();
-  // The stage the window shows, as it would start.
-  const std::optional<StageItem>& Shown() const { return stage_; }
 
  protected:
   void OnWake() override;
