@@ -13,6 +13,7 @@
 #include "app/NodeLookup.hpp"
 #include "engine/Application.hpp"
 #include "engine/Camera.hpp"
+#include "framework/AudioSettings.hpp"
 #include "stage/GameCtl.hpp"
 #include "stage/ParveloBlockCotroller.hpp"
 
@@ -75,6 +76,25 @@ class SafeAreaWatch final : public engine::FrameSystem {
   engine::SdlPlatform& platform_;
 };
 
+// Keeps the page told of the language saved with the settings: at the start, and when
+// the player switches it (looked at twice a second).
+class PageLanguageWatch final : public engine::FrameSystem {
+ public:
+  PageLanguageWatch() { Update(); }
+  void Animation(const engine::FrameTime& time) override {
+    if (time.frame % 30 == 0) Update();
+  }
+
+ private:
+  void Update() {
+    const std::string& language = net::quillfen::AudioSettings::Instance().Language();
+    if (language.empty() || language == told_) return;
+    told_ = language;
+    engine::web::RememberPageLanguage(language);
+  }
+  std::string told_;
+};
+
 }  // namespace
 
 void InstallWebBridge(engine::Application& app) {
@@ -82,6 +102,8 @@ void InstallWebBridge(engine::Application& app) {
   // A safe area given on the command line's environment wins over the page's.
   if (platform && !std::getenv("PARVELO_SAFE_AREA"))
     app.AddSystem(std::make_shared<SafeAreaWatch>(*platform));
+  if (platform) platform->SetVibrator(engine::web::Vibrate);
+  app.AddSystem(std::make_shared<PageLanguageWatch>());
   engine::web::SetQueryHandler([&app, platform](const std::string& question) -> std::string {
     std::istringstream in(question);
     std::string verb;

@@ -78,6 +78,17 @@ void AudioSettings::MusicOn(bool on) {
   Save();
 }
 
+void AudioSettings::VibrationOn(bool on) {
+  record_.vibration = on;
+  Save();
+}
+
+void AudioSettings::Vibrate(int milliseconds) const {
+  if (!record_.vibration) return;
+  if (engine::Application::HasCurrent())
+    engine::Application::Current().GetPlatform().Vibrate(milliseconds);
+}
+
 void AudioSettings::Language(std::string language) {
   record_.language = std::move(language);
   Save();

@@ -1,5 +1,5 @@
-// The player's settings: music on or off, effects on or off, and the language
-// of the texts. They are kept in the data directory (Datas/Settings.json); the
+// The player's settings: music on or off, effects on or off, vibration on or
+// off, and the language of the texts. They are kept in the data directory (Datas/Settings.json); the
 // sound switches hold from the game's first sound on (AudioMgr applies them
 // when it is created).
 #pragma once
@@ -19,11 +19,13 @@ class AudioSettings : public SingletonBase<AudioSettings> {
   struct Record {
     bool music = true;
     bool sound = true;
+    bool vibration = true;
     std::string language;  // "en", "zh"; empty until the game first chose one
     template <class V>
     void Fields(V& v) {
       v("music", music);
       v("sound", sound);
+      v("vibration", vibration);
       v("language", language);
     }
   };
@@ -34,6 +36,13 @@ class AudioSettings : public SingletonBase<AudioSettings> {
   bool SoundOn() const { return record_.sound; }
   // Switches the effects, applies it at once and saves.
   void SoundOn(bool on);
+
+  bool VibrationOn() const { return record_.vibration; }
+  // Switches the vibration and saves.
+  void VibrationOn(bool on);
+  // Vibrates the device for `milliseconds` while the vibration is on (the
+  // platform's Vibrate; nothing without a running application).
+  void Vibrate(int milliseconds) const;
 
   const std::string& Language() const { return record_.language; }
   // Remembers the language of the texts and saves.

@@ -16,6 +16,7 @@
 #include "engine/Physics.hpp"
 #include "engine/Tween.hpp"
 #include "framework/AudioMgr.hpp"
+#include "framework/AudioSettings.hpp"
 #include "framework/EventCenter.hpp"
 #include "framework/EventKey.hpp"
 #include "framework/TimerTools.hpp"
@@ -668,10 +669,12 @@ void GameCtl::TogetherBlock(engine::Vec3 posOffset,
     if (auto* container = car->carBlockContainer.Get()) c->GetNode()->SetParent(container, true);
   c->Position(p);
   c->PlaySettle();
-  if (c->isInCar)
+  if (c->isInCar) {
     net::quillfen::AudioMgr::Instance().PlaySE("SE_updown");
-  else
+    net::quillfen::AudioSettings::Instance().Vibrate(kSnapVibrationMs);
+  } else {
     AddNewBlock();
+  }
   c->isInCar = true;
   for (auto& item : cacheItems)
     if (auto* cell = item.Get()) cell->isUsed = true;
@@ -683,13 +686,16 @@ void GameCtl::AddNewBlock() {
   auto* c = currentSelBlock.Get();
   if (!c) return;
   const char* sound = "SE_updown";
+  int vibration = kSnapVibrationMs;
   if (c->isErrorBlock) {
     currentHp -= 1;
     c->PlayHit();
     if (auto* hud = StageHud::Current()) hud->ChangeHP();
     sound = "baopiHit03";
+    vibration = kHeartLostVibrationMs;
   }
   net::quillfen::AudioMgr::Instance().PlaySE(sound);
+  net::quillfen::AudioSettings::Instance().Vibrate(vibration);
   if (auto* hud = StageHud::Current()) hud->AddBlock();
   usedBlockNum += 1;
   // A parcel whose ride ended in the hand passes as it is loaded.

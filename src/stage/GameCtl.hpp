@@ -70,6 +70,10 @@ class GameCtl : public engine::Component, public StageResult, public StageTouch 
  public:
   static constexpr float kReturnFlightSeconds = 0.2f;
   static constexpr double kMinLoadingSeconds = 2;
+  // How long the phone vibrates when a parcel snaps into the car, and when a
+  // forbidden one costs a heart (the settings can switch vibration off).
+  static constexpr int kSnapVibrationMs = 15;
+  static constexpr int kHeartLostVibrationMs = 120;
 
   std::optional<StageItem> currentStageData;
   std::int32_t currentBoardIndex = 0;

@@ -8,6 +8,7 @@
 #include "framework/AudioMgr.hpp"
 #include "framework/AudioSettings.hpp"
 #include "framework/ResourceLoadTools.hpp"
+#include "stage/GameCtl.hpp"
 #include "ui/MainUI.hpp"
 #include "ui/ParveloUICtl.hpp"
 #include "ui/StageUI.hpp"
@@ -59,6 +60,11 @@ void SettingsWindow::OnWake() {
     AudioSettings::Instance().SoundOn(on);
     AudioMgr::Instance().PlaySE("SE_UI_Button");  // heard only when the effects are on now
   });
+  AddOnToggleValueChange(tog_Vibration, [](bool on) {
+    AudioSettings::Instance().VibrationOn(on);
+    AudioMgr::Instance().PlaySE("SE_UI_Button");
+    AudioSettings::Instance().Vibrate(GameCtl::kSnapVibrationMs);  // felt only when on now
+  });
   auto close = [this] {
     AudioMgr::Instance().PlaySE("SE_UI_Button");
     HidePanel();
@@ -88,6 +94,8 @@ void SettingsWindow::ShowSettings() {
     music->SetIsOnWithoutNotify(settings.MusicOn());
   if (auto* sound = GetSavedComponent<engine::Toggle>(tog_Sound))
     sound->SetIsOnWithoutNotify(settings.SoundOn());
+  if (auto* vibration = GetSavedComponent<engine::Toggle>(tog_Vibration))
+    vibration->SetIsOnWithoutNotify(settings.VibrationOn());
 }
 
 void SettingsWindow::ShowPanel() {

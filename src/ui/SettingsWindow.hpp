@@ -1,6 +1,6 @@
-// The settings window: a music switch, an effects switch and the language
-// (English or Chinese, a tap switches), remembered in the data directory
-// (AudioSettings). The main menu and the pause window open it:
+// The settings window: switches for the music, the effects and vibration, and
+// the language (English or Chinese, a tap switches), remembered in the data
+// directory (AudioSettings). The main menu and the pause window open it:
 //
 //   SettingsWindow::Open();  // over everything, in the UI controller's TipsContainer
 //
@@ -22,6 +22,7 @@ class SettingsWindow : public net::quillfen::UIBase {
   // Child names.
   std::string tog_Music = "tog_Music";
   std::string tog_Sound = "tog_Sound";
+  std::string tog_Vibration = "tog_Vibration";
   std::string btn_Close = "btn_Close";
   std::string btn_OK = "btn_OK";
   std::string btn_Language = "btn_Language";

@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "HeadlessPlatform.hpp"
 #include "SoundFixtures.hpp"
@@ -299,7 +300,7 @@ TEST_F(AudioSettingsTest, SwitchesAreRememberedAndHoldFromTheFirstSound) {
     AudioMgr::Instance().PlayBGM(BGM::BGM_block);
     AudioSettings::Instance().MusicOn(false);  // the music falls silent at once
     EXPECT_FLOAT_EQ(AudioTools::Instance().bgMusicAudioSource->Volume(), 0.0f);
-    EXPECT_EQ(Read(File()), R"({"music":false,"sound":true,"language":""})");
+    EXPECT_EQ(Read(File()), R"({"music":false,"sound":true,"vibration":true,"language":""})");
   }
   {
     Run run(data.Path());
@@ -316,6 +317,43 @@ TEST_F(AudioSettingsTest, SwitchesAreRememberedAndHoldFromTheFirstSound) {
     Run run(data.Path());
     EXPECT_TRUE(AudioSettings::Instance().MusicOn());
     EXPECT_FALSE(AudioSettings::Instance().SoundOn());
+  }
+}
+
+TEST_F(AudioSettingsTest, VibrationIsFeltOnlyWhileOnAndIsRemembered) {
+  {
+    Run run(data.Path());
+    auto& platform = dynamic_cast<engine::HeadlessPlatform&>(run.app->GetPlatform());
+    EXPECT_TRUE(AudioSettings::Instance().VibrationOn());
+    AudioSettings::Instance().Vibrate(15);
+    AudioSettings::Instance().VibrationOn(false);
+    AudioSettings::Instance().Vibrate(120);
+    EXPECT_EQ(platform.Vibrations(), std::vector<int>{15});
+    EXPECT_EQ(Read(File()), R"({"music":true,"sound":true,"vibration":false,"language":""})");
+  }
+  {
+    Run run(data.Path());
+    EXPECT_FALSE(AudioSettings::Instance().VibrationOn());
+  }
+  // A file written before the switch existed keeps it on without a word; a bad value
+  // alone is put back to on, and the other members are kept.
+  struct Case {
+    const char* text;
+    bool repaired;
+  } cases[] = {{R"({"music":false,"sound":true,"language":"zh"})", false},
+               {R"({"music":false,"sound":true,"vibration":"no","language":"zh"})", true}};
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(data.Path() / "Datas");
+    testing_support::WriteFile(data.Path(), "Datas/Settings.json", c.text);
+    engine::log::Capture log;
+    Run run(data.Path());
+    EXPECT_TRUE(AudioSettings::Instance().VibrationOn()) << c.text;
+    EXPECT_FALSE(AudioSettings::Instance().MusicOn()) << c.text;
+    EXPECT_EQ(AudioSettings::Instance().Language(), "zh") << c.text;
+    EXPECT_EQ(log.Contains("vibration"), c.repaired) << c.text;
+    EXPECT_EQ(std::filesystem::exists(data.Path() / "Datas" / "Settings.json.damaged-1"),
+              c.repaired)
+        << c.text;
   }
 }
 
@@ -337,7 +375,7 @@ TEST_F(AudioSettingsTest, ADamagedFileIsReportedAndKeptAside) {
     // The damaged text is kept; the next change writes a fresh file beside it.
     EXPECT_EQ(Read(data.Path() / "Datas" / "Settings.json.damaged-1"), c.text);
     AudioSettings::Instance().SoundOn(false);
-    EXPECT_EQ(Read(File()), R"({"music":true,"sound":false,"language":""})");
+    EXPECT_EQ(Read(File()), R"({"music":true,"sound":false,"vibration":true,"language":""})");
   }
 }
 

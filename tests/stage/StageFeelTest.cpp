@@ -1,11 +1,13 @@
 // How stage play answers the player, on the headless platform with the shipped
 // scene: the marks on the car bed while a parcel is held (checked against what
 // the release then does), the settle after a snap, the red return of a refused
-// parcel, and the heart that breaks when forbidden goods are loaded.
+// parcel, the heart that breaks when forbidden goods are loaded, and how each
+// is felt in the hand.
 #include <ostream>
 
 #include <gtest/gtest.h>
 
+#include "framework/AudioSettings.hpp"
 #include "play/StageFixture.hpp"
 #include "stage/DropPreview.hpp"
 #include "ui/ConveyorBelt.hpp"
@@ -211,6 +213,32 @@ TEST_F(StageFeel, LoadingForbiddenGoodsBreaksAHeart) {
   EXPECT_EQ(Drawn("Texture/UI/Stage/HeartFull"), 2u);
   EXPECT_EQ(Drawn("Texture/UI/Stage/HeartEmpty"), 3u) << "the empty heart shows in the third slot";
   EXPECT_EQ(heartsShown(), 2);
+}
+
+TEST_F(StageFeel, ASnapIsFeltUnlessVibrationIsOff) {
+  g.Start(1);
+  const std::vector<int>& felt = g.t.Platform().Vibrations();
+  std::int32_t first = NextParcel();
+  ASSERT_TRUE(g.PickFromBelt(first));
+  g.DropAt(On(1) + Vec3{0, 0, -20});  // beside the car: it flies back
+  EXPECT_TRUE(felt.empty()) << "a refused parcel is not felt";
+  g.t.Seconds(GameCtl::kReturnFlightSeconds + 0.05);
+  ASSERT_TRUE(g.Load(first, On(1)));
+  EXPECT_EQ(felt, std::vector<int>{GameCtl::kSnapVibrationMs});
+
+  net::quillfen::AudioSettings::Instance().VibrationOn(false);
+  ASSERT_TRUE(g.Load(NextParcel(), On(4)));
+  EXPECT_EQ(felt.size(), 1u) << "switched off, a snap is silent in the hand";
+}
+
+TEST_F(StageFeel, ALostHeartIsFeltStrongerThanASnap) {
+  g.Start(2);
+  std::int32_t id = NextParcel();
+  ASSERT_TRUE(g.SceneMgr().GetParveloBlockCotroller(id)->isErrorBlock);
+  ASSERT_TRUE(g.Load(id, On(0)));
+  EXPECT_EQ(g.t.Platform().Vibrations(), std::vector<int>{GameCtl::kHeartLostVibrationMs})
+      << "one strong vibration, not a snap besides";
+  EXPECT_GT(GameCtl::kHeartLostVibrationMs, GameCtl::kSnapVibrationMs);
 }
 
 }  // namespace

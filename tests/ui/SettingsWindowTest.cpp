@@ -33,7 +33,7 @@ TEST_F(SettingsWindowTest, TheSwitchesWorkAtOnceAndAreRememberedNextTime) {
   Tap("SettingsWindow/tog_Music");
   EXPECT_FALSE(window->GetToggleValue(window->tog_Music));
   EXPECT_FLOAT_EQ(Music()->Volume(), 0.0f);
-  EXPECT_EQ(menu_test::ReadText(SaveFolder() / "Settings.json"), R"({"music":false,"sound":true,"language":""})");
+  EXPECT_EQ(menu_test::ReadText(SaveFolder() / "Settings.json"), R"({"music":false,"sound":true,"vibration":true,"language":""})");
   Tap("SettingsWindow/btn_OK");
   EXPECT_FALSE(Shown("SettingsWindow"));
 
@@ -58,7 +58,7 @@ TEST_F(SettingsWindowTest, TheSwitchesWorkAtOnceAndAreRememberedNextTime) {
   EXPECT_TRUE(Shown("SettingsWindow"));
   EXPECT_TRUE(window->GetToggleValue(window->tog_Music));
   EXPECT_FALSE(window->GetToggleValue(window->tog_Sound));
-  EXPECT_EQ(menu_test::ReadText(SaveFolder() / "Settings.json"), R"({"music":true,"sound":false,"language":""})");
+  EXPECT_EQ(menu_test::ReadText(SaveFolder() / "Settings.json"), R"({"music":true,"sound":false,"vibration":true,"language":""})");
 }
 
 TEST(SettingsWindowOpen, WithoutItsTemplateItSaysSoAndGivesNothing) {

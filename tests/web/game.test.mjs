@@ -109,6 +109,8 @@ test('a phone plays the first stage and keeps its progress', async (t) => {
       assert.deepEqual(size, [780, 1560, 390, 780]);
       const shot = await tab.client.Page.captureScreenshot({ format: 'png' });
       assert.ok(Buffer.from(shot.data, 'base64').length > 30000, 'the screenshot shows more than a blank page');
+      // The language the game chose is kept with the page, for its next loading screen.
+      await until('the language to reach the page', () => tab.evaluate(`localStorage.getItem('parvelo-language') === 'en'`));
       noErrors(tab);
     });
 
@@ -135,6 +137,8 @@ test('a phone plays the first stage and keeps its progress', async (t) => {
       const portrait = await waitNode(tab, 'con_Point01');
       await Emulation.setDeviceMetricsOverride({ width: 780, height: 390, deviceScaleFactor: 2, mobile: true });
       await until('the canvas to follow', () => tab.evaluate('canvas.width === 1560 && canvas.height === 780'));
+      const turnShown = () => tab.evaluate(`getComputedStyle(document.getElementById('turn')).display !== 'none'`);
+      assert.ok(await turnShown(), 'a phone held sideways is asked to turn');
       // The game keeps its portrait shape in the middle of the wide screen.
       const [x] = await until('the map to be laid out again', async () => {
         const p = await nodeAt(tab, 'con_Point01');
@@ -144,6 +148,7 @@ test('a phone plays the first stage and keeps its progress', async (t) => {
       assert.ok(x > barWidth && x < 780 - barWidth, `${x} lies inside the game's column`);
       await Emulation.setDeviceMetricsOverride({ width: 390, height: 780, deviceScaleFactor: 2, mobile: true });
       await until('the canvas to turn back', () => tab.evaluate('canvas.width === 780 && canvas.height === 1560'));
+      assert.ok(!(await turnShown()), 'upright, the game shows');
       await until('the map to be laid out as before', async () => {
         const p = await nodeAt(tab, 'con_Point01');
         return p && Math.abs(p[0] - portrait[0]) < 0.5 && Math.abs(p[1] - portrait[1]) < 0.5;
@@ -152,9 +157,13 @@ test('a phone plays the first stage and keeps its progress', async (t) => {
     });
 
     await t.test('touches play the tutorial through to the win', async () => {
+      // Each snap is felt through the browser's vibration call.
+      await tab.evaluate(`window.parveloVibrations = [];
+        navigator.vibrate = (ms) => { window.parveloVibrations.push(ms); return true; }`);
       await tap(tab, 'con_Point01');
       await tap(tab, 'btn_StartStage');
       await layParcel(tab, [10, 0, 6]);
+      assert.deepEqual(await tab.evaluate('window.parveloVibrations'), [15], 'the snap is felt');
       await tap(tab, 'btn_SendAway');
       await layParcel(tab, [6, 0, 6]);
       await until('the tutorial to be saved', async () => passedTutorial(await savedInPage(tab)));
@@ -425,6 +434,30 @@ test('a save the browser\'s storage refuses is never told as saved', async () =>
   } finally {
     await tab.close().catch(() => {});
     await own.close();
+  }
+});
+
+test('the page\'s loading screen speaks the player\'s language: --lang, else the one kept, else the browser\'s', async () => {
+  const tab = await openTab(browser);
+  const CASES = [
+    { address: '?args=--lang,zh', kept: 'en', says: /^正在加载…/, turn: '请把手机竖过来玩。', lang: 'zh' },
+    { address: '', kept: 'zh', says: /^正在加载…/, turn: '请把手机竖过来玩。', lang: 'zh' },
+    { address: '', kept: null, says: /^Loading…/, turn: 'Turn your phone upright to play.', lang: 'en' },
+  ];
+  try {
+    await tab.goto(`${url}?args=--frames,1`);  // the site's storage, without a game that writes to it
+    for (const c of CASES) {
+      await tab.evaluate(c.kept === null ? `localStorage.removeItem('parvelo-language')`
+                                         : `localStorage.setItem('parvelo-language', '${c.kept}')`);
+      await tab.goto(`${url}${c.address}`);
+      const shown = await tab.evaluate(`[document.getElementById('status').textContent,
+        document.getElementById('turn-text').textContent, document.documentElement.lang]`);
+      assert.match(shown[0], c.says, JSON.stringify(c));
+      assert.deepEqual(shown.slice(1), [c.turn, c.lang], JSON.stringify(c));
+    }
+  } finally {
+    await tab.evaluate(`localStorage.removeItem('parvelo-language')`).catch(() => {});
+    await tab.close();
   }
 });
 

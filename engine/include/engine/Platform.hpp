@@ -61,6 +61,9 @@ class Platform : public Clock {
   // The application's storage, handed over as the application starts: what the
   // backend keeps between runs (its caches) goes through it.
   virtual void UseStorage(std::shared_ptr<Storage> /*storage*/) {}
+  // Shakes the device for about `milliseconds` (how a touch feels); nothing on a
+  // device that cannot vibrate.
+  virtual void Vibrate(int /*milliseconds*/) {}
 };
 
 }  // namespace engine

@@ -51,6 +51,9 @@ class HeadlessPlatform final : public Platform {
   bool IsHeadless() const override { return true; }
   Renderer& GetRenderer() override { return renderer_; }
   AudioDevice& GetAudio() override { return audio_; }
+  // Vibrates nothing: each call's length is kept, oldest first.
+  void Vibrate(int milliseconds) override { vibrations_.push_back(milliseconds); }
+  const std::vector<int>& Vibrations() const { return vibrations_; }
 
  private:
   UtcTime start_;
@@ -62,6 +65,7 @@ class HeadlessPlatform final : public Platform {
   std::vector<std::string> locales_;
   SafeInsets safeArea_;
   std::deque<PlatformEvent> queued_;
+  std::vector<int> vibrations_;
   std::int64_t frames_ = 0;
   RecordingRenderer renderer_{{1080, 1920}};
   TimedAudio audio_{[this] { return elapsed_; }};

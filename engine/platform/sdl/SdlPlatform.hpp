@@ -6,10 +6,12 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "SdlAudio.hpp"
@@ -110,6 +112,12 @@ class SdlPlatform final : public Platform {
   // The caches the config names are kept through `storage`.
   void UseStorage(std::shared_ptr<Storage> storage) override;
   void SetSafeArea(SafeInsets insets) { safeArea_ = insets; }
+  // SDL 2 cannot vibrate a phone: a desktop window does nothing, and a host that can
+  // (the browser's page) hands its own way here.
+  void Vibrate(int milliseconds) override {
+    if (vibrator_) vibrator_(milliseconds);
+  }
+  void SetVibrator(std::function<void(int)> vibrator) { vibrator_ = std::move(vibrator); }
 
   SdlRenderer& Sdl() { return *renderer_; }
   SdlAudio& Sound() { return *audio_; }
@@ -180,6 +188,7 @@ class SdlPlatform final : public Platform {
   std::map<std::int64_t, int> fingers_;  // SDL finger id -> pointer index
   double frameSeconds_ = 1.0 / 60.0;
   SafeInsets safeArea_;
+  std::function<void(int)> vibrator_;
   std::chrono::steady_clock::time_point lastPoll_{}, nextPresent_{};
   bool firstPoll_ = true;
 };

@@ -25,6 +25,26 @@ EM_JS(double, parvelo_safe_inset, (int which), {
   return isFinite(v) && v > 0 ? v : 0;
 });
 
+// A browser without the call (or one that refuses it before the first tap) does nothing.
+EM_JS(void, parvelo_vibrate, (int milliseconds), {
+  try {
+    if (typeof navigator !== 'undefined' && typeof navigator.vibrate === 'function')
+      navigator.vibrate(milliseconds);
+  } catch (e) {
+  }
+});
+
+// Where the page looks for it as it opens (localStorage may be refused: then the page
+// goes by the browser's language).
+EM_JS(void, parvelo_remember_language, (const char* language), {
+  var text = UTF8ToString(language);
+  document.documentElement.lang = text;
+  try {
+    localStorage.setItem('parvelo-language', text);
+  } catch (e) {
+  }
+});
+
 namespace engine::web {
 
 namespace {
@@ -73,6 +93,14 @@ Vec2 PageSize() {
   double w = EM_ASM_DOUBLE({ return Module['canvas'] ? Module['canvas'].clientWidth : 0; });
   double h = EM_ASM_DOUBLE({ return Module['canvas'] ? Module['canvas'].clientHeight : 0; });
   return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void Vibrate(int milliseconds) {
+  if (milliseconds > 0) parvelo_vibrate(milliseconds);
+}
+
+void RememberPageLanguage(const std::string& language) {
+  parvelo_remember_language(language.c_str());
 }
 
 void SetQueryHandler(std::function<std::string(const std::string&)> answer) {

@@ -27,5 +27,11 @@ void SetQueryHandler(std::function<std::string(const std::string&)> answer);
 SafeInsets PageSafeArea();
 // The size of the game's canvas on the page, in CSS pixels.
 Vec2 PageSize();
+// Vibrates the phone for `milliseconds` where the browser can (the Vibration API);
+// nothing where it cannot or will not.
+void Vibrate(int milliseconds);
+// Keeps the language the player chose ("en", "zh") with the page, so that the page's
+// own screens speak it before the game has loaded, next time too.
+void RememberPageLanguage(const std::string& language);
 
 }  // namespace engine::web
