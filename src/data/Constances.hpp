@@ -34,6 +34,7 @@ class Constances {
   static constexpr std::string_view MainScenePath = "Scene/Main";
   static constexpr std::string_view WindowBase_TipsWindowPrefabPath = "Prefab/UI/Tips/TipsWindow";
   static constexpr std::string_view StageWindowPrefabPath = "Prefab/UI/StageWindow";
+  static constexpr std::string_view DailyWindowPrefabPath = "Prefab/UI/DailyWindow";
   static constexpr std::string_view AdsWindowPrefabPath = "Prefab/UI/AdsWindow";
   static constexpr std::string_view StageSlotPrefabPath = "Prefab/UI/StageSlot";
   static constexpr std::string_view TimeRewardWindowPrefabPath = "Prefab/UI/TimeRewardWindow";

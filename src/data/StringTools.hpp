@@ -37,6 +37,10 @@ inline constexpr const char* kNothingFits = "tips.nothing_fits";
 inline constexpr const char* kCannotSave = "tips.cannot_save";
 inline constexpr const char* kDaily = "map.daily";
 inline constexpr const char* kDailyStreak = "map.daily_streak";
+inline constexpr const char* kDailyDone = "map.daily_done";
+inline constexpr const char* kDailyDoneStreak = "map.daily_done_streak";
+inline constexpr const char* kDailyDoneTip = "tips.daily_done";
+inline constexpr const char* kDailyReward = "daily_window.reward";
 inline constexpr const char* kNotEnoughGold = "tips.not_enough_gold";
 inline constexpr const char* kLockedStage = "tips.locked_stage";
 inline constexpr const char* kHudCar = "hud.car";
@@ -88,6 +92,10 @@ inline constexpr const char* kAll[] = {
     kCannotSave,
     kDaily,
     kDailyStreak,
+    kDailyDone,
+    kDailyDoneStreak,
+    kDailyDoneTip,
+    kDailyReward,
     kAdsHeadline,
     kAdsHeadlineWide,
     kAdsTag,
@@ -110,7 +118,7 @@ inline constexpr Filled kFilled[] = {
     {kStageTarget, 1},     {kStageCars, 1},       {kStageParcels, 1}, {kLockedStage, 2},
     {kHudCar, 2},          {kChapterProgress, 4}, {kRewardWaiting, 1}, {kRewardFull, 1},
     {kDailyStreak, 1},     {kAdsSeconds, 1},      {kStageTargetOne, 1}, {kStageCarsOne, 1},
-    {kStageParcelsOne, 1},
+    {kStageParcelsOne, 1}, {kDailyDoneStreak, 1}, {kDailyReward, 1},
 };
 // The number of values the code fills into the text of `key`; 0 for any other key.
 int FilledValues(std::string_view key);

@@ -332,20 +332,9 @@ void DailyDelivery::NoteClock(const LocalDay& today) {
   Save();
 }
 
-std::optional<StageItem> DailyDelivery::Begin() {
+std::optional<StageItem> DailyDelivery::Preview() const {
   const StageItem* offered = Offered();
   if (!offered) return std::nullopt;
-  const LocalDay today = *proofDay_;
-  auto last = LocalDay::Parse(data_.lastDay);
-  data_.streak = last && last->Next() == today ? OneMore(data_.streak) : 1;
-  data_.bestStreak = std::max(data_.bestStreak, data_.streak);
-  data_.lastDay = today.Text();
-  data_.clockBehindOn.clear();
-  data_.lastHearts = -1;
-  data_.daysPlayed = OneMore(data_.daysPlayed);
-  Save();
-  // It pays like the stage the player plays next on the map (the last stage once every
-  // one is passed), so the daily stays worth playing as the chapters go by.
   StageItem stage = *offered;
   const auto& progress = PlayerDataCtl::Instance();
   std::int32_t reached = progress.GetNextStageID();
@@ -355,6 +344,21 @@ std::optional<StageItem> DailyDelivery::Begin() {
     stage.coins = row->coins;
     stage.coin = row->coin;
   }
+  return stage;
+}
+
+std::optional<StageItem> DailyDelivery::Begin() {
+  std::optional<StageItem> stage = Preview();
+  if (!stage) return std::nullopt;
+  const LocalDay today = *proofDay_;
+  auto last = LocalDay::Parse(data_.lastDay);
+  data_.streak = last && last->Next() == today ? OneMore(data_.streak) : 1;
+  data_.bestStreak = std::max(data_.bestStreak, data_.streak);
+  data_.lastDay = today.Text();
+  data_.clockBehindOn.clear();
+  data_.lastHearts = -1;
+  data_.daysPlayed = OneMore(data_.daysPlayed);
+  Save();
   return stage;
 }
 

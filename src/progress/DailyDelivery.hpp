@@ -113,8 +113,14 @@ class DailyDelivery : public net::quillfen::SingletonBase<DailyDelivery> {
   const StageItem* Offered() const;
   // Whether `day` may still be played: it comes after the last day played.
   bool CanPlay(const LocalDay& day) const;
+  // Whether today is played already, or counts as played (a clock set back).
+  bool PlayedToday() const { return !CanPlay(LocalDay::Today()); }
+  // Today's offered stage as it would start now: paying like the stage the player plays
+  // next on the map (the last stage once every one is passed), so the daily stays worth
+  // playing as the chapters go by. Nothing when today is not offered.
+  std::optional<StageItem> Preview() const;
   // Marks today as played (the streak grows when yesterday was played too) and gives
-  // the stage to start; nothing when today is not offered.
+  // the stage to start, as Preview shows it; nothing when today is not offered.
   std::optional<StageItem> Begin();
   // The result of the stage begun today: hearts left, 0 for a loss.
   void Finish(std::int32_t hearts);

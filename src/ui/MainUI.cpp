@@ -64,13 +64,14 @@ void MainUI::OnStart() {
   });
   AddClickListener(btn_NextChapter, [this] { ShowChapter(shownChapter + 1); });
   AddClickListener(btn_Settings, [] { SettingsWindow::Open(); });
-  AddClickListener(btn_Daily, [this] { StartDaily(); });
-  ShowDaily(false);
+  AddClickListener(btn_Daily, [this] { DailyPressed(); });
+  ShowDaily(DailyLook::Hidden);
   ShowChapter(ChapterOfNextStage());
   TellAboutDamagedSaves();
 }
 
 void MainUI::RefreshTexts() {
+  dailyShown = DailyLook::Undecided;  // its label is written again on the next frame
   ReflashPlayerData();
   ReflashStageData();
   CheckTimeReword();
@@ -81,29 +82,50 @@ void MainUI::OnUpdate() {
   // The bot proves today's candidates one run a frame while the map is open,
   // from the second frame on: the first one is shown as soon as it can be.
   if (engine::Time().frame <= 1) return;
-  ShowDaily(DailyDelivery::Instance().Update());
+  auto& daily = DailyDelivery::Instance();
+  if (daily.Update())
+    ShowDaily(DailyLook::Offered);
+  else
+    ShowDaily(daily.PlayedToday() ? DailyLook::Done : DailyLook::Hidden);
 }
 
-void MainUI::ShowDaily(bool offered) {
-  if (dailyShown == (offered ? 1 : 0)) return;
-  dailyShown = offered ? 1 : 0;
-  if (!offered) {
+void MainUI::ShowDaily(DailyLook look) {
+  if (dailyShown == look) return;
+  dailyShown = look;
+  if (look == DailyLook::Hidden) {
     HideUI<engine::Node>(con_Daily);
     return;
   }
   ShowUI<engine::Node>(con_Daily);
+  const bool done = look == DailyLook::Done;
+  if (auto* button = GetSavedComponent<engine::Button>(btn_Daily)) {
+    auto* image = button->GetNode()->GetComponent<engine::Image>();
+    if (done)
+      DisableUIImage(image);
+    else
+      EnableUIImage(image);
+  }
+  if (done)
+    ShowUI<engine::Image>(img_DailyDone);
+  else
+    HideUI<engine::Image>(img_DailyDone);
   const std::int32_t streak = DailyDelivery::Instance().LiveStreak();
   const StringTools& strings = StringTools::Instance();
-  SetText(txt_Daily, streak > 0 ? strings.Format(text_key::kDailyStreak, {std::to_string(streak)})
-                                : strings.Text(text_key::kDaily));
+  if (streak > 0)
+    SetText(txt_Daily, strings.Format(done ? text_key::kDailyDoneStreak : text_key::kDailyStreak,
+                                      {std::to_string(streak)}));
+  else
+    SetText(txt_Daily, strings.Text(done ? text_key::kDailyDone : text_key::kDaily));
 }
 
-void MainUI::StartDaily() {
-  auto* game = GameCtl::Instance();
-  if (!game) return;
-  std::optional<StageItem> stage = DailyDelivery::Instance().Begin();
-  ShowDaily(false);
-  if (stage) game->StartLoadStage(*stage);
+void MainUI::DailyPressed() {
+  auto ui = ParveloUICtl::Instance();
+  if (!ui) return;
+  if (dailyShown == DailyLook::Done) {
+    ui->ShowTips(StringTools::Instance().Text(text_key::kDailyDoneTip));
+    return;
+  }
+  ui->ShowDailyWindow();
 }
 
 void MainUI::ReflashPlayerData() {

@@ -42,10 +42,15 @@ class MainUI : public net::quillfen::UIBase, public PlayerDataView {
   std::string txt_ChapterProgress = "txt_ChapterProgress";
   std::string txt_ChapterName = "txt_ChapterName";
 
-  // The daily delivery's button, shown once today's stage is proven and not yet played.
+  // The daily delivery's button: shown once today's stage is proven, it opens the daily
+  // window; once today is played it stays, greyed with a tick, and tells when the next
+  // one comes. Its label carries the streak of days played in a row.
   std::string con_Daily = "con_Daily";
   std::string btn_Daily = "btn_Daily";
   std::string txt_Daily = "txt_Daily";
+  std::string img_DailyDone = "img_DailyDone";
+  enum class DailyLook { Undecided, Hidden, Offered, Done };
+  DailyLook ShownDaily() const { return dailyShown; }
 
   // Level, title and gold texts.
   void ReflashPlayerData() override;
@@ -85,9 +90,9 @@ class MainUI : public net::quillfen::UIBase, public PlayerDataView {
   // The chapter holding the stage to play next (the last passed one when all are).
   std::size_t ChapterOfNextStage() const;
   void TellAboutDamagedSaves();
-  // Shows or hides the daily button as today's stage allows.
-  void ShowDaily(bool offered);
-  void StartDaily();
+  // Shows the daily button as today allows.
+  void ShowDaily(DailyLook look);
+  void DailyPressed();
 
   static inline engine::Weak<MainUI> instance;
   struct Chapter {
@@ -100,5 +105,5 @@ class MainUI : public net::quillfen::UIBase, public PlayerDataView {
   std::vector<Chapter> chapters;
   std::size_t shownChapter = 0;
   float coinFontSize = 0;  // the gold label's size in its template; 0 until first shown
-  int dailyShown = -1;     // -1 not decided yet, 0 hidden, 1 shown
+  DailyLook dailyShown = DailyLook::Undecided;
 };

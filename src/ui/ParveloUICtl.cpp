@@ -67,6 +67,9 @@ void ParveloUICtl::InitUI() {
           CreateWindow(GetNode(), Constances::StageWindowPrefabPath, "StageWindowContainer"))
     stageWindow = window->GetComponent<StageWindow>();
   if (engine::Node* window =
+          CreateWindow(GetNode(), Constances::DailyWindowPrefabPath, "StageWindowContainer"))
+    dailyWindow = window->GetComponent<DailyWindow>();
+  if (engine::Node* window =
           CreateWindow(GetNode(), Constances::AdsWindowPrefabPath, "AdsWindowContainer"))
     adsWindow = window->GetComponent<AdsWindow>();
 }
@@ -178,6 +181,15 @@ void ParveloUICtl::ShowStageWindow(std::int32_t stageID) {
   }
   window->SetData(stageID);
   window->GetNode()->SetActive(true);
+}
+
+bool ParveloUICtl::ShowDailyWindow() {
+  auto* window = dailyWindow.Get();
+  if (!window) {
+    engine::log::Error("ParveloUICtl: no daily window");
+    return false;
+  }
+  return window->Open();
 }
 
 void ParveloUICtl::ShowAdsWindow(std::function<void()> getSuccess) {

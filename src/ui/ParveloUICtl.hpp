@@ -16,6 +16,7 @@
 #include "engine/Object.hpp"
 #include "engine/Resources.hpp"
 #include "stage/StageHud.hpp"
+#include "ui/DailyWindow.hpp"
 #include "ui/MainUI.hpp"
 #include "ui/ParveloTips.hpp"
 #include "ui/StageUI.hpp"
@@ -34,6 +35,7 @@ class ParveloUICtl : public engine::Component,
   engine::Weak<MainUI> mainUI;
   engine::Weak<StageUI> stageUI;
   engine::Weak<StageWindow> stageWindow;
+  engine::Weak<DailyWindow> dailyWindow;
   engine::Weak<AdsWindow> adsWindow;
 
   static ParveloUICtl* Instance() { return instance.Get(); }
@@ -55,6 +57,8 @@ class ParveloUICtl : public engine::Component,
   void ShowUISpriteEffect(std::shared_ptr<engine::Sprite> sprite, engine::Vec3 startPos,
                           engine::Vec3 endPod, float time, std::function<void()> finished);
   void ShowStageWindow(std::int32_t stageID);
+  // The daily delivery's window with today's stage; false when today is not offered.
+  bool ShowDailyWindow();
   void ShowAdsWindow(std::function<void()> getSuccess) override;
 
   void Fields(engine::FieldVisitor& v) override;

@@ -3,8 +3,41 @@
 #include "ui/SettingsWindow.hpp"
 
 #include "framework/AudioMgr.hpp"
+#include "progress/DailyDelivery.hpp"
 #include "stage/GameCtl.hpp"
 #include "ui/ParveloUICtl.hpp"
+#include "ui/StageUI.hpp"
+
+namespace {
+
+// The daily delivery is played once a day: leaving it before its result is in asks
+// first. True when the question is shown (it runs `leave` on Leave).
+bool AskBeforeLeavingDaily(std::function<void()> leave) {
+  auto* game = GameCtl::Instance();
+  auto* hud = StageUI::Instance();
+  if (!game || !hud || !game->currentStageData ||
+      game->currentStageData->id != DailyDelivery::kStageID ||
+      DailyDelivery::Instance().Data().lastHearts >= 0)
+    return false;
+  return hud->AskBeforeLeaving(std::move(leave));
+}
+
+void Restart() {
+  if (auto game = GameCtl::Instance()) {
+    game->ContinueGame();
+    game->RestartStage();
+  }
+}
+
+void GoHome() {
+  if (auto game = GameCtl::Instance()) {
+    game->ContinueGame();
+    game->ClearStage();
+  }
+  if (auto ui = ParveloUICtl::Instance()) ui->ShowMainUI();
+}
+
+}  // namespace
 
 void PauseWindow::OnWake() {
   UIBase::OnWake();
@@ -29,18 +62,11 @@ void PauseWindow::Continue() {
 void PauseWindow::RestartStage() {
   net::quillfen::AudioMgr::Instance().PlaySE(net::quillfen::SE::SE_UI_Button);
   HidePanel();
-  if (auto game = GameCtl::Instance()) {
-    game->ContinueGame();
-    game->RestartStage();
-  }
+  if (!AskBeforeLeavingDaily(Restart)) Restart();
 }
 
 void PauseWindow::QuiteStage() {
   net::quillfen::AudioMgr::Instance().PlaySE(net::quillfen::SE::SE_UI_Button);
   HidePanel();
-  if (auto game = GameCtl::Instance()) {
-    game->ContinueGame();
-    game->ClearStage();
-  }
-  if (auto ui = ParveloUICtl::Instance()) ui->ShowMainUI();
+  if (!AskBeforeLeavingDaily(GoHome)) GoHome();
 }

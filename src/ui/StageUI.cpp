@@ -372,40 +372,74 @@ void StageUI::SendCarPressed() {
     return;
   }
   if (!confirm_) {
-    engine::Node* parent = Descendant(GetNode(), "PauseWindowContainer");
-    engine::Node* window = net::quillfen::ResourceLoadTools::Instance().Load<engine::Node>(
-        kConfirmWindowPath, parent ? parent : GetNode());
-    if (!window) {
-      engine::log::Error("StageUI: no template \"" + std::string(kConfirmWindowPath) + "\"");
+    engine::Weak<StageUI> self(this);
+    confirm_ = MakeQuestion(kConfirmWindowPath, {{"btn_Send",
+                                                  [self] {
+                                                    if (auto* hud = self.Get()) hud->ChangeNext();
+                                                  }},
+                                                 {"btn_Keep", [] {}}});
+    if (!confirm_) {
       ChangeNext();
       return;
     }
-    TransFormExtension::SetParentAndZero(window, parent ? parent : GetNode());
-    confirm_ = window;
-    engine::Weak<StageUI> self(this);
-    auto hook = [&](const char* name, std::function<void()> then) {
-      engine::Node* node = window->FindDeep(name);
-      if (auto* button = node ? node->GetComponent<engine::Button>() : nullptr)
-        button->OnClick().AddListener([self, then] {
-          net::quillfen::AudioMgr::Instance().PlaySE("SE_UI_Button");
-          if (auto* hud = self.Get()) hud->CloseConfirm();
-          then();
-        });
-    };
-    hook("btn_Send", [self] {
-      if (auto* hud = self.Get()) hud->ChangeNext();
-    });
-    hook("btn_Keep", [] {});
   }
-  net::quillfen::AudioMgr::Instance().PlaySE("SE_UI_Button");
-  confirm_->SetActive(true);
-  confirm_->SetAsLastSibling();
-  game->PauseGame();
+  ShowQuestion(confirm_.Get());
 }
 
-void StageUI::CloseConfirm() {
-  if (auto* window = confirm_.Get()) window->SetActive(false);
-  if (auto* game = GameCtl::Instance()) game->ContinueGame();
+bool StageUI::AskBeforeLeaving(std::function<void()> leave) {
+  if (!leaveAsk_) {
+    engine::Weak<StageUI> self(this);
+    leaveAsk_ = MakeQuestion(kLeaveWindowPath, {{"btn_Leave",
+                                                 [self] {
+                                                   auto* hud = self.Get();
+                                                   if (!hud || !hud->leave_) return;
+                                                   auto leave = std::move(hud->leave_);
+                                                   hud->leave_ = nullptr;
+                                                   leave();
+                                                 }},
+                                                {"btn_Stay", [self] {
+                                                   if (auto* hud = self.Get())
+                                                     hud->leave_ = nullptr;
+                                                 }}});
+    if (!leaveAsk_) return false;
+  }
+  leave_ = std::move(leave);
+  ShowQuestion(leaveAsk_.Get());
+  return true;
+}
+
+engine::Node* StageUI::MakeQuestion(
+    std::string_view path, std::vector<std::pair<const char*, std::function<void()>>> buttons) {
+  engine::Node* parent = Descendant(GetNode(), "PauseWindowContainer");
+  if (!parent) parent = GetNode();
+  engine::Node* window = ResourceLoadTools::Instance().Load<engine::Node>(path, parent);
+  if (!window) {
+    engine::log::Error("StageUI: no template \"" + std::string(path) + "\"");
+    return nullptr;
+  }
+  TransFormExtension::SetParentAndZero(window, parent);
+  window->SetActive(false);
+  engine::Weak<engine::Node> asked(window);
+  for (auto& [name, then] : buttons) {
+    engine::Node* node = window->FindDeep(name);
+    if (auto* button = node ? node->GetComponent<engine::Button>() : nullptr)
+      button->OnClick().AddListener([asked, then = std::move(then)] {
+        net::quillfen::AudioMgr::Instance().PlaySE("SE_UI_Button");
+        if (auto* shown = asked.Get()) shown->SetActive(false);
+        if (auto* game = GameCtl::Instance()) game->ContinueGame();
+        then();
+      });
+    else
+      engine::log::Error("StageUI: \"" + std::string(path) + "\" has no button \"" + name + "\"");
+  }
+  return window;
+}
+
+void StageUI::ShowQuestion(engine::Node* window) {
+  net::quillfen::AudioMgr::Instance().PlaySE("SE_UI_Button");
+  window->SetActive(true);
+  window->SetAsLastSibling();
+  if (auto* game = GameCtl::Instance()) game->PauseGame();
 }
 
 void StageUI::ShowCarInAnimation() {

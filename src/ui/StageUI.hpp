@@ -23,6 +23,7 @@
 class StageUI : public net::quillfen::UIBase, public StageHud {
  public:
   static constexpr std::string_view kConfirmWindowPath = "Prefab/UI/Stage/ConfirmWindow";
+  static constexpr std::string_view kLeaveWindowPath = "Prefab/UI/Stage/LeaveWindow";
   using StageHud::MoveEnd;
 
   std::vector<engine::Weak<ParveloBlockUI>> uiItems;  // creation order
@@ -79,6 +80,12 @@ class StageUI : public net::quillfen::UIBase, public StageHud {
   void SendCarPressed();
   // The question before the last car goes, while it is shown (game time stands still).
   engine::Node* ConfirmWindow() const { return confirm_.Get(); }
+  // Asks before the stage is left (the daily delivery, played once a day): Leave runs
+  // `leave`, Keep playing lets the stage go on. Game time stands still while it asks.
+  // False (nothing asked) when the question's template is missing.
+  bool AskBeforeLeaving(std::function<void()> leave);
+  // That question, while it is shown.
+  engine::Node* LeaveWindow() const { return leaveAsk_.Get(); }
   // While a tutorial leads the player, the hint bulb and SEND CAR take no taps and are
   // drawn dimmed; `held` false gives them back.
   void HoldForGuide(bool held);
@@ -103,7 +110,13 @@ class StageUI : public net::quillfen::UIBase, public StageHud {
 
  private:
   engine::Weak<engine::Node> confirm_;
-  void CloseConfirm();
+  engine::Weak<engine::Node> leaveAsk_;
+  std::function<void()> leave_;  // what Leave does
+  // A question over the HUD from the template at `path`, each named button closing it
+  // (game time runs again) before it does its part; null (logged) without the template.
+  engine::Node* MakeQuestion(std::string_view path,
+                             std::vector<std::pair<const char*, std::function<void()>>> buttons);
+  void ShowQuestion(engine::Node* window);
   void InitUI();
   void SetForbidden();
   void PauseGame();

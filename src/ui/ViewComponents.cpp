@@ -7,6 +7,7 @@
 #include "ui/ChapterTableProbe.hpp"
 #include "ui/ClickScaleCtl.hpp"
 #include "ui/ConveyorBelt.hpp"
+#include "ui/DailyWindow.hpp"
 #include "ui/DestorySelf.hpp"
 #include "ui/LiuHaiPingAdapt.hpp"
 #include "ui/LocalText.hpp"
@@ -56,6 +57,7 @@ void RegisterScreenComponents() {
   r.Register<MapFit>("MapFit");
   r.Register<StageSlot>("StageSlot");
   r.Register<StageWindow>("StageWindow");
+  r.Register<DailyWindow>("DailyWindow");
   r.Register<PauseWindow>("PauseWindow");
   r.Register<UIGoHome>("UIGoHome");
   r.Register<UIGoNext>("UIGoNext");

@@ -4,17 +4,20 @@
 // it, and nothing else, whatever its drawing's size.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "MenuTestSupport.hpp"
+#include "app/StageModel.hpp"
 #include "engine/Canvas.hpp"
 #include "engine/Node.hpp"
 #include "engine/Scene.hpp"
 #include "engine/Ui.hpp"
 #include "engine/UiPointer.hpp"
 #include "engine/Widgets.hpp"
+#include "progress/DailyDelivery.hpp"
 #include "progress/PlayerDataCtl.hpp"
 #include "stage/GameCtl.hpp"
 #include "ui/StageUI.hpp"
@@ -29,7 +32,8 @@ const std::set<std::string> kMain = {
     "btn_StartStage", "btn_GetTimeReword", "btn_GetTimeRewordDouble", "btn_get",
     "btn_OK",         "btn_ContinueStage", "btn_RestartStage",        "btn_QuitStage",
     "btn_Send",       "btn_Keep",          "btn_WinHome",             "btn_WinRestart",
-    "btn_WinNext",    "btn_LoseHome",      "btn_LoseRestart",         "btn_ChangeNext"};
+    "btn_WinNext",    "btn_LoseHome",      "btn_LoseRestart",         "btn_ChangeNext",
+    "btn_Play",       "btn_Leave",         "btn_Stay"};
 
 bool Takes(const Node& n) {
   for (auto& c : n.Components())
@@ -144,6 +148,26 @@ TEST_F(Reach, EveryWindowAndTheHudOnA390x844Phone) {
   StageUI::Instance()->ShowReportWindow(ReportType::Win);
   Seconds(2);
   Check("the win report");
+}
+
+TEST_F(Reach, TheDailyWindowAndTheQuestionBeforeLeavingTheDaily) {
+  // A day whose stage the bot proves within its first candidates.
+  using namespace std::chrono;
+  clockAtStart = time_point_cast<engine::Ticks>(sys_days{year{2027} / 2 / 1} + 12h);
+  Start();
+  DailyDelivery::Instance().SetProver([](const StageItem& stage, std::uint64_t seed) {
+    return app::PlayStageModel(stage, seed).win;
+  });
+  Frames(DailyDelivery::kCandidates * DailyDelivery::kProofSeeds + 2);
+  Tap("MainUI/btn_Daily");
+  ASSERT_TRUE(Shown("DailyWindow"));
+  Check("the daily window");
+  Tap("DailyWindow/btn_Play");
+  Seconds(4);
+  Tap("btn_Pause");
+  Tap("btn_QuitStage");
+  ASSERT_TRUE(Shown("LeaveWindow"));
+  Check("the question before leaving the daily");
 }
 
 }  // namespace
