@@ -1,13 +1,11 @@
 #include "ui/DailyWindow.hpp"
 
-#include "data/BaseBlockDataTools.hpp"
-#include "data/ForbiddenTools.hpp"
-#include "data/SpriteTools.hpp"
 #include "data/StringTools.hpp"
 #include "engine/Log.hpp"
 #include "framework/AudioMgr.hpp"
 #include "progress/DailyDelivery.hpp"
 #include "stage/GameCtl.hpp"
+#include "ui/ForbiddenRule.hpp"
 
 void DailyWindow::OnWake() {
   UIBase::OnWake();
@@ -43,19 +41,7 @@ void DailyWindow::Fill() {
   const std::int32_t best = stage.coins.empty() ? 0 : stage.coins.back();
   SetText(txt_Reward, strings.Format(text_key::kDailyReward, {std::to_string(best)}));
 
-  const auto* shape = BaseBlockDataTools::Instance().GetBaseBlockDataItem(stage.forbiddenID);
-  const auto* forbidden =
-      shape ? ForbiddenTools::Instance().GetForbiddenItem(shape->blockType) : nullptr;
-  if (!forbidden) {
-    HideUI<engine::Text>(txt_Limit);
-    HideUI<engine::Image>(img_ForbiddenIcon);
-    return;
-  }
-  ShowUI<engine::Text>(txt_Limit);
-  ShowUI<engine::Image>(img_ForbiddenIcon);
-  SetText(txt_Limit, strings.Row("forbidden", forbidden->id, forbidden->msg));
-  ChangeImageSprite(img_ForbiddenIcon,
-                    SpriteTools::Instance().GetSpriteByGameItemID(forbidden->iconPath));
+  ShowForbiddenRule(*this, stage, txt_Limit, img_ForbiddenIcon);
 }
 
 void DailyWindow::Play() {

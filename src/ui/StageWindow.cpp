@@ -1,14 +1,12 @@
 #include "ui/StageWindow.hpp"
 
 #include "ads/AdsScreens.hpp"
-#include "data/BaseBlockDataTools.hpp"
-#include "data/ForbiddenTools.hpp"
-#include "data/SpriteTools.hpp"
 #include "data/StringTools.hpp"
 #include "engine/Log.hpp"
 #include "framework/AudioMgr.hpp"
 #include "progress/KnapsackCtl.hpp"
 #include "stage/GameCtl.hpp"
+#include "ui/ForbiddenRule.hpp"
 #include "ui/WindowScreens.hpp"
 
 void StageWindow::OnWake() {
@@ -39,22 +37,7 @@ void StageWindow::SetData(std::int32_t id) {
 }
 
 void StageWindow::SetForbidden() {
-  const ForbiddenItem* forbidden = nullptr;
-  if (stageItem->forbiddenID != -1) {
-    if (const auto* block =
-            BaseBlockDataTools::Instance().GetBaseBlockDataItem(stageItem->forbiddenID))
-      forbidden = ForbiddenTools::Instance().GetForbiddenItem(block->blockType);
-  }
-  if (!forbidden) {
-    HideUI<engine::Text>(txt_Limit);
-    HideUI<engine::Image>(img_ForbiddenIcon);
-    return;
-  }
-  ShowUI<engine::Text>(txt_Limit);
-  ShowUI<engine::Image>(img_ForbiddenIcon);
-  SetText(txt_Limit, StringTools::Instance().Row("forbidden", forbidden->id, forbidden->msg));
-  ChangeImageSprite(img_ForbiddenIcon,
-                    SpriteTools::Instance().GetSpriteByGameItemID(forbidden->iconPath));
+  ShowForbiddenRule(*this, *stageItem, txt_Limit, img_ForbiddenIcon);
 }
 
 void StageWindow::StartStage() {
