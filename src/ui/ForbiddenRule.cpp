@@ -5,8 +5,8 @@
 #include "data/SpriteTools.hpp"
 #include "data/StringTools.hpp"
 
-void ShowForbiddenRule(net::quillfen::UIBase& window, const StageItem& stage,
-                       std::string_view text, std::string_view icon) {
+void ShowForbiddenRule(net::quillfen::UIBase& window, const StageItem& stage, std::string_view text,
+                       std::string_view icon) {
   const auto* shape = BaseBlockDataTools::Instance().GetBaseBlockDataItem(stage.forbiddenID);
   const auto* forbidden =
       shape ? ForbiddenTools::Instance().GetForbiddenItem(shape->blockType) : nullptr;

@@ -8,5 +8,5 @@
 
 // Shows the good that `stage` bans in the text `text` and the image `icon` of `window`, or
 // hides both when the stage bans nothing.
-void ShowForbiddenRule(net::quillfen::UIBase& window, const StageItem& stage,
-                       std::string_view text, std::string_view icon);
+void ShowForbiddenRule(net::quillfen::UIBase& window, const StageItem& stage, std::string_view text,
+                       std::string_view icon);
