@@ -109,21 +109,26 @@ void HintTools::SayNothingFits() {
 }
 
 bool HintTools::Show() {
-  auto* game = GameCtl::Instance();
-  if (!game || !solver_) return false;
+  if (!solver_) return false;
   Found hint = Find();
   if (!hint.parcel) {
     if (!Candidates().empty()) SayNothingFits();
     return false;
   }
+  Light(std::move(hint));
+  Save();
+  return true;
+}
+
+void HintTools::Light(Found hint) {
+  auto* game = GameCtl::Instance();
+  if (!game) return;
   // The marks live in the world beside the stage controller, made at the first hint.
   HintMarks* marks = HintMarks::Instance();
   if (!marks)
     marks = engine::Node::Create("HintMarks", game->GetNode()->Parent())->AddComponent<HintMarks>();
   marks->Light(*hint.parcel, std::move(hint.cells));
   data_.hintsShown += 1;
-  Save();
-  return true;
 }
 
 void HintTools::Ask() {
@@ -137,14 +142,14 @@ void HintTools::Ask() {
     return;
   }
   // The same hint again costs nothing: it is lit already.
-  if (auto* marks = HintMarks::Instance(); marks && marks->Parcel() == hint.parcel->id &&
-                                            !marks->Cells().empty())
+  if (auto* marks = HintMarks::Instance();
+      marks && marks->Parcel() == hint.parcel->id && !marks->Cells().empty())
     return;
   if (data_.freeHints > 0) {
-    if (Show()) {
-      data_.freeHints -= 1;
-      Save();
-    }
+    // The hint just found is the one lit and paid for.
+    Light(std::move(hint));
+    data_.freeHints -= 1;
+    Save();
     return;
   }
   if (auto* ads = AdsCtl::Instance())

@@ -74,6 +74,8 @@ class HintTools : public net::quillfen::SingletonBase<HintTools> {
   HintTools() = default;
   void Save();
   static void SayNothingFits();
+  // Lights a hint that was found and counts it shown; the caller saves.
+  void Light(Found hint);
 
   HintData data_;
   Solver solver_;
