@@ -184,6 +184,9 @@ class GameCtl : public engine::Component, public StageResult, public StageTouch 
   void LoadBaseBoard(const std::vector<std::int32_t>& baseBoardIDs);
   void ChangeBoard(std::int32_t index);
   void StarStage();
+  // Makes the pictures of the stage's parcels as they lie on the car, and of the drop
+  // marks, while the stage loads.
+  void PrepareParcelPictures();
   void StartPlay();
   std::shared_ptr<ParveloBlock> CreateNormalBlock();
   void CheckResult();

@@ -13,6 +13,7 @@
 #include "engine/Node.hpp"
 #include "engine/RectTransform.hpp"
 #include "engine/Tween.hpp"
+#include "engine/Ui.hpp"
 #include "engine/Widgets.hpp"
 #include "framework/AudioMgr.hpp"
 #include "framework/EventCenter.hpp"
@@ -171,6 +172,32 @@ void StageUI::StartLoadStage() {
   ShowHintCount();
   ShowLoading();
   if (auto* anim = carAnimator.Get()) anim->GetNode()->SetActive(false);
+  PreparePictures(stage);
+}
+
+void StageUI::PreparePictures(const StageItem& stage) {
+  if (auto* report = reportWindow.Get()) report->PreparePictures();
+  std::vector<std::int32_t> shapes = stage.blockIDArr;
+  for (auto& [shape, count] : stage.hazardIdMap)
+    if (shape != -1) shapes.push_back(shape);
+  if (shapes.empty()) return;
+  // One icon, shown each good in turn, gone before the frame is drawn.
+  engine::Node* node =
+      ResourceLoadTools::Instance().Load<engine::Node>(Constances::BlockUIItem, blockCon.Get());
+  auto* icon = node ? node->GetComponent<ParveloBlockUI>() : nullptr;
+  if (icon) {
+    node->LocalScale({1, 1, 1});
+    node->LocalRotation(engine::Quat::Identity());
+    node->Position(startPos);
+    const BaseBlockDataTools& table = BaseBlockDataTools::Instance();
+    for (std::int32_t shape : shapes)
+      if (const BaseBlockDataItem* item = table.GetBaseBlockDataItem(shape))
+        for (std::int32_t picture : item->picIDs) {
+          icon->ChangeCurrentBlockIcon(picture);
+          engine::PrepareUi(*node);
+        }
+  }
+  if (node) node->Destroy();
 }
 
 void StageUI::StartStage() {

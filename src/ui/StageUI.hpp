@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/StageTools.hpp"
 #include "engine/Animator.hpp"
 #include "engine/Math.hpp"
 #include "engine/Object.hpp"
@@ -122,6 +123,9 @@ class StageUI : public net::quillfen::UIBase, public StageHud {
   void PauseGame();
   void Event_CarLeaveFinished();
   void InitReport();
+  // Makes the pictures the stage shows only once it runs (its report, the belt's icon of
+  // every good its parcels may carry) while it loads, so that no frame of play makes one.
+  void PreparePictures(const StageItem& stage);
   void AskHint();
   void ShowHintCount();
 
