@@ -74,7 +74,7 @@ Print ReadPrint(const std::string& path) {
   std::smatch m;
   if (std::regex_search(svg, m, std::regex(R"re(<svg[^>]*\swidth="([0-9.]+)")re")))
     p.width = std::stof(m[1]);
-  if (std::regex_search(svg, m, std::regex(R"re(<g transform="translate\([^)]*\) scale\(([0-9.]+)\)">)re")))
+  if (std::regex_search(svg, m, std::regex(R"re(<g transform="translate\([^)]*\)(?: rotate\([^)]*\))? scale\(([0-9.]+)\)">)re")))
     p.scale = std::stof(m[1]);
   return p;
 }
@@ -193,6 +193,8 @@ TEST_P(PrintedGood, ReadsOnTheBeltAndInTheHandOfTheDensestStageThatBringsIt) {
   for (auto& [stageID, shapes] : byStage) {
     Game g(phone);
     g.Start(stageID);
+    g.Ctl().isStartLoadBlock = false;  // the belt brings nothing more: each parcel is alone
+    g.Hud().ClearStage();
     StageUI& hud = g.Hud();
     for (std::int32_t shapeID : shapes) {
       SCOPED_TRACE("stage " + std::to_string(stageID) + ", shape " + std::to_string(shapeID));
