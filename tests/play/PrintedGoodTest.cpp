@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -74,7 +73,10 @@ Print ReadPrint(const std::string& path) {
   std::smatch m;
   if (std::regex_search(svg, m, std::regex(R"re(<svg[^>]*\swidth="([0-9.]+)")re")))
     p.width = std::stof(m[1]);
-  if (std::regex_search(svg, m, std::regex(R"re(<g transform="translate\([^)]*\)(?: rotate\([^)]*\))? scale\(([0-9.]+)\)">)re")))
+  if (std::regex_search(
+          svg, m,
+          std::regex(
+              R"re(<g transform="translate\([^)]*\)(?: rotate\([^)]*\))? scale\(([0-9.]+)\)">)re")))
     p.scale = std::stof(m[1]);
   return p;
 }
@@ -159,11 +161,7 @@ class Game {
   Phone phone_;
 };
 
-// The shapes each stage brings, ordinary and forbidden, and the room between its parcels.
-struct StageShapes {
-  const StageItem* stage = nullptr;
-  double room = 0;  // belt seconds between parcels over the ride: less is denser
-};
+// The shapes a stage brings, ordinary and forbidden.
 std::vector<std::int32_t> ShapesOf(const StageItem& stage) {
   std::vector<std::int32_t> out(stage.blockIDArr.begin(), stage.blockIDArr.end());
   for (auto& [shape, count] : stage.hazardIdMap) out.push_back(shape);
@@ -201,7 +199,8 @@ TEST_P(PrintedGood, ReadsOnTheBeltAndInTheHandOfTheDensestStageThatBringsIt) {
       auto parcel = BlockLoader::Instance().CreateBlock(shapeID);
       ASSERT_TRUE(parcel && parcel->blockController);
       ParveloStageSceneMgr::Instance()->AddParveloBlockCotroller(parcel->blockController.Get());
-      const std::string path = parcel->itemData->picPaths.at(static_cast<std::size_t>(parcel->picIndex));
+      const std::string path =
+          parcel->itemData->picPaths.at(static_cast<std::size_t>(parcel->picIndex));
       hud.CreateBlock(*parcel, hud.midPos, hud.midPos, 0.05f, false, nullptr);
       g.t.Frames(2);
       ParveloBlockUI* icon = hud.GetBlockItem(parcel->id);
@@ -231,8 +230,8 @@ TEST_P(PrintedGood, ReadsOnTheBeltAndInTheHandOfTheDensestStageThatBringsIt) {
       // stage's widest car leaves room for across the screen.
       const float hand = g.Good(path, g.DrawnWidth(path));
       EXPECT_GE(hand, kInHand) << path << " in the hand";
-      std::printf("[ %s ] stage %d shape %d %s: belt %.1f, hand %.1f CSS px\n", phone.name,
-                  stageID, shapeID, path.c_str(), belt, hand);
+      std::printf("[ %s ] stage %d shape %d %s: belt %.1f, hand %.1f CSS px\n", phone.name, stageID,
+                  shapeID, path.c_str(), belt, hand);
       g.Event(engine::PlatformEvent::Type::PointerUp, at + Vec2{0, 30});
       g.t.Frames(30);  // it flies back to the belt
       hud.RemoveBlockItem(parcel->id);
@@ -264,10 +263,10 @@ TEST_P(PrintedGood, BeltParcelsNeverTouchThroughTheDensestStage) {
     const float height = static_cast<float>(phone.screen.height);
     std::size_t most = 0;
     int faults = 0;
-    const int frames = static_cast<int>((g.Ctl().currentStageData->totalNum *
-                                             g.Ctl().currentStageData->blockSpan +
-                                         g.Ctl().currentStageData->moveTime) *
-                                        60);
+    const int frames =
+        static_cast<int>((g.Ctl().currentStageData->totalNum * g.Ctl().currentStageData->blockSpan +
+                          g.Ctl().currentStageData->moveTime) *
+                         60);
     for (int f = 0; f < frames && faults < 5 && g.Ctl().currentStep == ParveloGameStpe::Puzzle;
          ++f) {
       g.t.Frames(1);
@@ -295,10 +294,6 @@ TEST_P(PrintedGood, BeltParcelsNeverTouchThroughTheDensestStage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, PrintedGood, ::testing::ValuesIn(kPhones),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           return "On" + name.substr(0, name.find('x')) + "x" +
-                                  name.substr(name.find('x') + 1);
-                         });
+                         [](const auto& info) { return std::string("On") + info.param.name; });
 
 }  // namespace
