@@ -10,9 +10,9 @@
 // SEND CAR and the hint, and its press area is at least 44 x 44 CSS pixels.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,15 +69,18 @@ Print ReadPrint(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   const std::string svg = text.str();
+  // The number written after the first `key` at or after `from`; 0 when there is none.
+  auto number = [&](std::size_t from, const std::string& key) {
+    auto at = from == std::string::npos ? from : svg.find(key, from);
+    return at == std::string::npos ? 0.0f : std::strtof(svg.c_str() + at + key.size(), nullptr);
+  };
   Print p;
-  std::smatch m;
-  if (std::regex_search(svg, m, std::regex(R"re(<svg[^>]*\swidth="([0-9.]+)")re")))
-    p.width = std::stof(m[1]);
-  if (std::regex_search(
-          svg, m,
-          std::regex(
-              R"re(<g transform="translate\([^)]*\)(?: rotate\([^)]*\))? scale\(([0-9.]+)\)">)re")))
-    p.scale = std::stof(m[1]);
+  p.width = number(svg.find("<svg"), " width=\"");
+  // The group that prints the good: <g transform="translate(x y) [rotate(a)] scale(s)">.
+  const auto group = svg.find("<g transform=\"translate(");
+  const auto end = group == std::string::npos ? group : svg.find('>', group);
+  const auto scale = group == std::string::npos ? group : svg.find("scale(", group);
+  if (scale != std::string::npos && scale < end) p.scale = number(scale, "scale(");
   return p;
 }
 
