@@ -175,20 +175,26 @@ class PrintedGood : public ::testing::TestWithParam<Phone> {};
 
 TEST_P(PrintedGood, ReadsOnTheBeltAndInTheHandOfTheDensestStageThatBringsIt) {
   const Phone& phone = GetParam();
-  std::map<std::int32_t, const StageItem*> worst;  // shape -> densest stage that brings it
-  std::map<std::int32_t, bool> banned;             // shape -> a forbidden one
+  // The tables live with the game that read them: what the stages say is copied out.
+  struct Densest {
+    std::int32_t stage = 0;
+    float ratio = 0;  // blockSpan / moveTime: less is denser
+  };
+  std::map<std::int32_t, Densest> worst;  // shape -> densest stage that brings it
+  std::map<std::int32_t, bool> banned;    // shape -> a forbidden one
   {
     Game probe(phone);
     for (const StageItem& stage : StageTools::Instance().stageItems) {
       for (auto& [shape, count] : stage.hazardIdMap) banned[shape] = true;
+      const float ratio = stage.blockSpan / stage.moveTime;
       for (std::int32_t shape : ShapesOf(stage)) {
-        const StageItem*& w = worst[shape];
-        if (!w || stage.blockSpan / stage.moveTime < w->blockSpan / w->moveTime) w = &stage;
+        Densest& w = worst[shape];
+        if (w.stage == 0 || ratio < w.ratio) w = {stage.id, ratio};
       }
     }
   }
   std::map<std::int32_t, std::vector<std::int32_t>> byStage;
-  for (auto& [shape, stage] : worst) byStage[stage->id].push_back(shape);
+  for (auto& [shape, densest] : worst) byStage[densest.stage].push_back(shape);
   ASSERT_GT(worst.size(), 20u);
 
   for (auto& [stageID, shapes] : byStage) {
@@ -245,15 +251,17 @@ TEST_P(PrintedGood, ReadsOnTheBeltAndInTheHandOfTheDensestStageThatBringsIt) {
 
 TEST_P(PrintedGood, BeltParcelsNeverTouchThroughTheDensestStage) {
   const Phone& phone = GetParam();
-  const StageItem* densest = nullptr;
+  int stageID = 0;  // the densest stage
   {
     Game probe(phone);
+    float least = 0;
     for (const StageItem& stage : StageTools::Instance().stageItems)
-      if (!densest || stage.blockSpan / stage.moveTime < densest->blockSpan / densest->moveTime)
-        densest = &stage;
-    ASSERT_NE(densest, nullptr);
+      if (stageID == 0 || stage.blockSpan / stage.moveTime < least) {
+        stageID = stage.id;
+        least = stage.blockSpan / stage.moveTime;
+      }
+    ASSERT_NE(stageID, 0);
   }
-  const int stageID = densest->id;
   for (std::uint64_t seed : {1u, 2u, 3u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Game g(phone, seed);
