@@ -11,12 +11,15 @@
 
 #include "MenuTestSupport.hpp"
 #include "app/StageModel.hpp"
+#include "engine/AdsSdk.hpp"
+#include "engine/Camera.hpp"
 #include "engine/Canvas.hpp"
 #include "engine/Node.hpp"
 #include "engine/Scene.hpp"
 #include "engine/Ui.hpp"
 #include "engine/UiPointer.hpp"
 #include "engine/Widgets.hpp"
+#include "guide/Guide010.hpp"
 #include "progress/DailyDelivery.hpp"
 #include "progress/PlayerDataCtl.hpp"
 #include "stage/GameCtl.hpp"
@@ -33,7 +36,7 @@ const std::set<std::string> kMain = {
     "btn_OK",         "btn_ContinueStage", "btn_RestartStage",        "btn_QuitStage",
     "btn_Send",       "btn_Keep",          "btn_WinHome",             "btn_WinRestart",
     "btn_WinNext",    "btn_LoseHome",      "btn_LoseRestart",         "btn_ChangeNext",
-    "btn_Play",       "btn_Leave",         "btn_Stay"};
+    "btn_Play",       "btn_Leave",         "btn_Stay",                "btn_SendAway"};
 
 bool Takes(const Node& n) {
   for (auto& c : n.Components())
@@ -100,6 +103,22 @@ class Reach : public menu_test::Screens {
         }
     }
     EXPECT_GT(found, 0) << screen << ": nothing to press";
+  }
+
+  // Drags the parcel in the hand until its node stands over `ground`, and lets go.
+  void DropAt(Vec2 from, engine::Vec3 ground) {
+    auto* held = GameCtl::Instance()->currentSelBlock.Get();
+    ASSERT_NE(held, nullptr) << "no parcel in the hand";
+    auto screen = [](engine::Vec3 w) {
+      auto s = engine::Camera::Main()->WorldToScreenPoint(w);
+      return Vec2{s.x, s.y};
+    };
+    const engine::Vec3 now = held->GetNode()->Position();
+    const Vec2 to = from + screen({ground.x, 0, ground.z}) - screen({now.x, 0, now.z});
+    platform->Inject({engine::PlatformEvent::Type::PointerMove, 0, to});
+    Frames(1);
+    platform->Inject({engine::PlatformEvent::Type::PointerUp, 0, to});
+    Frames(1);
   }
 };
 
@@ -168,6 +187,66 @@ TEST_F(Reach, TheDailyWindowAndTheQuestionBeforeLeavingTheDaily) {
   Tap("btn_QuitStage");
   ASSERT_TRUE(Shown("LeaveWindow"));
   Check("the question before leaving the daily");
+}
+
+TEST_F(Reach, TheTimedRewardATipTheVideoAndTheTutorialsSteps) {
+  // A new player (the tutorial still to come) whose timed reward is waiting, with
+  // the desktop's adverts: a video to skip, then one to close.
+  testing_support::WriteFile(
+      SaveFolder(), "PlayerData.json",
+      R"({"stageData":{},"passGuides":{},"getChapterBox":{},"isShowPhone":true,)"
+      R"("showTime":"2026-01-01T00:00:00+00:00","totalXP":0,)"
+      R"("lastGetTimeReword":"2026-01-01T00:00:00+00:00","isGetInitGuid":true})");
+  engine::ads::SimulatedAdsOptions options;
+  options.loadDelaySeconds = 0.2;
+  options.videoSeconds = 1;
+  sdkAtStart = engine::ads::MakeSimulatedAdsSdk(options);
+  using namespace std::chrono;
+  clockAtStart = time_point_cast<engine::Ticks>(sys_days{year{2026} / 1 / 1} + 3h);
+  Start();
+  Seconds(1);
+
+  Tap("con_Point02/StageSlot");  // locked: a tip says why
+  ASSERT_TRUE(Shown("TipsWindow"));
+  Check("a tip over the map");
+  Seconds(3);
+
+  Tap("btn_GetTimeRewordtime");
+  ASSERT_TRUE(Shown("TimeRewardWindow"));
+  Check("the timed-reward window");
+  Tap("btn_GetTimeRewordDouble");
+  Frames(2);
+  ASSERT_TRUE(Shown(engine::ads::overlay::kSkip));
+  Check("a video running");
+  Tap(engine::ads::overlay::kSkip);
+  ASSERT_TRUE(Shown(engine::ads::overlay::kClose));
+  Check("a video skipped");
+  Tap(engine::ads::overlay::kClose);
+  Seconds(1);
+  Tap("btn_GetTimeRewordDouble");
+  Frames(2);
+  Seconds(options.videoSeconds + 0.5);
+  ASSERT_TRUE(Shown(engine::ads::overlay::kClose));
+  Check("a video played to its end");
+  Tap(engine::ads::overlay::kClose);
+  Seconds(4);  // the gold counts up and the window goes
+
+  Tap("con_Point01/StageSlot");
+  Tap("btn_StartStage");
+  for (int i = 0; i < 20 && !Shown("Guide010/Step1"); ++i) Seconds(0.5);
+  ASSERT_TRUE(Shown("Guide010/Step1"));
+  Check("the tutorial's first step");
+  const Vec2 touch = *engine::ScreenCenterOf(Find("Guide010/Step1/con_TouchArea"));
+  platform->Inject({engine::PlatformEvent::Type::PointerDown, 0, touch});
+  Frames(2);
+  DropAt(touch, Guide010::kStep0Place);
+  for (int i = 0; i < 20 && !Shown("Guide010/Step2"); ++i) Seconds(0.5);
+  ASSERT_TRUE(Shown("Guide010/Step2"));
+  Check("the tutorial's second step");
+  Tap("Guide010/Step2/btn_SendAway");
+  for (int i = 0; i < 20 && !Shown("Guide010/Step3"); ++i) Seconds(0.5);
+  ASSERT_TRUE(Shown("Guide010/Step3"));
+  Check("the tutorial's last step");
 }
 
 }  // namespace
