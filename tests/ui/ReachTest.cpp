@@ -78,8 +78,9 @@ class Reach : public menu_test::Screens {
     Seconds(1);
   }
 
-  // Checks every tappable thing the player can press now.
-  void Check(const std::string& screen) {
+  // Checks every tappable thing the player can press now; with a window in
+  // front, that nothing behind it takes a press.
+  void Check(const std::string& screen, const std::string& front = "") {
     Frames(50);  // windows have come in (frames: a paused game's time stands still)
     int found = 0;
     std::vector<const Node*> nodes;
@@ -94,6 +95,8 @@ class Reach : public menu_test::Screens {
       auto centre = engine::ScreenCenterOf(n);
       if (!centre || Target(*centre) != n) continue;  // covered by a window now
       ++found;
+      if (!front.empty() && PathOf(n).find("/" + front + "/") == std::string::npos)
+        ADD_FAILURE() << screen << ": " << PathOf(n) << " takes presses behind " << front;
       const float half = (kMain.count(n->Name()) ? 48.0f : 44.0f) / 2 - 0.5f;
       for (float dx : {-half, 0.0f, half})
         for (float dy : {-half, 0.0f, half}) {
@@ -125,15 +128,15 @@ class Reach : public menu_test::Screens {
 TEST_F(Reach, EveryWindowAndTheHudOnA390x844Phone) {
   Check("the main menu");
   Tap("MainUI/btn_Settings");
-  Check("the settings");
+  Check("the settings", "SettingsWindow");
   Tap("SettingsWindow/btn_Close");
   Seconds(0.5);
   Tap("con_Point01/StageSlot");
-  Check("the stage window");
+  Check("the stage window", "StageWindow");
   Tap("StageWindow/btn_Close");
   Seconds(0.5);
   Tap("btn_AddCoin");
-  Check("the gold for a video");
+  Check("the gold for a video", "AdsWindow");
   Tap("AdsWindow/btn_Close");
   Seconds(0.5);
 
@@ -142,20 +145,20 @@ TEST_F(Reach, EveryWindowAndTheHudOnA390x844Phone) {
   Seconds(4);
   Check("the stage HUD");
   Tap("btn_Pause");
-  Check("the pause window");
+  Check("the pause window", "PauseWindow");
   Tap("PauseWindow/btn_Settings");
-  Check("the settings over the pause window");
+  Check("the settings over the pause window", "SettingsWindow");
   Tap("SettingsWindow/btn_OK");
   Frames(30);
   Tap("btn_ContinueStage");
   Seconds(0.5);
   Tap("btn_ChangeNext");  // stage 1 has one car: the question comes at once
   ASSERT_TRUE(Shown("ConfirmWindow"));
-  Check("the last car's question");
+  Check("the last car's question", "ConfirmWindow");
   Tap("ConfirmWindow/btn_Send");
   for (int i = 0; i < 40 && !Shown("con_Lose"); ++i) Seconds(0.5);
   ASSERT_TRUE(Shown("con_Lose"));
-  Check("the lose report");
+  Check("the lose report", "ReportWindow");
 
   Tap("btn_LoseRestart");
   Seconds(3);
@@ -166,7 +169,7 @@ TEST_F(Reach, EveryWindowAndTheHudOnA390x844Phone) {
   PlayerDataCtl::Instance().PassStage(game.currentStageData->id, 3);
   StageUI::Instance()->ShowReportWindow(ReportType::Win);
   Seconds(2);
-  Check("the win report");
+  Check("the win report", "ReportWindow");
 }
 
 TEST_F(Reach, TheDailyWindowAndTheQuestionBeforeLeavingTheDaily) {
@@ -180,13 +183,13 @@ TEST_F(Reach, TheDailyWindowAndTheQuestionBeforeLeavingTheDaily) {
   Frames(DailyDelivery::kCandidates * DailyDelivery::kProofSeeds + 2);
   Tap("MainUI/btn_Daily");
   ASSERT_TRUE(Shown("DailyWindow"));
-  Check("the daily window");
+  Check("the daily window", "DailyWindow");
   Tap("DailyWindow/btn_Play");
   Seconds(4);
   Tap("btn_Pause");
   Tap("btn_QuitStage");
   ASSERT_TRUE(Shown("LeaveWindow"));
-  Check("the question before leaving the daily");
+  Check("the question before leaving the daily", "LeaveWindow");
 }
 
 TEST_F(Reach, TheTimedRewardATipTheVideoAndTheTutorialsSteps) {
@@ -213,21 +216,21 @@ TEST_F(Reach, TheTimedRewardATipTheVideoAndTheTutorialsSteps) {
 
   Tap("btn_GetTimeRewordtime");
   ASSERT_TRUE(Shown("TimeRewardWindow"));
-  Check("the timed-reward window");
+  Check("the timed-reward window", "TimeRewardWindow");
   Tap("btn_GetTimeRewordDouble");
   Frames(2);
   ASSERT_TRUE(Shown(engine::ads::overlay::kSkip));
-  Check("a video running");
+  Check("a video running", "AdsOverlay");
   Tap(engine::ads::overlay::kSkip);
   ASSERT_TRUE(Shown(engine::ads::overlay::kClose));
-  Check("a video skipped");
+  Check("a video skipped", "AdsOverlay");
   Tap(engine::ads::overlay::kClose);
   Seconds(1);
   Tap("btn_GetTimeRewordDouble");
   Frames(2);
   Seconds(options.videoSeconds + 0.5);
   ASSERT_TRUE(Shown(engine::ads::overlay::kClose));
-  Check("a video played to its end");
+  Check("a video played to its end", "AdsOverlay");
   Tap(engine::ads::overlay::kClose);
   Seconds(4);  // the gold counts up and the window goes
 
