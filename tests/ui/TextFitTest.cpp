@@ -29,9 +29,9 @@
 #include "engine/Node.hpp"
 #include "engine/RectTransform.hpp"
 #include "engine/Scene.hpp"
+#include "engine/SdlTestWindow.hpp"
 #include "engine/Ui.hpp"
 #include "engine/Widgets.hpp"
-#include "engine/SdlTestWindow.hpp"
 #include "framework/GoldFormatTools.hpp"
 #include "framework/SingletonBase.hpp"
 #include "framework/UIBase.hpp"
@@ -100,7 +100,8 @@ void LoadEveryWindow(engine::Application& app) {
   for (const auto& entry : fs::recursive_directory_iterator(app.Resources().Root() / "Prefab/UI")) {
     std::string name = entry.path().filename().string();
     const std::string suffix = ".prefab.json";
-    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix))
+    if (name.size() <= suffix.size() ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix))
       continue;
     std::string path = fs::relative(entry.path(), app.Resources().Root()).generic_string();
     path.resize(path.size() - suffix.size());
@@ -126,9 +127,9 @@ testing::AssertionResult Fits(engine::Text& label, const std::string& text) {
   const engine::Vec2 size = label.PreferredSize(box.x);
   label.SetText(shown);
   if (size.x <= box.x + 1 && size.y <= box.y + 1) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "\"" << text << "\" at " << PathOf(label.GetNode())
-                                     << " takes " << size.x << " x " << size.y << " in a box of "
-                                     << box.x << " x " << box.y;
+  return testing::AssertionFailure()
+         << "\"" << text << "\" at " << PathOf(label.GetNode()) << " takes " << size.x << " x "
+         << size.y << " in a box of " << box.x << " x " << box.y;
 }
 
 TEST(TextFit, EveryTextOfEveryWindowFitsItsBoxInBothLanguages) {
@@ -189,13 +190,18 @@ struct Written {
   bool fitsOnOneLine = false;  // the label's font shrinks to keep it on one line
 };
 
-std::string N(std::int64_t n) { return std::to_string(n); }
-std::vector<std::string> One(std::string text) { return {std::move(text)}; }
+std::string N(std::int64_t n) {
+  return std::to_string(n);
+}
+std::vector<std::string> One(std::string text) {
+  return {std::move(text)};
+}
 
 // The texts of every key of the language's table that starts with `prefix`.
 std::vector<std::string> Rows(const std::string& prefix) {
   std::vector<std::string> out;
-  for (const auto& [key, text] : StringTools::LoadTable(StringTools::Instance().Language(), nullptr, nullptr))
+  for (const auto& [key, text] :
+       StringTools::LoadTable(StringTools::Instance().Language(), nullptr, nullptr))
     if (key.rfind(prefix, 0) == 0) out.push_back(text);
   return out;
 }
@@ -213,19 +219,24 @@ TEST(TextFit, EveryTextTheGameWritesFitsItsLabelAtItsLargestInBothLanguages) {
   const std::int32_t maxHour = TimeRewordCtl::Instance() ? TimeRewordCtl::Instance()->maxHour : 2;
   const auto reward = static_cast<std::int64_t>(maxHour * 3600.0 * most.profit);
   const std::vector<Written> written = {
-      {"MainUI", "txt_coin", [&] { return One(net::quillfen::GoldFormatTools::Instance().GetNumberFormat(most.kGold)); }, true},
-      {"MainUI", "txt_Time", [&] {
+      {"MainUI", "txt_coin",
+       [&] { return One(net::quillfen::GoldFormatTools::Instance().GetNumberFormat(most.kGold)); },
+       true},
+      {"MainUI", "txt_Time",
+       [&] {
          return std::vector<std::string>{s.Format(text_key::kRewardWaiting, {N(reward)}),
                                          s.Format(text_key::kRewardFull, {N(reward)})};
        }},
       {"MainUI", "txt_Level", [&] { return One(N(most.level)); }},
       {"MainUI", "txt_Name", [] { return Rows("level."); }},
       {"MainUI", "txt_ChapterName", [] { return Rows("chapter."); }},
-      {"MainUI", "txt_ChapterProgress", [&] {
+      {"MainUI", "txt_ChapterProgress",
+       [&] {
          const auto n = most.chapterStages;
          return One(s.Format(text_key::kChapterProgress, {N(n), N(n), N(3 * n), N(3 * n)}));
        }},
-      {"MainUI", "txt_Daily", [&] {
+      {"MainUI", "txt_Daily",
+       [&] {
          return std::vector<std::string>{s.Text(text_key::kDaily), s.Text(text_key::kDailyDone),
                                          s.Format(text_key::kDailyStreak, {N(most.kStreak)}),
                                          s.Format(text_key::kDailyDoneStreak, {N(most.kStreak)})};
@@ -242,15 +253,20 @@ TEST(TextFit, EveryTextTheGameWritesFitsItsLabelAtItsLargestInBothLanguages) {
       {"DailyWindow", "txt_CarNum", [&] { return count(text_key::kStageCars, most.cars); }},
       {"DailyWindow", "txt_TotalNum", [&] { return count(text_key::kStageParcels, most.parcels); }},
       {"DailyWindow", "txt_Limit", [] { return Rows("forbidden."); }},
-      {"DailyWindow", "txt_Reward", [&] { return One(s.Format(text_key::kDailyReward, {N(most.coins)})); }},
+      {"DailyWindow", "txt_Reward",
+       [&] { return One(s.Format(text_key::kDailyReward, {N(most.coins)})); }},
       {"StageUI", "txt_StageName", [] { return Rows("stage."); }},
       {"StageUI", "txt_SurplusBlocks", [&] { return One(N(most.parcels)); }},
       {"StageUI", "txt_PassCondition", [&] { return One(N(most.target) + "/" + N(most.target)); }},
-      {"StageUI", "txt_CarNum", [&] { return One(s.Format(text_key::kHudCar, {N(most.cars), N(most.cars)})); }},
+      {"StageUI", "txt_CarNum",
+       [&] {
+         return One(s.Format(text_key::kHudCar, {N(most.cars), N(most.cars)}));
+       }},
       {"StageUI", "txt_Rule", [] { return Rows("forbidden."); }},
       {"StageUI", "txt_Hp", [&] { return One(N(most.hearts)); }},
       {"StageUI", "txt_HintCount", [] { return One("99"); }},
-      {"TipsWindow", "txt_TxtMode", [&] {
+      {"TipsWindow", "txt_TxtMode",
+       [&] {
          auto texts = Rows("tips.");
          for (auto& tip : Rows("stage_tip.")) texts.push_back(tip);
          texts.push_back(s.Format(text_key::kLockedStage, {N(most.stageID - 1), N(most.stageID)}));
@@ -261,7 +277,8 @@ TEST(TextFit, EveryTextTheGameWritesFitsItsLabelAtItsLargestInBothLanguages) {
       {"ReportWindow", "txt_LevelUpCoin", [&] { return One(N(most.levelReward)); }},
       {"ReportWindow", "txt_Level", [&] { return One(N(most.level)); }},
       {"ReportWindow", "txt_Exp", [&] { return One(N(most.xp) + "/" + N(most.xp)); }},
-      {"TimeRewardWindow", "txt_Time", [&] {
+      {"TimeRewardWindow", "txt_Time",
+       [&] {
          return One(net::quillfen::TimeFormateTools::Instance().FormateTime(
              maxHour * 3600.0, net::quillfen::TimeUnit::Second, 3));
        }},
@@ -294,7 +311,8 @@ TEST(TextFit, EveryTextTheGameWritesFitsItsLabelAtItsLargestInBothLanguages) {
           const std::string shown = text->GetText();
           text->SetText(t);
           FitTextOnOneLine(*text, fontSize);
-          EXPECT_GE(text->FontSize(), floor) << where << ": \"" << t << "\" shrinks below 12 CSS pixels";
+          EXPECT_GE(text->FontSize(), floor)
+              << where << ": \"" << t << "\" shrinks below 12 CSS pixels";
           EXPECT_TRUE(Fits(*text, t)) << where;
           text->SetText(shown);
           text->FontSize(fontSize);
