@@ -65,7 +65,7 @@ class StageUI : public net::quillfen::UIBase, public StageHud {
   // whole on the screen all the way), nor taller than kBeltRoom.
   static constexpr float kBeltCell = 112;
   static constexpr float kBeltGap = 16;
-  static constexpr float kBeltRoom = 336;
+  static constexpr float kBeltRoom = 328;
   struct BeltRoom {
     float spacing = 0;  // canvas pixels between neighbours; 0 when unbounded
     float ends = 0;     // the less of the room left of the start and right of the end
