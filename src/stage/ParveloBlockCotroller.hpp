@@ -29,6 +29,7 @@ class ParveloBlockCotroller : public engine::Component {
   bool isToolBlock = false;
   engine::Vec3 savedPosition;
   std::int32_t blockID = 0;
+  std::int32_t picIndex = 0;  // which picture of its shape it shows
   std::int32_t ir = 0;  // not used
   std::int32_t jr = 0;  // not used
   CellGrid islandData;
