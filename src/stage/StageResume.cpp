@@ -19,6 +19,7 @@
 #include "progress/DailyDelivery.hpp"
 #include "progress/PlayerDataTools.hpp"
 #include "stage/BlockLoader.hpp"
+#include "stage/CarAnimFollow.hpp"
 #include "stage/GameCtl.hpp"
 #include "stage/ParveloStageSceneMgr.hpp"
 #include "stage/StageHud.hpp"
@@ -150,6 +151,7 @@ ResumeData StageResume::Capture(const GameCtl& game) {
     d.carFinished = s.finished;
     d.carTriggers = s.triggers;
   }
+  if (auto* follow = CarAnimFollow::Instance()) d.carAt = Floats(follow->GetNode()->LocalPosition());
 
   // The parcel in the hand is where a missed drop puts it.
   const ParveloBlockCotroller* held = game.currentSelBlock.Get();
@@ -278,6 +280,7 @@ std::string StageResume::Check(const ResumeData& d, const StageItem& stage) {
                           range("passed", d.passed, 0, std::min(d.spawned, stage.totalNum - 1)),
                           range("hearts", d.hearts, 1, std::max(stage.playerHP, 1))})
     if (!why.empty()) return why;
+  if (!d.carAt.empty() && !Vec(d.carAt)) return "carAt: no place for the cars";
   if (!std::isfinite(d.spawnIn) || d.spawnIn > std::max(stage.blockSpan, 2000.0f) ||
       d.spawnIn < -1)
     return "spawnIn: " + std::to_string(d.spawnIn) + " is no time until the next parcel";
@@ -286,6 +289,8 @@ std::string StageResume::Check(const ResumeData& d, const StageItem& stage) {
   std::int32_t step = 0;
   std::vector<std::int32_t> slots = Slots(stage, &step);
   if (d.step != step) return "step: " + Num(d.step) + " where the stage has " + Num(step);
+  // A forbidden parcel drawn after the last slot marks slot 0 (GameCtl::LoadBlock).
+  if (d.slots.size() == slots.size() + 1 && d.slots.back().key == 0) slots.push_back(0);
   if (d.slots.size() != slots.size()) return "slots: not the stage's slots";
   for (std::size_t i = 0; i < slots.size(); ++i)
     if (d.slots[i].key != slots[i] || d.slots[i].value < 0 || d.slots[i].value > 1)
@@ -468,7 +473,26 @@ void StageResume::CarsLoaded(GameCtl& game) {
     made[p.id] = std::move(parcel);
   }
   if (why.empty()) why = CheckPlaces(game);
-  if (why.empty() && hud && hud->CarAnimator()) {
+  if (why.empty()) {
+    // The car cells under the parcels are taken.
+    for (auto& [id, parcel] : made) {
+      ParveloBlockCotroller* c = parcel->blockController.Get();
+      if (!c->isInCar) continue;
+      for (auto& weakCar : game.currentStageBoards)
+        if (auto* car = weakCar.Get();
+            car && c->GetNode()->Parent() == car->carBlockContainer.Get())
+          for (auto& item : car->parveloBlockItems)
+            if (auto* cell = item.Get())
+              for (const engine::Vec3& p : c->GetBlockPose()) {
+                engine::Vec3 q = cell->GetNode()->Position();
+                if (std::fabs(q.x - p.x) < kOnCell && std::fabs(q.z - p.z) < kOnCell)
+                  cell->isUsed = true;
+              }
+    }
+    game.PutBack(d, made);
+  }
+  if (why.empty() && !(hud && hud->CarAnimator())) why = "the stage has no car to show";
+  if (why.empty()) {
     hud->ShowResumed();
     engine::Animator::State s;
     s.clip = d.carClip;
@@ -477,6 +501,8 @@ void StageResume::CarsLoaded(GameCtl& game) {
     s.finished = d.carFinished;
     s.triggers = d.carTriggers;
     if (!hud->CarAnimator()->SetState(s)) why = "carClip: the car is in no known motion";
+    if (auto* follow = CarAnimFollow::Instance(); follow && !d.carAt.empty())
+      follow->GetNode()->LocalPosition(*Vec(d.carAt));
   }
   if (!why.empty()) {
     game.ClearStage();
@@ -484,21 +510,6 @@ void StageResume::CarsLoaded(GameCtl& game) {
     SetAside(why);
     return;
   }
-  // The car cells under the parcels are taken.
-  for (auto& [id, parcel] : made) {
-    ParveloBlockCotroller* c = parcel->blockController.Get();
-    if (!c->isInCar) continue;
-    for (auto& weakCar : game.currentStageBoards)
-      if (auto* car = weakCar.Get(); car && c->GetNode()->Parent() == car->carBlockContainer.Get())
-        for (auto& item : car->parveloBlockItems)
-          if (auto* cell = item.Get())
-            for (const engine::Vec3& p : c->GetBlockPose()) {
-              engine::Vec3 q = cell->GetNode()->Position();
-              if (std::fabs(q.x - p.x) < kOnCell && std::fabs(q.z - p.z) < kOnCell)
-                cell->isUsed = true;
-            }
-  }
-  game.PutBack(d, made);
   active_ = true;
   dirty_ = false;
 }

@@ -100,6 +100,7 @@ struct ResumeData {
   bool carFresh = true;
   bool carFinished = false;
   std::vector<std::string> carTriggers;
+  std::vector<float> carAt;  // where the car's motion has carried the cars
   std::vector<ResumeParcel> parcels;  // in the order they were registered
   std::vector<ResumeIcon> icons;      // in the order they were made
 
@@ -128,6 +129,7 @@ struct ResumeData {
     v("carFresh", carFresh);
     v("carFinished", carFinished);
     v("carTriggers", carTriggers);
+    v("carAt", carAt);
     v("parcels", parcels);
     v("icons", icons);
   }
