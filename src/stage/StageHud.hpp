@@ -52,7 +52,7 @@ class StageHud : public net::quillfen::Declared<StageHud> {
   virtual void PutBackBlock(const ParveloBlock& parcel, float seconds, double ridden, bool hidden,
                             MoveEnd moveEnd) = 0;
   // Shows a resumed stage as it stood (its counts, hearts and cars, the car where it
-  // was), paused: the pause window is open and a tip says that the stage was resumed.
+  // was), paused: the pause window is open and welcomes the player back.
   virtual void ShowResumed() = 0;
   // Where the parcel's belt icon is on the screen (pixels), while it has one.
   virtual std::optional<engine::Vec2> IconScreenPoint(std::int32_t /*blockID*/) const {

@@ -274,12 +274,7 @@ void StageUI::ShowResumed() {
   }
   // Opened paused: the player who comes back looks before the belt runs on.
   game->PauseGame();
-  if (auto* pause = pauseWindow.Get()) {
-    pause->GetNode()->SetActive(true);
-    pause->GetNode()->SetAsLastSibling();
-  }
-  if (auto* ui = ParveloUICtl::Instance())
-    ui->ShowTips(StringTools::Instance().Text(text_key::kStageResumed));
+  if (auto* pause = pauseWindow.Get()) pause->OpenResumed();
 }
 
 void StageUI::AddBlock() {
