@@ -338,11 +338,12 @@ std::optional<StageItem> DailyDelivery::Preview() const {
   return WithPay(*offered);
 }
 
-std::optional<StageItem> DailyDelivery::Resumable(const LocalDay& day, int candidate) const {
+std::optional<StageItem> DailyDelivery::Resumable(const LocalDay& day, int candidate) {
   if (data_.lastDay != day.Text() || data_.lastHearts >= 0) return std::nullopt;
   if (candidate < 0 || candidate >= kCandidates) return std::nullopt;
   std::optional<StageItem> stage = MakeStage(day, candidate);
   if (!stage) return std::nullopt;
+  begun_ = Begun{day, candidate};
   return WithPay(std::move(*stage));
 }
 

@@ -128,10 +128,10 @@ class DailyDelivery : public net::quillfen::SingletonBase<DailyDelivery> {
     int candidate = 0;
   };
   const std::optional<Begun>& LastBegun() const { return begun_; }
-  // The stage Begin gave on `day` as `candidate`, to play it on after the game was closed:
-  // only while that day is the last one begun and its result is not in (it is never
-  // played twice). Nothing otherwise.
-  std::optional<StageItem> Resumable(const LocalDay& day, int candidate) const;
+  // The stage Begin gave on `day` as `candidate`, to play it on after the game was closed
+  // (it is the stage begun from then on): only while that day is the last one begun and
+  // its result is not in, so that it is never played twice. Nothing otherwise.
+  std::optional<StageItem> Resumable(const LocalDay& day, int candidate);
   // The result of the stage begun today: hearts left, 0 for a loss.
   void Finish(std::int32_t hearts);
 
