@@ -199,9 +199,10 @@ void StageResume::Begin(GameCtl& game) {
 }
 
 void StageResume::End() {
-  const bool had = active_;
+  const bool had = active_ || pending_;  // a resumed stage left while its cars load too
   active_ = false;
   dirty_ = false;
+  pending_.reset();
   if (!had) return;
   auto& tools = PlayerDataTools::Instance();
   if (!tools.filePath.empty()) IOTools::Instance().RemoveFile(tools.filePath, kFileName);
@@ -281,8 +282,7 @@ std::string StageResume::Check(const ResumeData& d, const StageItem& stage) {
                           range("hearts", d.hearts, 1, std::max(stage.playerHP, 1))})
     if (!why.empty()) return why;
   if (!d.carAt.empty() && !Vec(d.carAt)) return "carAt: no place for the cars";
-  if (!std::isfinite(d.spawnIn) || d.spawnIn > std::max(stage.blockSpan, 2000.0f) ||
-      d.spawnIn < -1)
+  if (!std::isfinite(d.spawnIn) || d.spawnIn > stage.blockSpan || d.spawnIn < -1)
     return "spawnIn: " + std::to_string(d.spawnIn) + " is no time until the next parcel";
 
   // The forbidden-parcel schedule: the stage's own slots and shapes, in its order.
