@@ -594,6 +594,9 @@ void GameCtl::SelectBlock(std::int32_t blockID) {
   if (!c) return;
   engine::Vec3 target;
   if (c->isInCar) {
+    // Lifted off from where it lies now: its car may have moved since it was laid.
+    c->restLocal = c->GetNode()->LocalPosition();
+    c->savedPosition = c->RestPosition();
     target = c->Position() + blockOffset;
     const int carLayer = LayerMgr::Instance().Car();
     for (const engine::Vec3& cell : c->GetBlockPose()) {
@@ -755,6 +758,7 @@ void GameCtl::TogetherBlock(engine::Vec3 posOffset,
   if (auto* car = CurrentCar())
     if (auto* container = car->carBlockContainer.Get()) c->GetNode()->SetParent(container, true);
   c->Position(p);
+  c->restLocal = c->GetNode()->LocalPosition();
   c->PlaySettle();
   if (c->isInCar) {
     net::quillfen::AudioMgr::Instance().PlaySE("SE_updown");
@@ -803,7 +807,7 @@ void GameCtl::MoveBlockToInitPos() {
   resume.Changed();
   c->DrawShifted({});  // the picture flies with the parcel
   c->PlayRefused(kReturnFlightSeconds);
-  engine::Vec3 target = c->isInCar ? c->Position() : BeltReturnPosition(*c);
+  engine::Vec3 target = c->isInCar ? c->RestPosition() : BeltReturnPosition(*c);
   engine::Weak<GameCtl> self(this);
   engine::Weak<ParveloBlockCotroller> flying(c);
   engine::Tweens::MoveWorld(c->GetNode(), target, kReturnFlightSeconds).OnComplete([self, flying] {
@@ -811,9 +815,10 @@ void GameCtl::MoveBlockToInitPos() {
     auto* parcel = flying.Get();
     if (!ctl) return;
     if (parcel) {
-      if (parcel->isInCar)
-        parcel->GetNode()->Position(parcel->Position());
-      else
+      if (parcel->isInCar) {
+        parcel->GetNode()->LocalPosition(parcel->restLocal);
+        parcel->savedPosition = parcel->GetNode()->Position();
+      } else
         parcel->GetNode()->LocalPosition({0, 0, 0});
       if (!parcel->isOut && !parcel->isInCar) {
         if (auto* hud = StageHud::Current()) hud->UnSelBlock(parcel->id);

@@ -177,9 +177,8 @@ ResumeData StageResume::Capture(const GameCtl& game) {
           if (auto* car = game.currentStageBoards[k].Get();
               car && parent && parent == car->carBlockContainer.Get())
             p.car = static_cast<std::int32_t>(k);
-        engine::Vec3 local = c->GetNode()->LocalPosition();
         // Held, it is lifted off its place: it goes back to where it rests.
-        if (c == held && parent) local = c->Position() - parent->Position();
+        engine::Vec3 local = c == held ? c->restLocal : c->GetNode()->LocalPosition();
         p.at = Floats(local);
         p.rest = Floats(c->Position());
       }
@@ -467,6 +466,7 @@ void StageResume::CarsLoaded(GameCtl& game) {
       }
       c->GetNode()->SetParent(container);
       c->GetNode()->LocalPosition(*Vec(p.at));
+      c->restLocal = *Vec(p.at);
       c->savedPosition = *Vec(p.rest);
       c->isInCar = true;
     }
@@ -505,6 +505,7 @@ void StageResume::CarsLoaded(GameCtl& game) {
       follow->GetNode()->LocalPosition(*Vec(d.carAt));
   }
   if (!why.empty()) {
+    game.ContinueGame();  // opened paused; the map runs
     game.ClearStage();
     if (auto* screens = StageScreens::Current()) screens->ShowMainUI();
     SetAside(why);

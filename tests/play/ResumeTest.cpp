@@ -3,6 +3,7 @@
 // run went on from its last write; a resume file that cannot be played on is set aside.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -328,6 +329,7 @@ TEST(ResumeFiles, ThoseThatCannotBePlayedOnAreSetAsideWithAMessageAndNothingElse
       g.t.Frames(5);
       EXPECT_FALSE(g.Ctl().currentStageData && g.Ctl().resume.Active()) << "resumed anyway";
       EXPECT_FALSE(g.Hud().GetNode()->ActiveInHierarchy()) << "the map is shown";
+      EXPECT_EQ(g.t.App().TimeScale(), 1) << "and runs";
       EXPECT_EQ(KnapsackCtl::Instance().GetGold(), 40) << "the bag is kept";
       for (auto& line : capture.Lines()) log += line.text + "\n";
     }
@@ -337,6 +339,42 @@ TEST(ResumeFiles, ThoseThatCannotBePlayedOnAreSetAsideWithAMessageAndNothingElse
     EXPECT_NE(log.find(ResumeFile(data.Path()).string() + ": "), std::string::npos) << log;
     EXPECT_NE(log.find(bad.logged), std::string::npos) << log;
   }
+}
+
+// A parcel laid while its car drives in, taken off once the car stands and let go
+// beside it, flies back onto its own cells: its place is kept on the car, not in the
+// world (where the car no longer is). A held parcel is kept in a resume file there too.
+TEST(ResumeFiles, AParcelTakenOffItsCarGoesBackOntoItsOwnCellsThoughTheCarHasMoved) {
+  Game g(kStages, 4);
+  ASSERT_TRUE(g.Ctl().StartLoadStage(2));
+  auto* anim = g.Hud().carAnimator.Get();
+  ASSERT_TRUE(g.RunUntil([&] {
+    return g.Ctl().currentStep == ParveloGameStpe::Puzzle && anim->CurrentClip() == "Enter" &&
+           anim->ClipTime() > 0.78f && g.Ctl().loadedBlock > 0;
+  }, 5));
+  const std::int32_t id = g.Parcels().front();
+  auto place = packing::BestPlacement(
+      stage::PieceOf(*g.SceneMgr().GetParveloBlockCotroller(id)), stage::CurrentBed(g.Ctl()),
+      stage::StagePieces(*g.Ctl().currentStageData), {});
+  ASSERT_TRUE(place);
+  ASSERT_TRUE(g.Load(id, {static_cast<float>(place->node.first), 0,
+                          static_cast<float>(place->node.second)}));
+  ASSERT_TRUE(g.RunUntil([&] { return g.AtRest(); }, 3));
+  ParveloBlockCotroller& parcel = *g.SceneMgr().GetParveloBlockCotroller(id);
+  auto onItsCells = [&] {
+    for (const Vec3& p : parcel.GetBlockPose()) {
+      bool on = false;
+      for (const Vec3& q : g.CarCells())
+        on = on || (std::fabs(q.x - p.x) < 0.25f && std::fabs(q.z - p.z) < 0.25f);
+      if (!on) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(onItsCells());
+  ASSERT_TRUE(g.PickFromCar(parcel));
+  g.DropAt(g.CarCells()[0] + Vec3{0, 0, -30});  // beside the car: refused
+  g.t.Frames(30);
+  EXPECT_TRUE(onItsCells()) << "flew back to where the car was when it was laid";
 }
 
 TEST(ResumeFiles, OneFileForTheAttemptInPlayGoneAsSoonAsItEnds) {
