@@ -30,6 +30,7 @@ void BeltAnchor::Follow() {
   if (auto* mask = GetNode()->GetComponent<GuideMask>()) {
     // The circle is placed as a share of the image's height, designed on 1920.
     if (height > 0) mask->y = (maskY_ * engine::kCanvasReferenceHeight + shift) / height;
+    mask->Apply();
     return;
   }
   if (rect) rect->AnchoredPosition({home_.x, home_.y + shift});

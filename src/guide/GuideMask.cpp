@@ -23,7 +23,15 @@ void GuideMask::OnWake() {
   image->SetMaterial(imageMask);
 }
 
+void GuideMask::OnEnable() {
+  Apply();
+}
+
 void GuideMask::OnUpdate() {
+  Apply();
+}
+
+void GuideMask::Apply() {
   if (!isCtl || !imageMask) return;
   imageMask->vectors["_Center"] = {x, y, 0, 0};
   imageMask->floats["_Silder"] = slider;

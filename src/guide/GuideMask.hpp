@@ -2,7 +2,9 @@
 // an image whose material draws the dim overlay in the image's colour with a
 // hole at "_Center" (x, y: 0..1 from the image's left and bottom edges) of radius
 // "_Silder" (a fraction of the image's width). The values are editor fields and
-// may be driven by an animation; nothing is written while isCtl is false.
+// may be driven by an animation; they are written as the mask is switched on (so
+// the first frame of a step already shows its circle) and every frame after;
+// nothing is written while isCtl is false.
 #pragma once
 
 #include <memory>
@@ -20,8 +22,11 @@ class GuideMask : public engine::Component {
   std::shared_ptr<engine::Material> imageMask;
 
   void Fields(engine::FieldVisitor& v) override;
+  // Writes the circle into the material now (while isCtl is true).
+  void Apply();
 
  protected:
   void OnWake() override;
+  void OnEnable() override;
   void OnUpdate() override;
 };

@@ -1,6 +1,7 @@
 #include "ui/StageUI.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "data/BaseBlockDataTools.hpp"
@@ -215,6 +216,15 @@ void StageUI::CreateBlock(const ParveloBlock& parcel, engine::Vec3 from, engine:
     auto index = static_cast<std::size_t>(parcel.picIndex);
     const auto& pics = parcel.itemData->picIDs;
     icon->ChangeCurrentBlockIcon(index < pics.size() ? pics[index] : 0);
+    const CellGrid& cells = parcel.itemData->BlockDataList;
+    std::size_t columns = 0;
+    for (auto& row : cells) columns = std::max(columns, row.size());
+    auto* image = icon->GetSavedComponent<engine::Image>(icon->img_CurrentBlockIcon);
+    if (auto* picture = image ? image->GetNode()->GetComponent<engine::RectTransform>() : nullptr) {
+      float s = BeltScale(picture->SizeDelta(), static_cast<int>(columns),
+                          static_cast<int>(cells.size()), CurrentBeltRoom());
+      picture->GetNode()->LocalScale({s, s, 1});
+    }
   }
   engine::Weak<StageUI> self(this);
   engine::Weak<ParveloBlockUI> weakIcon(icon);
@@ -233,6 +243,27 @@ void StageUI::CreateBlock(const ParveloBlock& parcel, engine::Vec3 from, engine:
   if (auto* game = GameCtl::Instance(); game && game->currentStageData)
     SetText(txt_SurplusBlocks,
             std::to_string(game->currentStageData->totalNum - game->loadedBlock));
+}
+
+float StageUI::BeltScale(engine::Vec2 picture, int columns, int rows, const BeltRoom& room) {
+  if (!(picture.x > 0) || !(picture.y > 0) || columns <= 0 || rows <= 0) return 1;
+  float width = kBeltCell * static_cast<float>(columns);
+  if (room.spacing > 0) width = std::min(width, room.spacing - kBeltGap);
+  if (room.ends > 0) width = std::min(width, 2 * room.ends);
+  const float height = std::min(kBeltCell * static_cast<float>(rows), kBeltRoom);
+  // A picture's cells are square: the tighter of the two bounds holds for both.
+  return std::max(0.1f, std::min(width / picture.x, height / picture.y));
+}
+
+StageUI::BeltRoom StageUI::CurrentBeltRoom() const {
+  BeltRoom room;
+  const float canvasWidth = engine::CurrentCanvasFit().size.x;
+  room.ends = std::min(startPos.x, canvasWidth - endPos.x);
+  if (auto* game = GameCtl::Instance(); game && game->moveTime > 0 && game->loadSpana > 0)
+    // A parcel is spawned every loadSpana seconds at the earliest, and all ride at
+    // the same speed: that far apart they stay.
+    room.spacing = std::abs(endPos.x - startPos.x) * game->loadSpana / game->moveTime;
+  return room;
 }
 
 void StageUI::CreateBlock(const ParveloBlock& parcel, float seconds, MoveEnd moveEnd) {

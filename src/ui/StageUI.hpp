@@ -58,6 +58,24 @@ class StageUI : public net::quillfen::UIBase, public StageHud {
 
   static StageUI* Instance() { return instance.Get(); }
 
+  // How a parcel is drawn on the belt. Its cells grow up to kBeltCell canvas pixels,
+  // so that the good printed on a small parcel reads on a phone, but a parcel is
+  // never wider than the room one spawn interval leaves on the belt (less kBeltGap:
+  // neighbours never touch), nor than the screen leaves at the belt's ends (it is
+  // whole on the screen all the way), nor taller than kBeltRoom.
+  static constexpr float kBeltCell = 112;
+  static constexpr float kBeltGap = 16;
+  static constexpr float kBeltRoom = 328;
+  struct BeltRoom {
+    float spacing = 0;  // canvas pixels between neighbours; 0 when unbounded
+    float ends = 0;     // the less of the room left of the start and right of the end
+  };
+  // The scale over the picture's own size (w x h canvas pixels) for a parcel of
+  // `columns` x `rows` cells.
+  static float BeltScale(engine::Vec2 picture, int columns, int rows, const BeltRoom& room);
+  // The room on this stage's belt, on this screen.
+  BeltRoom CurrentBeltRoom() const;
+
   // Reads the belt's start, middle and end points from their containers again
   // (after the belt has moved for the screen).
   void FindBeltEnds();

@@ -409,6 +409,18 @@ TEST(GuideRunTest, SecondRunInOneSessionTouchSelectsItsOwnFirstParcel) {
   EXPECT_TRUE(g.SceneMgr().GetParveloBlockCotroller(first)->isInCar);
 }
 
+TEST(GuideMaskTest, TheCircleIsInPlaceInTheFrameItsStepShows) {
+  GuideGame g;
+  g.Start(1);
+  ASSERT_TRUE(g.UntilShown(0));  // returns in the frame the step came
+  auto* mask = g.StepChild(0, "img_Mask")->GetComponent<GuideMask>();
+  ASSERT_NE(mask, nullptr);
+  ASSERT_NE(mask->imageMask, nullptr);
+  EXPECT_EQ(mask->imageMask->vectors["_Center"], (std::vector<float>{mask->x, mask->y, 0, 0}));
+  EXPECT_FLOAT_EQ(mask->imageMask->floats["_Silder"], mask->slider);
+  EXPECT_GT(mask->slider, 0);
+}
+
 TEST(GuideMaskTest, WritesTheHoleOnlyWhileControlled) {
   GuideGame g;
   ASSERT_TRUE(PlayTo(g, 0));

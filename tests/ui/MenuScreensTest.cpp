@@ -640,6 +640,23 @@ TEST_P(TallPhone, TheAdvertsButtonsLeaveTheCoinCountClear) {
   EXPECT_LE(close[3], static_cast<float>(screen.height) - GetParam().safe.top);
 }
 
+TEST_P(TallPhone, TheTimedRewardWindowDimsTheWholeScreen) {
+  ReturningPlayer(SaveFolder(), 500);
+  using namespace std::chrono;
+  clockAtStart = time_point_cast<engine::Ticks>(sys_days{year{2026} / 1 / 1} + 3h);
+  Start();
+  Seconds(1);
+  Tap("btn_GetTimeRewordtime");
+  ASSERT_TRUE(Shown("TimeRewardWindow/Backdrop"));
+  // The notch's band and the safe area's edges too, not the menu's own rectangle only.
+  auto dim = ScreenRect(Find("TimeRewardWindow/Backdrop"));
+  const auto screen = GetParam().screen;
+  EXPECT_LE(dim[0], 0);
+  EXPECT_LE(dim[1], 0);
+  EXPECT_GE(dim[2], static_cast<float>(screen.width));
+  EXPECT_GE(dim[3], static_cast<float>(screen.height));
+}
+
 TEST_P(TallPhone, AWinWithoutALevelUpLeavesNoEmptyBandInTheReport) {
   ReturningPlayer(SaveFolder(), 5000, AllPassed(4));
   Start();

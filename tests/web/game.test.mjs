@@ -566,6 +566,29 @@ test('the page\'s loading screen speaks the player\'s language: --lang, else the
   }
 });
 
+test('the page\'s own messages speak the player\'s language too', async () => {
+  const tab = await openTab(browser);
+  const CASES = [
+    { address: '?args=--headless', kept: null, says: /^Parvelo does not take --headless in the browser: the page always draws the game\.$/ },
+    { address: '?args=--lang,zh,--headless', kept: 'en', says: /^Parvelo 在浏览器中不接受 --headless：页面总是会绘制游戏。$/ },
+    { address: '?args=--frames,1', kept: 'zh', says: /^游戏的运行已结束。$/ },
+  ];
+  try {
+    await tab.goto(`${url}?args=--frames,1`);  // the site's storage, without a game that writes to it
+    for (const c of CASES) {
+      await tab.evaluate(c.kept === null ? `localStorage.removeItem('parvelo-language')`
+                                         : `localStorage.setItem('parvelo-language', '${c.kept}')`);
+      await tab.goto(`${url}${c.address}`);
+      const text = await until(`the page's message for ${JSON.stringify(c)}`, () => tab.evaluate(
+        `!document.getElementById('message').hidden && document.getElementById('message-text').textContent`));
+      assert.match(text, c.says, JSON.stringify(c));
+    }
+  } finally {
+    await tab.evaluate(`localStorage.removeItem('parvelo-language')`).catch(() => {});
+    await tab.close();
+  }
+});
+
 test('the page answers every command line: options of no use there are refused, a run that ends says so', async () => {
   const tab = await openTab(browser);
   const CASES = [
