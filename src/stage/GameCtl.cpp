@@ -318,29 +318,29 @@ void GameCtl::LoadBaseBoard(const std::vector<std::int32_t>& baseBoardIDs) {
           return;
         }
         ctl->currentStageBoards = std::move(cars);
+        // What the stage shows only once it runs is made now, while it loads.
+        if (auto* hud = StageHud::Current()) hud->PrepareStage();
         if (ctl->resume.Pending()) {
           ctl->resume.CarsLoaded(*ctl);
           return;
         }
         ctl->ChangeBoard(0);
-        // Every car's pictures (its load bed, and the body fitted to it) are made while
-        // the stage loads, not as each drives in.
-        auto* body = CarAnimFollow::Instance();
-        for (auto& car : ctl->currentStageBoards)
-          if (auto* c = car.Get()) {
-            engine::PrepareSprites(*c->GetNode());
-            if (body) {
-              body->FitTo(c);
-              engine::PrepareSprites(*body->GetNode());
-            }
-          }
-        ctl->PrepareParcelPictures();
         ctl->StarStage();
       });
 }
 
-void GameCtl::PrepareParcelPictures() {
+void GameCtl::PrepareStagePictures() {
   if (!currentStageData) return;
+  // Every car's pictures (its load bed, and the body fitted to it), not as each drives in.
+  auto* body = CarAnimFollow::Instance();
+  for (auto& car : currentStageBoards)
+    if (auto* c = car.Get()) {
+      engine::PrepareSprites(*c->GetNode());
+      if (body) {
+        body->FitTo(c);
+        engine::PrepareSprites(*body->GetNode());
+      }
+    }
   std::vector<std::int32_t> shapes = currentStageData->blockIDArr;
   for (auto& [shape, count] : currentStageData->hazardIdMap)
     if (shape != -1) shapes.push_back(shape);

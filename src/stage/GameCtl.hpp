@@ -116,6 +116,9 @@ class GameCtl : public engine::Component, public StageResult, public StageTouch 
   bool StartLoadStage(std::int32_t stageID);
   // Starts a stage that is not in the stage table (the daily delivery).
   bool StartLoadStage(const StageItem& stage);
+  // Makes, while the stage loads, the pictures its world shows only once it runs: every
+  // car, the stage's parcels as they lie on the car (and in the hand), the drop marks.
+  void PrepareStagePictures();
   void RestartStage();
   void ClearStage();
   void PauseGame();
@@ -196,9 +199,6 @@ class GameCtl : public engine::Component, public StageResult, public StageTouch 
   void LoadBaseBoard(const std::vector<std::int32_t>& baseBoardIDs);
   void ChangeBoard(std::int32_t index);
   void StarStage();
-  // Makes the pictures of the stage's parcels as they lie on the car, and of the drop
-  // marks, while the stage loads.
-  void PrepareParcelPictures();
   void StartPlay();
   std::shared_ptr<ParveloBlock> CreateNormalBlock();
   void CheckResult();

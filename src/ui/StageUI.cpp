@@ -25,6 +25,7 @@
 #include "ui/HeartBreak.hpp"
 #include "ui/HintTools.hpp"
 #include "ui/ParveloUICtl.hpp"
+#include "ui/StageViewFit.hpp"
 #include "ui/TransFormExtension.hpp"
 
 using net::quillfen::EventCenter;
@@ -173,10 +174,16 @@ void StageUI::StartLoadStage() {
   ShowHintCount();
   ShowLoading();
   if (auto* anim = carAnimator.Get()) anim->GetNode()->SetActive(false);
-  PreparePictures(stage);
 }
 
-void StageUI::PreparePictures(const StageItem& stage) {
+void StageUI::PrepareStage() {
+  auto* game = GameCtl::Instance();
+  if (!game || !game->currentStageData) return;
+  InitReport();
+  // At the sizes of this stage's view, which the next frame would fit to its cars.
+  StageViewFit::FitNow();
+  game->PrepareStagePictures();
+  const StageItem& stage = *game->currentStageData;
   if (auto* report = reportWindow.Get()) report->PreparePictures();
   std::vector<std::int32_t> shapes = stage.blockIDArr;
   for (auto& [shape, count] : stage.hazardIdMap)
@@ -194,7 +201,7 @@ void StageUI::PreparePictures(const StageItem& stage) {
     for (std::int32_t shape : shapes)
       if (const BaseBlockDataItem* item = table.GetBaseBlockDataItem(shape))
         for (std::int32_t picture : item->picIDs) {
-          icon->ChangeCurrentBlockIcon(picture);
+          ShowOnIcon(*icon, *item, picture);
           engine::PrepareUi(*node);
         }
   }
@@ -242,16 +249,7 @@ void StageUI::CreateBlock(const ParveloBlock& parcel, engine::Vec3 from, engine:
   if (parcel.itemData) {
     auto index = static_cast<std::size_t>(parcel.picIndex);
     const auto& pics = parcel.itemData->picIDs;
-    icon->ChangeCurrentBlockIcon(index < pics.size() ? pics[index] : 0);
-    const CellGrid& cells = parcel.itemData->BlockDataList;
-    std::size_t columns = 0;
-    for (auto& row : cells) columns = std::max(columns, row.size());
-    auto* image = icon->GetSavedComponent<engine::Image>(icon->img_CurrentBlockIcon);
-    if (auto* picture = image ? image->GetNode()->GetComponent<engine::RectTransform>() : nullptr) {
-      float s = BeltScale(picture->SizeDelta(), static_cast<int>(columns),
-                          static_cast<int>(cells.size()), CurrentBeltRoom());
-      picture->GetNode()->LocalScale({s, s, 1});
-    }
+    ShowOnIcon(*icon, *parcel.itemData, index < pics.size() ? pics[index] : 0);
   }
   engine::Weak<StageUI> self(this);
   engine::Weak<ParveloBlockUI> weakIcon(icon);
@@ -270,6 +268,20 @@ void StageUI::CreateBlock(const ParveloBlock& parcel, engine::Vec3 from, engine:
   if (auto* game = GameCtl::Instance(); game && game->currentStageData)
     SetText(txt_SurplusBlocks,
             std::to_string(game->currentStageData->totalNum - game->loadedBlock));
+}
+
+void StageUI::ShowOnIcon(ParveloBlockUI& icon, const BaseBlockDataItem& shape,
+                         std::int32_t picture) {
+  icon.ChangeCurrentBlockIcon(picture);
+  const CellGrid& cells = shape.BlockDataList;
+  std::size_t columns = 0;
+  for (auto& row : cells) columns = std::max(columns, row.size());
+  auto* image = icon.GetSavedComponent<engine::Image>(icon.img_CurrentBlockIcon);
+  if (auto* rect = image ? image->GetNode()->GetComponent<engine::RectTransform>() : nullptr) {
+    float s = BeltScale(rect->SizeDelta(), static_cast<int>(columns),
+                        static_cast<int>(cells.size()), CurrentBeltRoom());
+    rect->GetNode()->LocalScale({s, s, 1});
+  }
 }
 
 float StageUI::BeltScale(engine::Vec2 picture, int columns, int rows, const BeltRoom& room) {
@@ -320,8 +332,7 @@ void StageUI::ShowResumed() {
   HideLoading();
   usedBlockNum = game->usedBlockNum;
   SetText(txt_PassCondition, Ratio(usedBlockNum, game->currentStageData->minNum));
-  SetText(txt_SurplusBlocks,
-          std::to_string(game->currentStageData->totalNum - game->loadedBlock));
+  SetText(txt_SurplusBlocks, std::to_string(game->currentStageData->totalNum - game->loadedBlock));
   shownHp_ = game->currentHp;  // the hearts lost before are gone already: none breaks now
   ChangeHP();
   ChangeCarNum();

@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "data/StageTools.hpp"
 #include "engine/Animator.hpp"
 #include "engine/Math.hpp"
 #include "engine/Object.hpp"
@@ -82,6 +81,7 @@ class StageUI : public net::quillfen::UIBase, public StageHud {
   void FindBeltEnds();
   void StartLoadStage() override;
   void StartStage() override;
+  void PrepareStage() override;
   // Shows the stage's one-line tip, when the string table has one for it.
   void ShowStageTip();
   void CreateBlock(const ParveloBlock& parcel, engine::Vec3 from, engine::Vec3 to, float seconds,
@@ -145,9 +145,8 @@ class StageUI : public net::quillfen::UIBase, public StageHud {
   void PauseGame();
   void Event_CarLeaveFinished();
   void InitReport();
-  // Makes the pictures the stage shows only once it runs (its report, the belt's icon of
-  // every good its parcels may carry) while it loads, so that no frame of play makes one.
-  void PreparePictures(const StageItem& stage);
+  // Gives a belt icon the good's picture, scaled to the room the belt has for its shape.
+  void ShowOnIcon(ParveloBlockUI& icon, const BaseBlockDataItem& shape, std::int32_t picture);
   void AskHint();
   void ShowHintCount();
 

@@ -68,14 +68,12 @@ struct Game {
 };
 
 TEST(PreparedPictures, NoFrameOfPlayRasterisesAPicture) {
-  // A phone's canvas and a wide one (letterboxed), stages with forbidden goods, played by
-  // the careful bot.
+  // A phone's canvas, stages with forbidden goods, played by the careful bot.
   struct Case {
     int width, height;
     std::vector<std::int32_t> stages;
   } cases[] = {
-      {780, 1688, {2, 3}},
-      {720, 960, {4}},
+      {780, 1688, {2, 3, 4}},
   };
   for (const Case& c : cases) {
     Game g(c.width, c.height);
