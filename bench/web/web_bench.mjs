@@ -112,6 +112,21 @@ async function stageWork(rates, frames) {
     })`);
     for (const rate of rates) {
       await tab.client.Emulation.setCPUThrottlingRate({ rate: 1 });
+      // The stage left by the reload is not taken up again: the map shows.
+      await tab.goto(`${gameUrl}icon.svg`);
+      await tab.evaluate(`new Promise((resolve, reject) => {
+        const open = indexedDB.open('parvelo', 1);
+        open.onsuccess = () => {
+          const tx = open.result.transaction('files', 'readwrite');
+          const files = tx.objectStore('files');
+          files.getAllKeys().onsuccess = (e) => {
+            for (const key of e.target.result) if (String(key).endsWith('/Resume.json')) files.delete(key);
+          };
+          tx.oncomplete = () => { open.result.close(); resolve(true); };
+          tx.onabort = () => reject(tx.error);
+        };
+        open.onerror = () => reject(open.error);
+      })`);
       await tab.goto(gameUrl);
       await tapNode(tab, 'con_Point02');
       await tapNode(tab, 'btn_StartStage');
