@@ -8,6 +8,7 @@
 #include "framework/AudioSettings.hpp"
 #include "framework/IOTools.hpp"
 #include "progress/DailyDelivery.hpp"
+#include "stage/StageResume.hpp"
 #include "ui/HintTools.hpp"
 
 namespace save_check {
@@ -113,9 +114,11 @@ Saves Read(const fs::path& dataDir) {
       ReadWhole<DailyData>(file, IsObject, "an object", saves.problems);
     } else if (name == "Hints.json") {
       ReadWhole<HintData>(file, IsObject, "an object", saves.problems);
+    } else if (name == StageResume::kFileName) {
+      ReadWhole<ResumeData>(file, IsObject, "an object", saves.problems);
     } else if (name == "PlayerData.json" + temp || name == "Knapsack.json" + temp ||
                name == settings + temp || name == "Daily.json" + temp ||
-               name == "Hints.json" + temp) {
+               name == "Hints.json" + temp || name == StageResume::kFileName + temp) {
       saves.tempFiles.push_back(name);
     } else {
       saves.problems.push_back(file.string() + ": is no file the game writes");

@@ -28,7 +28,10 @@
 //     (the only spend the bot makes between two lines);
 //   - the starting gold once given stays given; finished tutorials stay finished.
 // A round that plays to its end must leave exactly the gold and experience of its last
-// line. The files after the check become what is known for the next round.
+// line, and no stage kept to be resumed. A stage kept after a kill (Datas/Resume.json) is
+// the one that was in play; the next round's game resumes it, and while that stage is
+// still in play its entry is not paid again (the gold floor leaves its cost out). The
+// files after the check become what is known for the next round.
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -42,9 +45,11 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "ChildProcess.hpp"
 #include "SaveCheck.hpp"
@@ -212,6 +217,19 @@ std::int64_t Get(const engine::json::Value& v, const char* key) {
   return it->get<std::int64_t>();
 }
 
+// The stage kept to be resumed in the data folder, and whether its first car had come;
+// nothing when none is kept.
+std::optional<std::pair<std::int32_t, bool>> KeptStage(const fs::path& data) {
+  std::ifstream in(data / "Datas" / "Resume.json", std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream text;
+  text << in.rdbuf();
+  auto json = engine::json::Parse(text.str());
+  if (!json || !json->is_object() || !json->contains("stage"))
+    Fail((data / "Datas" / "Resume.json").string() + ": not a resume file");
+  return std::make_pair((*json)["stage"].get<std::int32_t>(), json->value("started", false));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -264,7 +282,7 @@ int main(int argc, char** argv) {
   std::int32_t cursor = 1;
   int quietRounds = 0;
   std::map<Moment, int> kills;
-  int cutInSave = 0, finished = 0, linesSeen = 0, laps = 0, tempLeft = 0;
+  int cutInSave = 0, finished = 0, linesSeen = 0, laps = 0, tempLeft = 0, resumed = 0;
   double killMsSum = 0;
   const auto began = Clock::now();
 
@@ -286,6 +304,10 @@ int main(int argc, char** argv) {
     }
     const std::uint64_t gameSeed = rng();
     const std::int32_t first = cursor;
+    // A stage kept by the last kill is played on, paid for already.
+    const auto keptBefore = KeptStage(data);
+    const bool resumesFirst = keptBefore && keptBefore->first == first;
+    if (resumesFirst) ++resumed;
     RoundResult r = RunRound(o, data, first, lastStage, gameSeed, plan, watch);
     const std::string where = "round " + std::to_string(round) + " (stages " +
                               std::to_string(first) + "-" + std::to_string(lastStage) + ", seed " +
@@ -405,7 +427,7 @@ int main(int argc, char** argv) {
     if (saves.bag) {
       const std::string file = datas("Knapsack.json");
       std::int64_t gold = saves.Gold();
-      std::int64_t cost = inFlight ? stages.at(next).cost : 0;
+      std::int64_t cost = inFlight && !(resumesFirst && next == first) ? stages.at(next).cost : 0;
       std::int64_t floor = goldUnknown ? 0 : std::max(promised.gold, cost) - cost;
       if (gold < floor)
         Fail(where + ": " + file + ": gold " + std::to_string(gold) + " where at least " +
@@ -414,6 +436,16 @@ int main(int argc, char** argv) {
       if (!r.killed && lastLineGold >= 0 && gold != lastLineGold)
         Fail(where + ": " + file + ": gold " + std::to_string(gold) +
              " after a complete run whose last line said " + std::to_string(lastLineGold));
+    }
+
+    // The stage kept to be resumed: only the one in play, none after a whole run.
+    if (auto kept = KeptStage(data)) {
+      if (!r.killed)
+        Fail(where + ": a run played to its end left stage " + std::to_string(kept->first) +
+             " kept to be resumed");
+      if (kept->first != next)
+        Fail(where + ": stage " + std::to_string(kept->first) +
+             " is kept to be resumed where stage " + std::to_string(next) + " was in play");
     }
 
     // The files are now what is known.
@@ -460,7 +492,8 @@ int main(int argc, char** argv) {
             << " within 0.4 s of a stage line, " << kills[Moment::Save] << " at a save), "
             << finished << " runs to the end; " << cutInSave
             << " kills landed inside a save (its temporary file opened, not renamed yet), "
-            << tempLeft << " rounds left a temporary file behind; " << linesSeen
+            << tempLeft << " rounds left a temporary file behind; " << resumed
+            << " rounds resumed the stage a kill left in play; " << linesSeen
             << " stage lines acknowledged and found in the files, " << laps << " laps through all "
             << lastStage << " stages; mean kill after "
             << static_cast<int>(killed ? killMsSum / killed : 0) << " ms; every save whole, "

@@ -112,6 +112,7 @@ bool Application::Frame() {
   eachSystem("animation", [&](FrameSystem& s) { s.Animation(time_); });
   // 8. Deferred destruction.
   scene_->ApplyDestruction();
+  eachSystem("frame end", [](FrameSystem& s) { s.FrameEnd(); });
   // 9. Draw, 10. present.
   Renderer& renderer = platform_->GetRenderer();
   if (renderer.WantsFrames()) {

@@ -67,6 +67,11 @@ bool Storage::ReadFileSplit(const std::string& path, std::size_t maxBytes, std::
   return true;
 }
 
+bool Storage::RemoveFile(const std::string&, std::string* error) {
+  if (error) *error = "this storage cannot remove files";
+  return false;
+}
+
 bool Storage::RemoveCacheFile(const std::string&) {
   return false;
 }
@@ -444,6 +449,16 @@ class PosixStorage final : public Storage {
 
   void TouchCacheFile(const std::string& path) override {
     ::utimensat(AT_FDCWD, path.c_str(), nullptr, AT_SYMLINK_NOFOLLOW);
+  }
+
+  bool RemoveFile(const std::string& path, std::string* error) override {
+    if (::unlink(path.c_str()) != 0) {
+      if (errno == ENOENT) return true;
+      Set(error, "cannot remove it: " + Reason(errno));
+      return false;
+    }
+    SyncFolder(std::filesystem::path(path).parent_path().string());
+    return true;
   }
 
   bool RemoveCacheFile(const std::string& path) override {

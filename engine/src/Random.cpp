@@ -48,4 +48,14 @@ float Random::Range(float minInclusive, float maxInclusive) {
   return static_cast<float>(minInclusive + (maxInclusive - minInclusive) * u);
 }
 
+Random::State Random::GetState() const {
+  return {state_[0], state_[1], state_[2], state_[3]};
+}
+
+bool Random::SetState(const State& state) {
+  if (state == State{}) return false;
+  for (std::size_t i = 0; i < state.size(); ++i) state_[i] = state[i];
+  return true;
+}
+
 }  // namespace engine

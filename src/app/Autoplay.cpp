@@ -101,6 +101,13 @@ engine::Node* GuideButton() {
   return nullptr;
 }
 
+// The pause window, while it is open (a resumed stage opens with it).
+engine::Node* PauseShown() {
+  auto* hud = StageUI::Instance();
+  auto* pause = hud ? hud->pauseWindow.Get() : nullptr;
+  return pause && pause->GetNode()->ActiveInHierarchy() ? pause->GetNode() : nullptr;
+}
+
 bool MaskShown() {
   auto* ui = ParveloUICtl::Instance();
   return ui && ui->IsControlMaskShown();
@@ -215,6 +222,10 @@ bool Autoplay::BeforeFrame() {
       GoHome();
       break;
     case Phase::WaitPlay: {
+      if (engine::Node* pause = PauseShown()) {
+        finger_.Tap(pause, "btn_ContinueStage");  // a resumed stage opens paused
+        break;
+      }
       auto* game = GameCtl::Instance();
       auto* hud = StageUI::Instance();
       if (game && hud && game->currentStep == ParveloGameStpe::Puzzle && CarAtRest(*hud))
@@ -252,6 +263,26 @@ void Autoplay::StartStage() {
   }
   current_ = AutoplayResult{};
   current_.stage = stages_[index_];
+  auto* game = GameCtl::Instance();
+  if (game && game->resume.Pending()) return;  // a stage left in play comes back first
+  if (game && game->resume.Active() && game->currentStageData) {
+    // The game came back to a stage it was playing when it was closed: that stage is
+    // played on (paid for already, its deal going on), when it is the one due.
+    if (game->currentStageData->id == current_.stage) {
+      random_.Seed((app_.Config().seed ^ (kStageSeedStep * static_cast<std::uint64_t>(
+                                                               current_.stage))) ^
+                   kMistakeSalt);
+      ended_ = -1;
+      picks_ = 0;
+      failedDrops_ = 0;
+      judged_.clear();
+      rearranged_.clear();
+      Begin();
+      return;
+    }
+    game->ClearStage();
+    if (auto* ui = ParveloUICtl::Instance()) ui->ShowMainUI();
+  }
   // Each stage plays from a seed of its own, made from the run's seed and the stage, so
   // that what a stage deals (and the bot's slips on it) does not hang on the stages
   // played before it.

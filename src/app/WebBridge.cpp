@@ -113,6 +113,14 @@ void InstallWebBridge(engine::Application& app) {
       out << app.Time().frame << " " << app.Time().time;
       return out.str();
     }
+    if (verb == "stage") {  // the stage in play: id hearts loaded spawned passed time-scale
+      GameCtl* game = GameCtl::Instance();
+      if (!game || !game->currentStageData || game->currentStageBoards.empty()) return {};
+      std::ostringstream out;
+      out << game->currentStageData->id << " " << game->currentHp << " " << game->usedBlockNum
+          << " " << game->loadedBlock << " " << game->removedNum << " " << app.TimeScale();
+      return out.str();
+    }
     if (!platform) return {};
     if (verb == "safe") {  // the safe area the game keeps to: left right top bottom, game pixels
       engine::SafeInsets safe = platform->SafeArea();

@@ -14,6 +14,8 @@ namespace app {
 //                            hand is from where it would rest lifted over the
 //                            ground point X Y Z; "" when no parcel is held
 //   "time"                -> "FRAME SECONDS": the frame count and game time
+//   "stage"               -> "ID HEARTS LOADED SPAWNED PASSED SCALE": the stage in
+//                            play and the time scale (0 while paused); "" if none
 //   "safe"                -> "L R T B": the safe-area insets the game keeps to,
 //                            game pixels
 void InstallWebBridge(engine::Application& app);

@@ -32,6 +32,9 @@ inline constexpr const char* kStageTargetOne = "stage_window.target_one";
 inline constexpr const char* kStageCarsOne = "stage_window.cars_one";
 inline constexpr const char* kStageParcelsOne = "stage_window.parcels_one";
 inline constexpr const char* kSaveDamaged = "tips.save_damaged";
+// The pause window's title over a stage resumed after the game was closed.
+inline constexpr const char* kStageResumed = "pause.resumed";
+inline constexpr const char* kResumeDamaged = "tips.resume_damaged";
 inline constexpr const char* kNoNetwork = "tips.no_network";
 inline constexpr const char* kNothingFits = "tips.nothing_fits";
 inline constexpr const char* kCannotSave = "tips.cannot_save";
@@ -74,6 +77,8 @@ inline constexpr const char* kAll[] = {
     kStageCarsOne,
     kStageParcelsOne,
     kSaveDamaged,
+    kStageResumed,
+    kResumeDamaged,
     kNoNetwork,
     kNothingFits,
     kNotEnoughGold,

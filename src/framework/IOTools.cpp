@@ -26,7 +26,8 @@ std::optional<std::string> IOTools::Run(const Job& job) {
   std::string why;
   bool written = false;
   try {
-    written = job.storage->WriteFile(job.dir, job.name, job.text, &why);
+    written = job.remove ? job.storage->RemoveFile(target, &why)
+                         : job.storage->WriteFile(job.dir, job.name, job.text, &why);
   } catch (const std::exception& e) {
     why = e.what();
   }
@@ -47,7 +48,7 @@ std::optional<std::string> IOTools::Run(const Job& job) {
   std::string& logged = loggedReasons_[target];
   if (logged == why) return std::nullopt;  // said already; the player has been told
   logged = why;
-  return "IOTools: cannot save " + target + ": " + why + "; the previous file is kept";
+  return std::string("IOTools: cannot ") + (job.remove ? "remove " : "save ") + target + ": " + why + "; the previous file is kept";
 }
 
 std::vector<IOTools::Job> IOTools::TakeRetries() {
@@ -62,7 +63,14 @@ std::vector<IOTools::Job> IOTools::TakeRetries() {
 
 bool IOTools::WriteFile(std::string_view dirPath, std::string_view fileName,
                         std::string_view text) {
-  Job job{&CurrentStorage(), std::string(dirPath), std::string(fileName), std::string(text)};
+  return Hand({&CurrentStorage(), std::string(dirPath), std::string(fileName), std::string(text)});
+}
+
+bool IOTools::RemoveFile(std::string_view dirPath, std::string_view fileName) {
+  return Hand({&CurrentStorage(), std::string(dirPath), std::string(fileName), {}, true});
+}
+
+bool IOTools::Hand(Job job) {
   if (!background_) {
     std::vector<Job> retries;
     {
@@ -88,6 +96,7 @@ bool IOTools::WriteFile(std::string_view dirPath, std::string_view fileName,
       for (auto& queued : queue_)
         if (queued.dir == next.dir && queued.name == next.name) {
           queued.text = std::move(next.text);  // not written yet: only the newest text is
+          queued.remove = next.remove;
           return;
         }
       queue_.push_back(std::move(next));

@@ -47,6 +47,11 @@ class IOTools : public SingletonBase<IOTools> {
   // handed over (true); a failure is then logged at the next write or Flush.
   bool WriteFile(std::string_view dirPath, std::string_view fileName, std::string_view text);
 
+  // Removes dirPath/fileName, in turn with the writes handed over before (a write of the
+  // file still waiting is dropped). A file that does not exist counts as removed. A
+  // failure is logged and tried again as a failed write is.
+  bool RemoveFile(std::string_view dirPath, std::string_view fileName);
+
   // True while the newest text of some file could not be written, or the storage
   // refused to keep one.
   bool SavesFailing();
@@ -84,7 +89,9 @@ class IOTools : public SingletonBase<IOTools> {
     std::string dir;
     std::string name;
     std::string text;
+    bool remove = false;  // the file is removed rather than written
   };
+  bool Hand(Job job);
   // The current application's storage, or the POSIX one without an application.
   static engine::Storage& CurrentStorage();
   // Writes the job; the message to log for a failure, or nothing. Keeps a failed job

@@ -50,6 +50,9 @@ void GuideMgr::Event_StartStage() {
   auto* game = GameCtl::Instance();
   if (!game || !game->currentStageData || game->currentStageData->id != kGuideStageID) return;
   if (PlayerDataCtl::Instance().IsPassGuide(kStageOneGuideID)) return;
+  // A stage led by its tutorial is not kept to be played on: a start after the game was
+  // closed begins the tutorial again.
+  game->resume.Drop();
   LoadGuide(Guide0Path, false);
 }
 

@@ -335,7 +335,19 @@ void DailyDelivery::NoteClock(const LocalDay& today) {
 std::optional<StageItem> DailyDelivery::Preview() const {
   const StageItem* offered = Offered();
   if (!offered) return std::nullopt;
-  StageItem stage = *offered;
+  return WithPay(*offered);
+}
+
+std::optional<StageItem> DailyDelivery::Resumable(const LocalDay& day, int candidate) {
+  if (data_.lastDay != day.Text() || data_.lastHearts >= 0) return std::nullopt;
+  if (candidate < 0 || candidate >= kCandidates) return std::nullopt;
+  std::optional<StageItem> stage = MakeStage(day, candidate);
+  if (!stage) return std::nullopt;
+  begun_ = Begun{day, candidate};
+  return WithPay(std::move(*stage));
+}
+
+StageItem DailyDelivery::WithPay(StageItem stage) {
   const auto& progress = PlayerDataCtl::Instance();
   std::int32_t reached = progress.GetNextStageID();
   if (reached < 0) reached = progress.GetCurrentStage();
@@ -359,6 +371,7 @@ std::optional<StageItem> DailyDelivery::Begin() {
   data_.lastHearts = -1;
   data_.daysPlayed = OneMore(data_.daysPlayed);
   Save();
+  begun_ = Begun{today, candidate_};
   return stage;
 }
 

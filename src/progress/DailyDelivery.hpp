@@ -122,6 +122,16 @@ class DailyDelivery : public net::quillfen::SingletonBase<DailyDelivery> {
   // Marks today as played (the streak grows when yesterday was played too) and gives
   // the stage to start, as Preview shows it; nothing when today is not offered.
   std::optional<StageItem> Begin();
+  // The day and candidate of the stage Begin gave, while this run knows them.
+  struct Begun {
+    LocalDay day;
+    int candidate = 0;
+  };
+  const std::optional<Begun>& LastBegun() const { return begun_; }
+  // The stage Begin gave on `day` as `candidate`, to play it on after the game was closed
+  // (it is the stage begun from then on): only while that day is the last one begun and
+  // its result is not in, so that it is never played twice. Nothing otherwise.
+  std::optional<StageItem> Resumable(const LocalDay& day, int candidate);
   // The result of the stage begun today: hearts left, 0 for a loss.
   void Finish(std::int32_t hearts);
 
@@ -150,4 +160,7 @@ class DailyDelivery : public net::quillfen::SingletonBase<DailyDelivery> {
   int seed_ = 0;
   bool proven_ = false;
   std::optional<StageItem> stage_;
+  std::optional<Begun> begun_;
+  // `stage` paying like the stage the player plays next on the map.
+  static StageItem WithPay(StageItem stage);
 };

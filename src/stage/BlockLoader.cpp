@@ -57,6 +57,24 @@ std::shared_ptr<ParveloBlock> BlockLoader::CreateBlock(const BaseBlockDataItem* 
   return block;
 }
 
+std::shared_ptr<ParveloBlock> BlockLoader::RemakeBlock(std::int32_t parcelID,
+                                                      const BaseBlockDataItem* blockData,
+                                                      std::int32_t picIndex) {
+  if (!blockData || picIndex < 0 ||
+      static_cast<std::size_t>(picIndex) >= blockData->picPaths.size())
+    return nullptr;
+  auto block = std::make_shared<ParveloBlock>();
+  block->picIndex = picIndex;
+  block->id = parcelID;
+  block->itemData = blockData;
+  const std::int32_t next = id;
+  id = parcelID;  // the node and the controller take the parcel's own id
+  block->blockController = CreateBlockObj(*blockData, picIndex);
+  id = next;
+  if (!block->blockController) return nullptr;
+  return block;
+}
+
 std::shared_ptr<ParveloBlock> BlockLoader::CreateBlock(std::int32_t blockID) {
   return CreateBlock(BaseBlockDataTools::Instance().GetBaseBlockDataItem(blockID));
 }
@@ -97,6 +115,7 @@ ParveloBlockCotroller* BlockLoader::CreateBlockObj(const BaseBlockDataItem& bloc
   data.imageSource = index < blockData.picPaths.size() ? blockData.picPaths[index] : "";
   data.sourceData = blockData.BlockDataList;
   controller->InitBlock(data);
+  controller->picIndex = picIndex;
   return controller;
 }
 

@@ -25,6 +25,12 @@ class BlockLoader : public net::quillfen::SingletonBase<BlockLoader> {
   // A new parcel of that shape; null when the shape is null (or not in the table).
   std::shared_ptr<ParveloBlock> CreateBlock(const BaseBlockDataItem* blockData);
   std::shared_ptr<ParveloBlock> CreateBlock(std::int32_t blockID);
+  // The parcel `parcelID` made again as it was, with picture `picIndex` of its shape (a
+  // stage resumed after the game was closed); the counter is left as it is. Null when
+  // the shape is null or has no such picture.
+  std::shared_ptr<ParveloBlock> RemakeBlock(std::int32_t parcelID,
+                                            const BaseBlockDataItem* blockData,
+                                            std::int32_t picIndex);
   // Draws one id of the list uniformly and creates that parcel.
   std::shared_ptr<ParveloBlock> CreateOlmpicBlock(const std::vector<std::int32_t>& blockIDs);
   void ClearRandmonGroup();

@@ -22,6 +22,8 @@ void CarAnimFollow::OnWake() {
 }
 
 void CarAnimFollow::OnUpdate() {
+  // While game time stands the car stays where its motion left it.
+  if (!(engine::Time().delta > 0)) return;
   auto* hud = StageHud::Current();
   auto* anim = hud ? hud->CarAnimator() : nullptr;
   if (!anim || !anim->GetNode()->ActiveInHierarchy()) return;

@@ -58,6 +58,18 @@ std::string NumberText(float value) {
   return end ? std::string(buffer, end) : std::string("0");
 }
 
+// Writes the resume file at the end of each frame that changed the stage in play.
+class ResumeAtFrameEnd final : public engine::FrameSystem {
+ public:
+  explicit ResumeAtFrameEnd(engine::Weak<GameCtl> game) : game_(std::move(game)) {}
+  void FrameEnd() override {
+    if (auto* game = game_.Get()) game->resume.FrameEnd(*game);
+  }
+
+ private:
+  engine::Weak<GameCtl> game_;
+};
+
 void ShowControlMask() {
   if (auto* ui = StageScreens::Current()) ui->ShowControlMask();
 }
@@ -80,6 +92,8 @@ void GameCtl::OnWake() {
   StageResult::Declare(this, this);
   StageTouch::Declare(this, this);
   net::quillfen::AudioMgr::Instance().PlayBGM(net::quillfen::BGM::BGM_block);
+  engine::Application::Current().AddSystem(
+      std::make_shared<ResumeAtFrameEnd>(engine::Weak<GameCtl>(this)));
   auto& player = PlayerDataCtl::Instance();
   if (!player.IsGetInitGuid()) {
     // The starting gold is paid once per player: gold already in the bag means it was
@@ -92,6 +106,8 @@ void GameCtl::OnWake() {
 
 void GameCtl::OnStart() {
   if (auto* ui = StageScreens::Current()) ui->ShowMainUI();
+  // A stage left in play when the game was closed goes on.
+  resume.ResumeAtStart(*this);
   // The drop marks update after touch input has moved the parcel (scene order):
   // they go last in the world.
   if (!DropPreview::Instance())
@@ -111,8 +127,17 @@ void GameCtl::OnDisable() {
                                          Listener(this, &GameCtl::Event_CarLeaveFinished));
 }
 
+void GameCtl::OnApplicationPause(bool paused) {
+  if (paused) resume.WriteNow(*this);
+}
+
+void GameCtl::OnApplicationQuit() {
+  resume.WriteNow(*this);
+}
+
 void GameCtl::OnUpdate() {
-  if (!isStartLoadBlock) return;
+  // The timer stands while game time does (paused).
+  if (!isStartLoadBlock || !(engine::Time().delta > 0)) return;
   if (currentTime > 0) {
     currentTime -= engine::Time().delta;
   } else {
@@ -225,7 +250,55 @@ bool GameCtl::StartLoadStage(std::int32_t stageID, const StageItem* stage) {
 
   currentHp = stage->playerHP;
   if (auto* hud = StageHud::Current()) hud->StartLoadStage();
+  resume.Begin(*this);
   return true;
+}
+
+void GameCtl::StartResumed(const StageItem& stage) {
+  if (auto* ui = StageScreens::Current()) ui->ShowStageUI();
+  PauseGame();
+  startLoadTime = Now();
+  currentStageData = stage;
+  ++loadGeneration_;
+  isStartLoadBlock = false;  // until the cars and parcels are back
+  loadSpana = stage.blockSpan;
+  moveTime = stage.moveTime;
+  currentBoardIndex = 0;
+  loadedBlock = 0;
+  currentStep = ParveloGameStpe::None;
+  currentHp = stage.playerHP;
+  if (auto* hud = StageHud::Current()) hud->StartLoadStage();
+  LoadBaseBoard(stage.baseIDArr);
+}
+
+void GameCtl::PutBack(const ResumeData& d,
+                      const std::map<std::int32_t, std::shared_ptr<ParveloBlock>>& parcels) {
+  ChangeBoard(d.car);
+  loadedBlock = d.spawned;
+  usedBlockNum = d.loaded;
+  removedNum = d.passed;
+  currentHp = d.hearts;
+  currentTime = d.spawnIn;
+  step = d.step;
+  errBlockMap.Clear();
+  for (auto& slot : d.slots) errBlockMap[slot.key] = slot.value != 0;
+  errBlockNumMap.Clear();
+  for (auto& hazard : d.hazards) errBlockNumMap[hazard.key] = hazard.value;
+  loseReason = LoseReason::None;
+  currentSelBlock = nullptr;
+  currentStep = ParveloGameStpe::Puzzle;
+  engine::Weak<GameCtl> self(this);
+  if (auto* hud = StageHud::Current())
+    for (auto& icon : d.icons) {
+      auto it = parcels.find(icon.id);
+      if (it == parcels.end()) continue;
+      const ParveloBlockCotroller* c = it->second->blockController.Get();
+      hud->PutBackBlock(*it->second, moveTime, icon.ridden, c && c->isInCar,
+                        [self](std::int32_t id) {
+                          if (auto* ctl = self.Get()) ctl->BlockMoveEnd(id);
+                        });
+    }
+  isStartLoadBlock = d.spawning;
 }
 
 void GameCtl::LoadBaseBoard(const std::vector<std::int32_t>& baseBoardIDs) {
@@ -241,6 +314,10 @@ void GameCtl::LoadBaseBoard(const std::vector<std::int32_t>& baseBoardIDs) {
           return;
         }
         ctl->currentStageBoards = std::move(cars);
+        if (ctl->resume.Pending()) {
+          ctl->resume.CarsLoaded(*ctl);
+          return;
+        }
         ctl->ChangeBoard(0);
         ctl->StarStage();
       });
@@ -268,6 +345,7 @@ void GameCtl::StartPlay() {
   currentStep = ParveloGameStpe::Puzzle;
   usedBlockNum = 0;
   if (auto* hud = StageHud::Current()) hud->StartStage();
+  resume.Changed();
   EventCenter::Instance().EventTrigger(EventKey::StartStage);
 }
 
@@ -284,6 +362,7 @@ void GameCtl::RestartStage() {
 }
 
 void GameCtl::ClearStage() {
+  resume.End();
   if (auto* scene = ParveloStageSceneMgr::Instance()) scene->ClearParveloBlockCotrollers();
   isStartLoadBlock = false;
   currentBoardIndex = 0;
@@ -313,6 +392,7 @@ bool GameCtl::ChangeNext() {
   currentBoardIndex += 1;
   if (currentBoardIndex < static_cast<std::int32_t>(currentStageBoards.size())) {
     ChangeBoard(currentBoardIndex);
+    resume.Changed();
     return true;
   }
   loseReason = LoseReason::Cars;
@@ -358,6 +438,7 @@ void GameCtl::LoadBlock() {
   }
 
   loadedBlock += 1;
+  resume.Changed();
   if (!parcel || !parcel->blockController) {
     // Nothing could be built (checked stages never get here): the parcel counts as
     // passed at once, so that the stage still comes to its end.
@@ -417,9 +498,11 @@ void GameCtl::BlockMoveEnd(std::int32_t blockID) {
     // Still in the player's hand: it has not passed yet. Its drop decides: loaded,
     // it counts as loaded; not loaded, it passes at the end of its flight back.
     c->isOut = true;
+    resume.Changed();
     return;
   }
   removedNum += 1;
+  resume.Changed();
   if (c && c->isInCar)
     c->isOut = true;
   else if (scene)
@@ -444,6 +527,9 @@ void GameCtl::CheckResult() {
 }
 
 void GameCtl::StageWin() {
+  // Its result known, the attempt can never be played on: the file goes before the
+  // result is saved.
+  resume.End();
   currentStep = ParveloGameStpe::Win;
   ShowControlMask();
   if (auto* hud = StageHud::Current()) hud->ChangeNext();
@@ -456,6 +542,7 @@ void GameCtl::StageWin() {
 }
 
 void GameCtl::StageLose() {
+  resume.End();
   if (currentStageData && currentStageData->id == DailyDelivery::kStageID)
     DailyDelivery::Instance().Finish(0);
   if (auto* hud = StageHud::Current()) hud->ShowReportWindow(ReportType::Lose);
@@ -507,6 +594,9 @@ void GameCtl::SelectBlock(std::int32_t blockID) {
   if (!c) return;
   engine::Vec3 target;
   if (c->isInCar) {
+    // Lifted off from where it lies now: its car may have moved since it was laid.
+    c->restLocal = c->GetNode()->LocalPosition();
+    c->savedPosition = c->RestPosition();
     target = c->Position() + blockOffset;
     const int carLayer = LayerMgr::Instance().Car();
     for (const engine::Vec3& cell : c->GetBlockPose()) {
@@ -668,6 +758,7 @@ void GameCtl::TogetherBlock(engine::Vec3 posOffset,
   if (auto* car = CurrentCar())
     if (auto* container = car->carBlockContainer.Get()) c->GetNode()->SetParent(container, true);
   c->Position(p);
+  c->restLocal = c->GetNode()->LocalPosition();
   c->PlaySettle();
   if (c->isInCar) {
     net::quillfen::AudioMgr::Instance().PlaySE("SE_updown");
@@ -680,6 +771,7 @@ void GameCtl::TogetherBlock(engine::Vec3 posOffset,
     if (auto* cell = item.Get()) cell->isUsed = true;
   currentSelBlock = nullptr;
   BlockLoader::Instance().ClearRandmonGroup();
+  resume.Changed();
 }
 
 void GameCtl::AddNewBlock() {
@@ -712,9 +804,10 @@ void GameCtl::MoveBlockToInitPos() {
   if (currentStep != ParveloGameStpe::Win && currentStep != ParveloGameStpe::Lose)
     currentStep = ParveloGameStpe::BlockAutoMove;
   ShowControlMask();
+  resume.Changed();
   c->DrawShifted({});  // the picture flies with the parcel
   c->PlayRefused(kReturnFlightSeconds);
-  engine::Vec3 target = c->isInCar ? c->Position() : BeltReturnPosition(*c);
+  engine::Vec3 target = c->isInCar ? c->RestPosition() : BeltReturnPosition(*c);
   engine::Weak<GameCtl> self(this);
   engine::Weak<ParveloBlockCotroller> flying(c);
   engine::Tweens::MoveWorld(c->GetNode(), target, kReturnFlightSeconds).OnComplete([self, flying] {
@@ -722,9 +815,10 @@ void GameCtl::MoveBlockToInitPos() {
     auto* parcel = flying.Get();
     if (!ctl) return;
     if (parcel) {
-      if (parcel->isInCar)
-        parcel->GetNode()->Position(parcel->Position());
-      else
+      if (parcel->isInCar) {
+        parcel->GetNode()->LocalPosition(parcel->restLocal);
+        parcel->savedPosition = parcel->GetNode()->Position();
+      } else
         parcel->GetNode()->LocalPosition({0, 0, 0});
       if (!parcel->isOut && !parcel->isInCar) {
         if (auto* hud = StageHud::Current()) hud->UnSelBlock(parcel->id);
@@ -739,6 +833,7 @@ void GameCtl::MoveBlockToInitPos() {
     if (ctl->currentSelBlock.Get() == parcel) ctl->currentSelBlock = nullptr;
     if (ctl->currentStep == ParveloGameStpe::BlockAutoMove)
       ctl->currentStep = ParveloGameStpe::Puzzle;
+    ctl->resume.Changed();
     HideControlMask();
     EventCenter::Instance().EventTrigger(EventKey::BlockToInitPos);
   });

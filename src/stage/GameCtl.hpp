@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "stage/ParveloBlock.hpp"
 #include "stage/ParveloBlockCotroller.hpp"
 #include "stage/ParveloCar.hpp"
+#include "stage/StageResume.hpp"
 #include "stage/StageTouch.hpp"
 
 enum class ParveloGameStpe : std::int32_t {
@@ -96,6 +98,8 @@ class GameCtl : public engine::Component, public StageResult, public StageTouch 
   bool isLimit = false;
   engine::Vec3 limitPos{0, 0, 0};
   LoseReason loseReason = LoseReason::None;
+  // The attempt in play kept on storage, to be played on after the game was closed.
+  StageResume resume;
 
   static GameCtl* Instance() { return instance.Get(); }
 
@@ -178,8 +182,16 @@ class GameCtl : public engine::Component, public StageResult, public StageTouch 
   void OnEnable() override;
   void OnDisable() override;
   void OnUpdate() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
 
  private:
+  friend class StageResume;
+  // Loads a stage kept by `resume` (paused, its cars first); the resume puts the rest back.
+  void StartResumed(const StageItem& stage);
+  // The state of a resumed stage, once its cars and parcels exist again.
+  void PutBack(const ResumeData& data,
+               const std::map<std::int32_t, std::shared_ptr<ParveloBlock>>& parcels);
   bool StartLoadStage(std::int32_t stageID, const StageItem* stage);
   void LoadBaseBoard(const std::vector<std::int32_t>& baseBoardIDs);
   void ChangeBoard(std::int32_t index);

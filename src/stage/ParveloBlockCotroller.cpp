@@ -66,6 +66,11 @@ void ParveloBlockCotroller::Position(engine::Vec3 value) {
   GetNode()->Position(value);
 }
 
+engine::Vec3 ParveloBlockCotroller::RestPosition() const {
+  engine::Node* parent = GetNode() ? GetNode()->Parent() : nullptr;
+  return isInCar && parent ? parent->TransformPoint(restLocal) : savedPosition;
+}
+
 engine::Vec3 ParveloBlockCotroller::BlocksCenter() const {
   return cell_centers::Mean(blockItems);
 }

@@ -29,6 +29,7 @@ class ParveloBlockCotroller : public engine::Component {
   bool isToolBlock = false;
   engine::Vec3 savedPosition;
   std::int32_t blockID = 0;
+  std::int32_t picIndex = 0;  // which picture of its shape it shows
   std::int32_t ir = 0;  // not used
   std::int32_t jr = 0;  // not used
   CellGrid islandData;
@@ -47,6 +48,12 @@ class ParveloBlockCotroller : public engine::Component {
   // moves the parcel's node to that world position.
   engine::Vec3 Position() const { return savedPosition; }
   void Position(engine::Vec3 value);
+  // Where it rests in its car, in the car's parcel container: kept while it is lifted
+  // off, so that it goes back onto its own cells even when the car has moved since it
+  // was laid down (it drove in or off meanwhile).
+  engine::Vec3 restLocal;
+  // That place in the world now; the saved position when it lies in no car.
+  engine::Vec3 RestPosition() const;
   // Average of the cells' world positions.
   engine::Vec3 BlocksCenter() const;
   // Average of the cells' local positions inside the cell container.

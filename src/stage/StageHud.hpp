@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "framework/Declared.hpp"
 #include "engine/Component.hpp"
@@ -38,6 +40,20 @@ class StageHud : public net::quillfen::Declared<StageHud> {
   virtual void ShowReportWindow(ReportType type) = 0;
   // The animator of the car drawn in the HUD, or none.
   virtual engine::Animator* CarAnimator() const = 0;
+  // The belt's icons in the order they were made: whose each is, and the seconds of its
+  // ride gone by.
+  struct BeltIcon {
+    std::int32_t id = 0;
+    double ridden = 0;
+  };
+  virtual std::vector<BeltIcon> BeltIcons() const = 0;
+  // Puts the parcel's icon back on the belt `ridden` seconds into its ride of `seconds`,
+  // its picture hidden when `hidden` (the parcel rests in a car): a stage resumed.
+  virtual void PutBackBlock(const ParveloBlock& parcel, float seconds, double ridden, bool hidden,
+                            MoveEnd moveEnd) = 0;
+  // Shows a resumed stage as it stood (its counts, hearts and cars, the car where it
+  // was), paused: the pause window is open and welcomes the player back.
+  virtual void ShowResumed() = 0;
   // Where the parcel's belt icon is on the screen (pixels), while it has one.
   virtual std::optional<engine::Vec2> IconScreenPoint(std::int32_t /*blockID*/) const {
     return std::nullopt;
@@ -53,6 +69,8 @@ class StageScreens : public net::quillfen::Declared<StageScreens> {
   virtual void ShowStageUI() = 0;
   virtual void ShowControlMask() = 0;
   virtual void HideControlMask() = 0;
+  // A short tip over the screens.
+  virtual void ShowTip(const std::string& msg) = 0;
 
  protected:
   ~StageScreens() = default;

@@ -2,6 +2,10 @@
 
 #include "ui/SettingsWindow.hpp"
 
+#include "data/StringTools.hpp"
+#include "engine/Node.hpp"
+#include "ui/LocalText.hpp"
+
 #include "framework/AudioMgr.hpp"
 #include "progress/DailyDelivery.hpp"
 #include "stage/GameCtl.hpp"
@@ -47,6 +51,24 @@ void PauseWindow::OnWake() {
   AddClickListener(btn_Settings, [] { SettingsWindow::Open(); });
   instance = engine::Weak<PauseWindow>(this);
   HidePanel();
+}
+
+void PauseWindow::OpenResumed() {
+  Title(text_key::kStageResumed);
+  GetNode()->SetActive(true);
+  GetNode()->SetAsLastSibling();
+}
+
+void PauseWindow::OnDisable() {
+  Title("pause.title");
+}
+
+void PauseWindow::Title(const char* key) {
+  engine::Node* title = GetNode()->FindDeep("Title");
+  auto* text = title ? title->GetComponent<LocalText>() : nullptr;
+  if (!text || text->key == key) return;
+  text->key = key;
+  text->Apply();
 }
 
 void PauseWindow::OnDestroy() {

@@ -15,15 +15,20 @@ class PauseWindow : public net::quillfen::UIBase {
 
   // The window, or null.
   static PauseWindow* Instance() { return instance.Get(); }
+  // Opens the window over a stage resumed after the game was closed: its title welcomes
+  // the player back (the next opening says Paused again).
+  void OpenResumed();
 
  protected:
   void OnWake() override;
+  void OnDisable() override;
   void OnDestroy() override;
 
  private:
   void Continue();
   void RestartStage();
   void QuiteStage();
+  void Title(const char* key);
 
   static inline engine::Weak<PauseWindow> instance;
 };

@@ -270,6 +270,44 @@ void StageUI::CreateBlock(const ParveloBlock& parcel, float seconds, MoveEnd mov
   CreateBlock(parcel, startPos, endPos, seconds, true, std::move(moveEnd));
 }
 
+std::vector<StageHud::BeltIcon> StageUI::BeltIcons() const {
+  std::vector<BeltIcon> icons;
+  for (auto& weak : uiItems)
+    if (auto* icon = weak.Get(); icon && icon->moveTween.IsActive())
+      icons.push_back({icon->id, icon->moveTween.Elapsed()});
+  return icons;
+}
+
+void StageUI::PutBackBlock(const ParveloBlock& parcel, float seconds, double ridden, bool hidden,
+                           MoveEnd moveEnd) {
+  CreateBlock(parcel, seconds, std::move(moveEnd));
+  ParveloBlockUI* icon = GetBlockItem(parcel.id);
+  if (!icon) return;
+  icon->moveTween.StartAt(ridden);
+  if (hidden) icon->HideUI<engine::Image>(icon->img_CurrentBlockIcon);
+}
+
+void StageUI::ShowResumed() {
+  auto* game = GameCtl::Instance();
+  if (!game || !game->currentStageData) return;
+  HideLoading();
+  usedBlockNum = game->usedBlockNum;
+  SetText(txt_PassCondition, Ratio(usedBlockNum, game->currentStageData->minNum));
+  SetText(txt_SurplusBlocks,
+          std::to_string(game->currentStageData->totalNum - game->loadedBlock));
+  shownHp_ = game->currentHp;  // the hearts lost before are gone already: none breaks now
+  ChangeHP();
+  ChangeCarNum();
+  SetForbidden();
+  if (auto* anim = carAnimator.Get()) {
+    if (auto* follow = CarAnimFollow::Instance()) follow->FitTo(game->CurrentCar());
+    anim->GetNode()->SetActive(true);
+  }
+  // Opened paused: the player who comes back looks before the belt runs on.
+  game->PauseGame();
+  if (auto* pause = pauseWindow.Get()) pause->OpenResumed();
+}
+
 void StageUI::AddBlock() {
   usedBlockNum += 1;
   auto* game = GameCtl::Instance();
@@ -381,6 +419,7 @@ void StageUI::HideLoading() {
 
 void StageUI::ChangeNext() {
   if (auto* anim = carAnimator.Get()) anim->SetTrigger("click");
+  if (auto* game = GameCtl::Instance()) game->resume.Changed();
 }
 
 std::optional<engine::Vec2> StageUI::IconScreenPoint(std::int32_t blockID) const {

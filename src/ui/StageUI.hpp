@@ -86,6 +86,10 @@ class StageUI : public net::quillfen::UIBase, public StageHud {
   void CreateBlock(const ParveloBlock& parcel, engine::Vec3 from, engine::Vec3 to, float seconds,
                    bool isDestroyEnd, MoveEnd moveEnd);
   void CreateBlock(const ParveloBlock& parcel, float seconds, MoveEnd moveEnd) override;
+  std::vector<BeltIcon> BeltIcons() const override;
+  void PutBackBlock(const ParveloBlock& parcel, float seconds, double ridden, bool hidden,
+                    MoveEnd moveEnd) override;
+  void ShowResumed() override;
   void AddBlock() override;
   ParveloBlockUI* GetBlockItem(std::int32_t blockID) const;
   void RemoveBlockItem(std::int32_t blockID);

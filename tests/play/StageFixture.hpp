@@ -135,6 +135,13 @@ class StageInvariants final : public engine::FrameSystem {
     // was loaded (and drove off with its car) or passed.
     if (game->loadedBlock < static_cast<std::int32_t>(place_.size()))
       place_.clear();  // a new stage
+    // A stage first seen part way (resumed after the game was closed): the parcels that
+    // are gone by then had passed.
+    if (place_.empty()) {
+      std::int32_t live = 0;
+      for (auto& entry : scene->currentBlocks) live += entry.Get() ? 1 : 0;
+      gone_ = std::max(0, game->loadedBlock - live);
+    }
     std::set<std::int32_t> present;
     for (auto& entry : scene->currentBlocks) {
       auto* parcel = entry.Get();
@@ -154,7 +161,7 @@ class StageInvariants final : public engine::FrameSystem {
       if (!present.count(id) && place != Place::Loaded) place = Place::Passed;
     int counts[4] = {};
     for (auto& [id, place] : place_) ++counts[static_cast<int>(place)];
-    if (game->loadedBlock != counts[0] + counts[1] + counts[2] + counts[3])
+    if (game->loadedBlock != counts[0] + counts[1] + counts[2] + counts[3] + gone_)
       fault += " parcels spawned " + std::to_string(game->loadedBlock) + " != on the belt " +
                std::to_string(counts[0]) + " + loaded " + std::to_string(counts[1]) + " + passed " +
                std::to_string(counts[2]) + " + held " + std::to_string(counts[3]) + ";";
@@ -177,14 +184,17 @@ class StageInvariants final : public engine::FrameSystem {
   enum class Place { Belt, Loaded, Passed, Held };
   std::map<std::int32_t, Place> place_;
   std::int32_t lastSpawned_ = 0;
+  std::int32_t gone_ = 0;  // parcels gone before the stage was first seen
   bool broken_ = false;
   bool off_ = false;
 };
 
 class Game {
  public:
-  explicit Game(const std::vector<StageRow>& stages, std::uint64_t seed = 1, Phone phone = {})
-      : t(testing_support::ShippedAssets(), seed) {
+  // `dataDir` empty: a fresh data folder of its own.
+  explicit Game(const std::vector<StageRow>& stages, std::uint64_t seed = 1, Phone phone = {},
+                std::filesystem::path dataDir = {})
+      : t(testing_support::ShippedAssets(), seed, std::move(dataDir)) {
     t.Platform().SetScreen(phone.screen);
     t.Platform().SetSafeArea(phone.safe);
     auto tables = std::make_shared<Tables>();

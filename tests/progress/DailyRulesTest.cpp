@@ -185,6 +185,23 @@ TEST(DailySave, AResultIsKeptAcrossARestartAndADamagedDayIsDropped) {
   }
 }
 
+TEST(DailySave, TheDayBegunIsPlayedOnAfterARestartOnlyUntilItsResultIsIn) {
+  testing_support::TestApp t;
+  SetDay(t, D1);
+  auto& daily = DailyDelivery::Instance();
+  daily.SetProver([](const StageItem&, std::uint64_t) { return true; });
+  for (int k = 0; k < DailyDelivery::kProofSeeds; ++k) daily.Update();
+  std::optional<StageItem> begun = daily.Begin();
+  ASSERT_TRUE(begun && daily.LastBegun());
+  const DailyDelivery::Begun how = *daily.LastBegun();
+  std::optional<StageItem> again = daily.Resumable(how.day, how.candidate);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(engine::json::ToJson(*again), engine::json::ToJson(*begun)) << "the same stage";
+  EXPECT_FALSE(daily.Resumable(how.day.Next(), how.candidate)) << "not another day";
+  daily.Finish(0);
+  EXPECT_FALSE(daily.Resumable(how.day, how.candidate)) << "its result is in: never again";
+}
+
 // Plays the day on the headless clock when it is offered; whether it was.
 bool PlayDay(testing_support::TestApp& t, LocalDay day, std::int32_t hearts) {
   SetDay(t, day);

@@ -327,6 +327,9 @@ class LateStore final : public engine::Storage {
   bool MakeFolder(const std::string& dir, std::string* error) override {
     return disk_->MakeFolder(dir, error);
   }
+  bool RemoveFile(const std::string& path, std::string* error) override {
+    return disk_->RemoveFile(path, error);
+  }
   Kept WritesKept(std::string* why) override {
     if (why && answer == Kept::kRefused) *why = "the quota is full";
     return answer;

@@ -36,13 +36,15 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-HeadlessApp::HeadlessApp(std::filesystem::path assets, std::uint64_t seed) {
+HeadlessApp::HeadlessApp(std::filesystem::path assets, std::uint64_t seed,
+                         std::filesystem::path dataDir)
+    : dataDir_(dataDir.empty() ? data_.Path() : std::move(dataDir)) {
   engine::log::SetStderr(std::getenv("PARVELO_TEST_LOG") != nullptr);
   auto platform = std::make_unique<engine::HeadlessPlatform>();
   platform_ = platform.get();
   engine::AppConfig config;
   config.assets = std::move(assets);
-  config.dataDir = data_.Path();
+  config.dataDir = dataDir_;
   config.seed = seed;
   app_ = std::make_unique<engine::Application>(std::move(platform), config);
 }

@@ -37,19 +37,22 @@ class TempDir {
 // An application on the headless platform with its own empty data folder.
 class HeadlessApp {
  public:
-  explicit HeadlessApp(std::filesystem::path assets = ShippedAssets(), std::uint64_t seed = 1);
+  // `dataDir` empty: a fresh folder of its own.
+  explicit HeadlessApp(std::filesystem::path assets = ShippedAssets(), std::uint64_t seed = 1,
+                       std::filesystem::path dataDir = {});
   ~HeadlessApp();
   HeadlessApp(const HeadlessApp&) = delete;
   HeadlessApp& operator=(const HeadlessApp&) = delete;
   engine::Application& App() { return *app_; }
   engine::HeadlessPlatform& Platform() { return *platform_; }
-  const std::filesystem::path& DataDir() const { return data_.Path(); }
+  const std::filesystem::path& DataDir() const { return dataDir_; }
   // Runs n frames of 1/60 s.
   void Frames(int n);
   void Seconds(double s);
 
  private:
   TempDir data_;
+  std::filesystem::path dataDir_;
   engine::HeadlessPlatform* platform_;
   std::unique_ptr<engine::Application> app_;
 };

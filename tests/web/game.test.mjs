@@ -423,6 +423,62 @@ test('a save read in part is written back whole, and the browser\'s storage keep
   }
 });
 
+test('a stage survives a reload: it opens paused where it stood, and goes on', async () => {
+  const own = await launch();
+  const tab = await openTab(own);
+  const RESUME = '/saves/parvelo/Datas/Resume.json';
+  const stage = async () => (await ask(tab, 'stage')).split(' ').map(Number);
+  try {
+    // A player past the tutorial, with gold for the second stage.
+    await tab.goto(`${url}icon.svg`);
+    await tab.evaluate(`new Promise((resolve, reject) => {
+      const open = indexedDB.open('parvelo');
+      open.onupgradeneeded = () => open.result.createObjectStore('files');
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const tx = open.result.transaction('files', 'readwrite');
+        const files = tx.objectStore('files');
+        files.put(new TextEncoder().encode('{"stageData":{"1":3},"passGuides":{"0":true},"isGetInitGuid":true}'), '${SAVE}');
+        files.put(new TextEncoder().encode('[{"id":50002,"name":"Gold","num":900,"desc":""}]'), '${KNAPSACK}');
+        tx.oncomplete = () => { open.result.close(); resolve(true); };
+        tx.onabort = () => reject(tx.error);
+      };
+    })`);
+    tab.errors.length = 0;
+    await tab.goto(url);
+    await tap(tab, 'con_Point02');
+    await tap(tab, 'btn_StartStage');
+    // Played a while: parcels ride the belt.
+    await until('parcels on the belt', async () => (await stage())[3] >= 3, 30000);
+    await tap(tab, 'btn_Pause');
+    await waitFrames(tab, 10);
+    const before = await stage();
+    assert.equal(before[5], 0, 'paused');
+    await until('the stage kept in the browser\'s storage', async () => {
+      const kept = (await storedFiles(tab))[RESUME];
+      return kept && JSON.parse(kept).spawned === before[3];
+    }, 5000);
+    const gold = JSON.parse((await storedFiles(tab))[KNAPSACK])[0].num;
+
+    await tab.goto(url);
+    await waitNode(tab, 'btn_ContinueStage');
+    const after = await until('the stage resumed', async () => {
+      const s = await stage();
+      return s.length === 6 && s;
+    });
+    assert.deepEqual(after, before, 'the same stage, hearts and counts, paused');
+    await waitFrames(tab, 30);
+    assert.deepEqual(await stage(), before, 'the belt stands until Continue');
+    assert.equal(JSON.parse((await storedFiles(tab))[KNAPSACK])[0].num, gold, 'the entry is paid once');
+    await tap(tab, 'btn_ContinueStage');
+    await until('the stage to go on', async () => (await stage())[3] > before[3], 20000);
+    noErrors(tab);
+  } finally {
+    await tab.close().catch(() => {});
+    await own.close();
+  }
+});
+
 test('an update cut short leaves the offline copy of the earlier build whole', async () => {
   // A site of its own, whose page and worker become a newer build's while the worker
   // of that newer build cannot be fetched.

@@ -66,6 +66,22 @@ class Animator : public Component {
   // Length of the named clip in seconds; -1 when there is none.
   float ClipLength(std::string_view clip) const;
 
+  // Where the animator stands: its clip, the time in it, whether the clip's start is
+  // still to be played or its end has been, and the triggers set. A state taken from one
+  // animator and given to another of the same clips plays on as the first would have
+  // (a stage resumed after the game was closed).
+  struct State {
+    std::string clip;
+    float time = 0;
+    bool fresh = true;
+    bool finished = false;
+    std::vector<std::string> triggers;
+  };
+  State GetState() const;
+  // Takes the state and applies its pose at once. False (nothing changed) when the clip
+  // or a trigger is not one of its clips', or the time lies outside the clip.
+  bool SetState(const State& state);
+
   // One step of `seconds` of the animator's time (before speed); the frame's
   // animation step calls it. Does nothing for 0 seconds.
   void Advance(float seconds);

@@ -43,6 +43,9 @@ class FrameSystem {
   virtual void Tweens(const FrameTime& /*time*/) {}
   virtual void Animation(const FrameTime& /*time*/) {}
   virtual void Draw(Renderer& /*renderer*/, DrawPhase /*phase*/) {}
+  // After the frame's deferred destruction, before drawing: the frame's changes are
+  // all made, and what is read now is what the next frame starts from.
+  virtual void FrameEnd() {}
   // True while the system has something moving (a tween, a playing clip): the
   // backend then shows frames at full rate instead of waiting for input.
   virtual bool Busy() const { return false; }

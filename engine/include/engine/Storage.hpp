@@ -73,6 +73,12 @@ class Storage {
   // says why).
   virtual std::optional<std::string> CopyAside(const std::string& path, std::string* error) = 0;
 
+  // Removes a file the game wrote, for good: once this returns true the file is gone,
+  // whenever the process dies or the power fails afterwards. A file that does not
+  // exist counts as removed. On failure `error` says why; a store that cannot remove
+  // files (by default) fails.
+  virtual bool RemoveFile(const std::string& path, std::string* error);
+
   // Creates the folder with any missing parents; true when it exists afterwards.
   virtual bool MakeFolder(const std::string& dir, std::string* error) = 0;
 

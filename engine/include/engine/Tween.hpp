@@ -52,6 +52,11 @@ class TweenHandle {
   void Kill(bool complete = false);
   // True until the tween completes, is killed or loses its target.
   bool IsActive() const;
+  // Seconds of its duration the tween has run.
+  double Elapsed() const;
+  // Puts the tween `seconds` into its duration at once, its value set for that point,
+  // and goes on from there (a saved motion carried on). Nothing once it has ended.
+  TweenHandle& StartAt(double seconds);
   bool operator==(const TweenHandle&) const = default;
 
  private:

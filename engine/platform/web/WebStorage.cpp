@@ -13,6 +13,9 @@ EM_JS(void, engine_web_store_put, (const char* path, const char* data, unsigned 
 EM_JS(void, engine_web_store_moved, (const char* from, const char* to), {
   Module.webStore.moved(UTF8ToString(from), UTF8ToString(to));
 });
+EM_JS(void, engine_web_store_removed, (const char* path), {
+  Module.webStore.removed(UTF8ToString(path));
+});
 EM_JS(void, engine_web_store_copied, (const char* path), {
   Module.webStore.copied(UTF8ToString(path));
 });
@@ -45,6 +48,12 @@ class WebStorage final : public Storage {
     auto copied = files_->CopyAside(path, error);
     if (copied) engine_web_store_copied(path.c_str());
     return copied;
+  }
+
+  bool RemoveFile(const std::string& path, std::string* error) override {
+    if (!files_->RemoveFile(path, error)) return false;
+    engine_web_store_removed(path.c_str());
+    return true;
   }
 
   bool MakeFolder(const std::string& dir, std::string* error) override {

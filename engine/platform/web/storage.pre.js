@@ -286,6 +286,10 @@ Module['webStore'] = (function () {
       change(from, function (files) { files.delete(from); });
       keepCopies(from);
     },
+    // The file at `path` was removed.
+    removed: function (path) {
+      if (under(path)) change(path, function (files) { files.delete(path); });
+    },
     // A copy of the file at `path` was kept beside it.
     copied: function (path) {
       if (under(path)) keepCopies(path);

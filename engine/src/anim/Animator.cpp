@@ -217,6 +217,33 @@ float Animator::ClipLength(std::string_view clip) const {
   return c ? c->duration : -1.0f;
 }
 
+Animator::State Animator::GetState() const {
+  State s;
+  s.clip = CurrentClip();
+  s.time = time_;
+  s.fresh = fresh_;
+  s.finished = finished_;
+  s.triggers = triggers_;
+  return s;
+}
+
+bool Animator::SetState(const State& state) {
+  const AnimationClip* c = clips_ ? clips_->Find(state.clip) : nullptr;
+  if (!c || !(state.time >= 0) || state.time > c->duration + kEndSlack) return false;
+  for (auto& trigger : state.triggers)
+    if (!clips_->HasTrigger(trigger)) return false;
+  Switch(c);
+  time_ = state.time;
+  fresh_ = state.fresh;
+  finished_ = state.finished;
+  triggers_ = state.triggers;
+  if (!posing_) {
+    ApplyPose(*clip_, time_);
+    posed_ = finished_;
+  }
+  return true;
+}
+
 void Animator::Collect(const AnimationClip& clip, float from, float to, bool inclusive,
                        std::vector<Fired>& out) const {
   for (auto& e : clip.events)

@@ -207,6 +207,18 @@ bool TweenHandle::IsActive() const {
   return state_ && state_->active && !state_->Lost();
 }
 
+double TweenHandle::Elapsed() const {
+  return state_ ? state_->elapsed : 0;
+}
+
+TweenHandle& TweenHandle::StartAt(double seconds) {
+  if (!IsActive() || !(seconds >= 0)) return *this;
+  state_->elapsed = seconds;
+  const double p = state_->duration > 0 ? seconds / state_->duration : 1;
+  if (!state_->Step(static_cast<float>(std::min(p, 1.0)))) state_->active = false;
+  return *this;
+}
+
 TweenHandle Tweens::MoveWorld(Weak<Node> node, Vec3 to, float seconds, Ease ease) {
   auto s = std::make_shared<TweenState>();
   s->duration = seconds;
