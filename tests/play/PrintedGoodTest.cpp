@@ -2,10 +2,9 @@
 // apart. On the game's own tables, on a 390 x 844 and a 412 x 915 phone and on a
 // 1080 x 1920 screen (taken as 390 CSS pixels across): every shape is laid on the
 // belt of the densest stage that brings it, then taken in the hand, and the drawn
-// size of its good is measured. On the belt every good a stage bans, and the good
-// of every parcel of at most two columns and three rows and of the bar of three, is
-// at least 28 CSS pixels; in the hand, drawn where it would land on the car, it is as large as
-// the car's cells allow. Through the whole belt of the densest stage, frame by
+// size of its good is measured. On the belt the good of every picture of every shape
+// is at least 28 CSS pixels; in the hand, drawn where it would land on the car, it is
+// as large as the car's cells allow. Through the whole belt of the densest stage, frame by
 // frame, no two parcels on the belt touch, each is whole on the screen and clear of
 // SEND CAR and the hint, and its press area is at least 44 x 44 CSS pixels.
 #include <algorithm>
@@ -181,11 +180,9 @@ TEST_P(PrintedGood, ReadsOnTheBeltAndInTheHandOfTheDensestStageThatBringsIt) {
     float ratio = 0;  // blockSpan / moveTime: less is denser
   };
   std::map<std::int32_t, Densest> worst;  // shape -> densest stage that brings it
-  std::map<std::int32_t, bool> banned;    // shape -> a forbidden one
   {
     Game probe(phone);
     for (const StageItem& stage : StageTools::Instance().stageItems) {
-      for (auto& [shape, count] : stage.hazardIdMap) banned[shape] = true;
       const float ratio = stage.blockSpan / stage.moveTime;
       for (std::int32_t shape : ShapesOf(stage)) {
         Densest& w = worst[shape];
@@ -216,16 +213,14 @@ TEST_P(PrintedGood, ReadsOnTheBeltAndInTheHandOfTheDensestStageThatBringsIt) {
       ASSERT_NE(icon, nullptr);
       auto* image = icon->GetNode()->FindDeep("img_CurrentBlockIcon");
       const Box onBelt = ScreenBox(RectOf(image));
-      const float belt = g.Good(path, onBelt.W());
-      const CellGrid& cells = parcel->itemData->BlockDataList;
-      std::size_t columns = 0;
-      for (auto& row : cells) columns = std::max(columns, row.size());
-      // Wider parcels are drawn smaller to keep apart and on the screen, and taller
-      // ones to keep on the belt: the bar of three prints its good along its length,
-      // the others print it on one cell.
-      const bool bar = cells.size() == 1 && columns == 3;
-      if (banned[shapeID] || (columns <= 2 && cells.size() <= 3) || bar) {
-        EXPECT_GE(belt, kReadable) << path << " on the belt";
+      // Wider parcels are drawn smaller to keep apart and on the screen: their goods
+      // are printed larger than a cell, along a bar or over the meeting of cells. Every
+      // picture of the shape is drawn at the size of the one on the belt.
+      float belt = 0;
+      for (const std::string& picture : parcel->itemData->picPaths) {
+        const float good = g.Good(picture, onBelt.W());
+        EXPECT_GE(good, kReadable) << picture << " on the belt";
+        if (picture == path) belt = good;
       }
 
       // Taken in the hand: the picture is drawn at the car's scale, where it would land.
