@@ -292,12 +292,23 @@ for key, name in (("save_player_ms", "PlayerData.json"), ("save_knapsack_ms", "K
 
 if "web_download_bytes" in f:
     d, raw = f["web_download_bytes"], f["web_download_raw_bytes"]
-    row("web: everything a first visit downloads, gzipped", f"{d / 1e6:.2f} MB",
-        f"the same unpacked {raw / 1e6:.2f} MB", f"{d / raw * 100:.0f}% of it", "at most 1.5 MB", d <= 1.5e6)
+    # What the server sent, headers included: brotli or gzip, as the browser accepts.
+    row("web: bytes a first visit transfers, page and service worker", f"{d / 1e6:.2f} MB",
+        f"the files {raw / 1e6:.2f} MB", f"{d / raw * 100:.0f}% of them", "at most 1.4 MB", d <= 1.4e6)
     w = f["web_first_frame_ms"]
     row(f"web: navigation to the map's first frame, headless Chromium, median of {f['web_runs']:.0f}",
         ms(w), f"desktop launch to first frame {ms(s)}", f"{w / s:.1f}x desktop", "within 1000 ms",
         w <= 1000)
+    r, rb = f["web_repeat_frame_ms"], f["web_bare_repeat_frame_ms"]
+    row("web: first drawn frame, repeat visit", ms(r), f"bare WebGL page {ms(rb)}", f"{r / rb:.1f}x bare",
+        "within 1.5x the bare page's", r <= 1.5 * rb)
+    w4, w4b = f["web_first_frame_4x_ms"], f["web_bare_first_frame_4x_ms"]
+    row("web: first drawn frame, first visit, CPU throttled 4x", ms(w4), f"bare WebGL page {ms(w4b)}",
+        f"{w4 / w4b:.1f}x bare", "within 1200 ms", w4 <= 1200)
+    p99 = f["web_stage_work_6x_p99_ms"]
+    row("web: the game's work per drawn stage frame, 6x throttled, p99", ms(p99),
+        f"median {ms(f['web_stage_work_6x_median_ms'])}", f"{p99 / FRAME * 100:.0f}% of 16.7 ms",
+        "under 16.7 ms", p99 < FRAME)
     if "web_busy_work_ms" in f:
         ww, wn = f["web_busy_work_ms"], f.get("web_native_busy_work_ms", f["busy_frame_work_ms"])
         row("web: busy stage frame, the game's own work in the page", ms(ww),

@@ -118,6 +118,9 @@ cmp -s "$stamp.new" "$stamp" || mv "$stamp.new" "$stamp"
 rm -f "$stamp.new"
 link_flags="--preload-file $packed@/assets --preload-file $obj/game.ttf@/fonts/game.ttf"
 link_flags+=" --pre-js $here/web/pre.js -O2"
+# WebGL extensions are asked for by name where the renderer needs one, not all at the
+# start: asking for every one the browser has costs a fifth of opening the window.
+link_flags+=" -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0"
 # Built at -O2, compile and link: a frame's work at -Os/-Oz is three to four times the
 # desktop's; the download is kept small by what goes into the pack and the loader.
 emcmake cmake -S "$here" -B "$obj/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \

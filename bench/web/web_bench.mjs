@@ -3,7 +3,8 @@
 // - the bytes a first visit transfers through web/serve.mjs (page and service worker,
 //   headers included, as the server counts them), beside the size of the files;
 // - navigation to the first drawn frame, on a first visit (nothing kept) and on a repeat
-//   visit (the offline copy and the HTTP cache kept), at 1x and 4x CPU throttling;
+//   visit (the offline copy and the HTTP cache kept), at 1x and 4x CPU throttling, the
+//   game and the bare page taking turns (median and spread);
 // - the game's work per frame (the main loop's callback) in a drawn stage, the second
 //   stage played by nobody while its parcels ride by, at 1x, 4x and 6x (median, p99).
 // With FRAME_COST_DIR (the web build of bench/frame_cost.cpp) it also measures the game's
@@ -111,10 +112,28 @@ async function stageWork(rates, frames) {
     })`);
     for (const rate of rates) {
       await tab.client.Emulation.setCPUThrottlingRate({ rate: 1 });
+      // The stage left by the reload is not taken up again: the map shows.
+      await tab.goto(`${gameUrl}icon.svg`);
+      await tab.evaluate(`new Promise((resolve, reject) => {
+        const open = indexedDB.open('parvelo', 1);
+        open.onsuccess = () => {
+          const tx = open.result.transaction('files', 'readwrite');
+          const files = tx.objectStore('files');
+          files.getAllKeys().onsuccess = (e) => {
+            for (const key of e.target.result) if (String(key).endsWith('/Resume.json')) files.delete(key);
+          };
+          tx.oncomplete = () => { open.result.close(); resolve(true); };
+          tx.onabort = () => reject(tx.error);
+        };
+        open.onerror = () => reject(open.error);
+      })`);
       await tab.goto(gameUrl);
       await tapNode(tab, 'con_Point02');
       await tapNode(tab, 'btn_StartStage');
-      await until('the stage', () => ask(tab, 'node btn_Pause'), 60000);
+      // Measured from the first frame of play: the loading window (which makes the
+      // pictures the stage shows later) has gone.
+      await until('the stage to load', () => ask(tab, 'node LoadingWindow'), 60000);
+      await until('the stage to start', async () => (await ask(tab, 'node LoadingWindow')) === '', 60000);
       // The game's work: the main loop's callback, timed around each call.
       await tab.evaluate(`(() => {
         window.parveloWork = [];
@@ -138,15 +157,30 @@ async function stageWork(rates, frames) {
 
 const results = { game: {}, bare: {} };
 const web = {};
+const spread = (xs) => `${Math.min(...xs).toFixed(0)}-${Math.max(...xs).toFixed(0)}`;
 try {
+  // The server compresses each file once, on its first request, as a host does before
+  // it serves: that is done here, not in the first visit measured.
+  for (const file of ['', 'sw.js', 'parvelo.js', 'parvelo.wasm', 'parvelo.data', 'manifest.webmanifest', 'icon.svg']) {
+    for (const encoding of ['br', 'gzip']) {
+      await (await fetch(gameUrl + file, { headers: { 'Accept-Encoding': encoding } })).arrayBuffer();
+    }
+  }
+  // The game and the bare page take turns, so that both meet the machine as it is.
   for (const rate of [1, 4]) {
-    for (const [kind, url, server] of [['game', gameUrl, gameServer], ['bare', bareUrl, bareServer]]) {
-      const all = [];
-      for (let i = 0; i < runs; ++i) all.push(await visits(url, server, rate, kind === 'game'));
+    const all = { game: [], bare: [] };
+    for (let i = 0; i < runs; ++i) {
+      all.game.push(await visits(gameUrl, gameServer, rate, true));
+      all.bare.push(await visits(bareUrl, bareServer, rate, false));
+    }
+    for (const kind of ['game', 'bare']) {
+      const v = all[kind];
       results[kind][rate] = {
-        first: median(all.map((v) => v.first)),
-        repeat: median(all.map((v) => v.repeat)),
-        bytes: median(all.map((v) => v.bytes)),
+        first: median(v.map((x) => x.first)),
+        repeat: median(v.map((x) => x.repeat)),
+        bytes: median(v.map((x) => x.bytes)),
+        firstSpread: spread(v.map((x) => x.first)),
+        repeatSpread: spread(v.map((x) => x.repeat)),
       };
     }
   }
@@ -204,9 +238,9 @@ const ms = (x) => `${x.toFixed(0)} ms`;
 // Rows in the form of scripts/bench.sh's table: measure, figure, reference, ratio, aim, mark.
 console.log(`| web: bytes a first visit transfers (page and service worker, through web/serve.mjs) | ${(g[1].bytes / 1e6).toFixed(2)} MB | files ${(raw / 1e6).toFixed(2)} MB | ${(100 * g[1].bytes / raw).toFixed(0)}% | at most ${(AIM_BYTES / 1e6).toFixed(1)} MB | ${mark(g[1].bytes <= AIM_BYTES)} |`);
 for (const rate of [1, 4]) {
-  console.log(`| web: first drawn frame, first visit, ${rate}x CPU, median of ${runs} | ${ms(g[rate].first)} | bare WebGL page ${ms(b[rate].first)} | ${(g[rate].first / b[rate].first).toFixed(2)}x | ${rate === 4 ? `within ${AIM_FIRST_4X_MS} ms` : '-'} | ${rate === 4 ? mark(g[4].first <= AIM_FIRST_4X_MS) : '-'} |`);
+  console.log(`| web: first drawn frame, first visit, ${rate}x CPU, median of ${runs} (spread) | ${ms(g[rate].first)} (${g[rate].firstSpread}) | bare WebGL page ${ms(b[rate].first)} (${b[rate].firstSpread}) | ${(g[rate].first / b[rate].first).toFixed(2)}x | ${rate === 4 ? `within ${AIM_FIRST_4X_MS} ms` : '-'} | ${rate === 4 ? mark(g[4].first <= AIM_FIRST_4X_MS) : '-'} |`);
   const ratio = g[rate].repeat / b[rate].repeat;
-  console.log(`| web: first drawn frame, repeat visit, ${rate}x CPU, median of ${runs} | ${ms(g[rate].repeat)} | bare WebGL page ${ms(b[rate].repeat)} | ${ratio.toFixed(2)}x | within ${AIM_REPEAT_RATIO}x the bare page's | ${mark(ratio <= AIM_REPEAT_RATIO)} |`);
+  console.log(`| web: first drawn frame, repeat visit, ${rate}x CPU, median of ${runs} (spread) | ${ms(g[rate].repeat)} (${g[rate].repeatSpread}) | bare WebGL page ${ms(b[rate].repeat)} (${b[rate].repeatSpread}) | ${ratio.toFixed(2)}x | within ${AIM_REPEAT_RATIO}x the bare page's | ${mark(ratio <= AIM_REPEAT_RATIO)} |`);
 }
 for (const rate of [1, 4, 6]) {
   console.log(`| web: the game's work per drawn stage frame, ${rate}x CPU, median / p99 | ${s[rate].median.toFixed(2)} / ${s[rate].p99.toFixed(2)} ms | - | - | ${rate === 6 ? `p99 under ${AIM_STAGE_P99_MS} ms` : '-'} | ${rate === 6 ? mark(s[6].p99 < AIM_STAGE_P99_MS) : '-'} |`);

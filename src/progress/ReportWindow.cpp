@@ -9,6 +9,7 @@
 #include "engine/Fields.hpp"
 #include "engine/Log.hpp"
 #include "engine/RectTransform.hpp"
+#include "engine/Ui.hpp"
 #include "framework/AudioMgr.hpp"
 #include "framework/IOTools.hpp"
 #include "framework/MonoTools.hpp"
@@ -136,6 +137,24 @@ void ReportWindow::ShowLosePanel() {
     }
   SetText(txt_LoseReason, why ? StringTools::Instance().Text(why) : std::string());
   ScheduleGold(StageCoins(0));
+  FitRows();
+}
+
+void ReportWindow::PreparePictures() {
+  engine::PrepareUi(*GetNode());
+  Node* frame = GetNode()->FindDeep(frameName);
+  auto* win = GetSavedComponent<Node>(con_Win);
+  if (!frame || !win) return;
+  // A win without a new level has the shorter frame, the other results the taller.
+  const bool winShown = win->ActiveSelf(), levelUp = isShowLevelUp;
+  win->SetActive(true);
+  for (bool up : {false, true}) {
+    isShowLevelUp = up;
+    FitRows();
+    engine::PrepareUi(*frame);
+  }
+  win->SetActive(winShown);
+  isShowLevelUp = levelUp;
   FitRows();
 }
 

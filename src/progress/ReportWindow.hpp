@@ -38,6 +38,9 @@ class ReportWindow : public net::quillfen::UIBase {
   bool isShowLevelUp = false;  // a level was crossed during this result
 
   void ShowReport(ReportType type);
+  // Makes the window's pictures, its frame at each height a result gives it, before it
+  // is first shown.
+  void PreparePictures();
   void SetPlayerLevelData();
   void ShowWinPanel();
   void ShowLosePanel();

@@ -2,6 +2,7 @@
 
 #include "engine/Application.hpp"
 #include "engine/Node.hpp"
+#include "engine/SpriteRenderer.hpp"
 #include "stage/GameCtl.hpp"
 
 void DropPreview::OnWake() {
@@ -18,6 +19,20 @@ void DropPreview::Hide() {
   shown_.clear();
   if (auto* parcel = shifted_.Get()) parcel->DrawShifted({});
   shifted_ = nullptr;
+}
+
+void DropPreview::PrepareMarks(engine::Vec3 cell) {
+  engine::SpriteRenderer* r = MarkRenderer(0);
+  if (!r) return;
+  const bool shown = r->GetNode()->ActiveSelf();
+  const std::string before = r->SpritePath();
+  r->GetNode()->Position(cell + engine::Vec3{0, kLift, 0});
+  for (std::string_view path : {kFitSprite, kRefusedSprite, kBlockedSprite}) {
+    r->SpritePath(std::string(path));
+    engine::PrepareSprites(*r->GetNode());
+  }
+  r->SpritePath(before);
+  r->GetNode()->SetActive(shown && !shown_.empty());
 }
 
 engine::SpriteRenderer* DropPreview::MarkRenderer(std::size_t index) {
@@ -40,8 +55,8 @@ void DropPreview::OnUpdate() {
 void DropPreview::Refresh() {
   auto* game = GameCtl::Instance();
   ParveloBlockCotroller* held = game ? game->currentSelBlock.Get() : nullptr;
-  if (!held || held->GetNode()->IsDestroyPending() || game->currentStep != ParveloGameStpe::Puzzle ||
-      !game->CurrentCar()) {
+  if (!held || held->GetNode()->IsDestroyPending() ||
+      game->currentStep != ParveloGameStpe::Puzzle || !game->CurrentCar()) {
     Hide();
     return;
   }

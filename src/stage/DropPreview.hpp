@@ -41,6 +41,9 @@ class DropPreview : public engine::Component {
   const std::vector<Shown>& Marks() const { return shown_; }
   // Brings the marks up to date with the parcel in the hand (each frame by itself).
   void Refresh();
+  // Makes the three marks' pictures as they are drawn on a car cell at `cell`, before
+  // any is shown.
+  void PrepareMarks(engine::Vec3 cell);
 
  protected:
   void OnWake() override;

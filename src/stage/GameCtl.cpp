@@ -5,6 +5,7 @@
 
 #include "data/BaseBlockDataTools.hpp"
 #include "data/CarDataTools.hpp"
+#include "data/Constances.hpp"
 #include "data/DataReport.hpp"
 #include "data/GameSettingTools.hpp"
 #include "engine/Application.hpp"
@@ -14,16 +15,19 @@
 #include "engine/Log.hpp"
 #include "engine/Node.hpp"
 #include "engine/Physics.hpp"
+#include "engine/SpriteRenderer.hpp"
 #include "engine/Tween.hpp"
 #include "framework/AudioMgr.hpp"
 #include "framework/AudioSettings.hpp"
 #include "framework/EventCenter.hpp"
 #include "framework/EventKey.hpp"
+#include "framework/ResourceLoadTools.hpp"
 #include "framework/TimerTools.hpp"
 #include "progress/DailyDelivery.hpp"
 #include "progress/KnapsackCtl.hpp"
 #include "progress/PlayerDataCtl.hpp"
 #include "stage/BlockLoader.hpp"
+#include "stage/CarAnimFollow.hpp"
 #include "stage/CarLoader.hpp"
 #include "stage/DropPreview.hpp"
 #include "stage/HeldParcel.hpp"
@@ -314,6 +318,8 @@ void GameCtl::LoadBaseBoard(const std::vector<std::int32_t>& baseBoardIDs) {
           return;
         }
         ctl->currentStageBoards = std::move(cars);
+        // What the stage shows only once it runs is made now, while it loads.
+        if (auto* hud = StageHud::Current()) hud->PrepareStage();
         if (ctl->resume.Pending()) {
           ctl->resume.CarsLoaded(*ctl);
           return;
@@ -321,6 +327,53 @@ void GameCtl::LoadBaseBoard(const std::vector<std::int32_t>& baseBoardIDs) {
         ctl->ChangeBoard(0);
         ctl->StarStage();
       });
+}
+
+void GameCtl::PrepareStagePictures() {
+  if (!currentStageData) return;
+  // Every car's pictures (its load bed, and the body fitted to it), not as each drives in.
+  auto* body = CarAnimFollow::Instance();
+  for (auto& car : currentStageBoards)
+    if (auto* c = car.Get()) {
+      engine::PrepareSprites(*c->GetNode());
+      if (body) {
+        body->FitTo(c);
+        engine::PrepareSprites(*body->GetNode());
+      }
+    }
+  std::vector<std::int32_t> shapes = currentStageData->blockIDArr;
+  for (auto& [shape, count] : currentStageData->hazardIdMap)
+    if (shape != -1) shapes.push_back(shape);
+  auto* sceneMgr = ParveloStageSceneMgr::Instance();
+  engine::Node* parent = sceneMgr ? sceneMgr->BlocksContainer.Get() : nullptr;
+  // One parcel, given each shape and picture in turn, gone before the frame is drawn.
+  engine::Node* node = net::quillfen::ResourceLoadTools::Instance().Load<engine::Node>(
+      Constances::ParveloIsland_ParveloSceneBlockPrefabPath, parent);
+  auto* parcel = node ? node->GetComponent<ParveloBlockCotroller>() : nullptr;
+  if (parcel) {
+    const BaseBlockDataTools& table = BaseBlockDataTools::Instance();
+    for (std::int32_t shape : shapes) {
+      const BaseBlockDataItem* item = table.GetBaseBlockDataItem(shape);
+      if (!item) continue;
+      for (const std::string& picture : item->picPaths) {
+        ParveloBlockData data;
+        data.blockID = shape;
+        data.imageSource = picture;
+        data.sourceData = item->BlockDataList;
+        parcel->InitBlock(data);
+        // As on the car, and as in the hand, which is drawn at the car's height.
+        for (auto* r : node->GetComponentsInChildren<engine::SpriteRenderer>(true))
+          r->drawnAtGround = true;
+        engine::PrepareSprites(*node);
+      }
+    }
+  }
+  if (node) node->Destroy();
+  ParveloCar* car = CurrentCar();
+  auto* marks = DropPreview::Instance();
+  if (car && marks && !car->parveloBlockItems.empty())
+    if (auto* cell = car->parveloBlockItems.front().Get())
+      marks->PrepareMarks(cell->GetNode()->Position());
 }
 
 void GameCtl::StarStage() {

@@ -116,6 +116,9 @@ class GameCtl : public engine::Component, public StageResult, public StageTouch 
   bool StartLoadStage(std::int32_t stageID);
   // Starts a stage that is not in the stage table (the daily delivery).
   bool StartLoadStage(const StageItem& stage);
+  // Makes, while the stage loads, the pictures its world shows only once it runs: every
+  // car, the stage's parcels as they lie on the car (and in the hand), the drop marks.
+  void PrepareStagePictures();
   void RestartStage();
   void ClearStage();
   void PauseGame();

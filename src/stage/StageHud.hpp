@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/Declared.hpp"
 #include "engine/Component.hpp"
 #include "engine/Math.hpp"
 #include "engine/Object.hpp"
+#include "framework/Declared.hpp"
 #include "progress/ReportType.hpp"
 
 namespace engine {
@@ -28,6 +28,10 @@ class StageHud : public net::quillfen::Declared<StageHud> {
 
   virtual void StartLoadStage() = 0;
   virtual void StartStage() = 0;
+  // The stage's cars are there: makes the pictures the stage shows only once it runs
+  // (GameCtl::PrepareStagePictures and the screen's own), so that no frame of play
+  // makes one.
+  virtual void PrepareStage() {}
   virtual void ClearStage() = 0;
   // A belt icon for the parcel, riding for `seconds`; `moveEnd` gets its id at the end.
   virtual void CreateBlock(const ParveloBlock& parcel, float seconds, MoveEnd moveEnd) = 0;

@@ -14,6 +14,7 @@
 #include "engine/Node.hpp"
 #include "engine/RectTransform.hpp"
 #include "engine/Tween.hpp"
+#include "engine/Ui.hpp"
 #include "engine/Widgets.hpp"
 #include "framework/AudioMgr.hpp"
 #include "framework/EventCenter.hpp"
@@ -24,6 +25,7 @@
 #include "ui/HeartBreak.hpp"
 #include "ui/HintTools.hpp"
 #include "ui/ParveloUICtl.hpp"
+#include "ui/StageViewFit.hpp"
 #include "ui/TransFormExtension.hpp"
 
 using net::quillfen::EventCenter;
@@ -174,6 +176,38 @@ void StageUI::StartLoadStage() {
   if (auto* anim = carAnimator.Get()) anim->GetNode()->SetActive(false);
 }
 
+void StageUI::PrepareStage() {
+  auto* game = GameCtl::Instance();
+  if (!game || !game->currentStageData) return;
+  InitReport();
+  // At the sizes of this stage's view, which the next frame would fit to its cars.
+  StageViewFit::FitNow();
+  game->PrepareStagePictures();
+  const StageItem& stage = *game->currentStageData;
+  if (auto* report = reportWindow.Get()) report->PreparePictures();
+  std::vector<std::int32_t> shapes = stage.blockIDArr;
+  for (auto& [shape, count] : stage.hazardIdMap)
+    if (shape != -1) shapes.push_back(shape);
+  if (shapes.empty()) return;
+  // One icon, shown each good in turn, gone before the frame is drawn.
+  engine::Node* node =
+      ResourceLoadTools::Instance().Load<engine::Node>(Constances::BlockUIItem, blockCon.Get());
+  auto* icon = node ? node->GetComponent<ParveloBlockUI>() : nullptr;
+  if (icon) {
+    node->LocalScale({1, 1, 1});
+    node->LocalRotation(engine::Quat::Identity());
+    node->Position(startPos);
+    const BaseBlockDataTools& table = BaseBlockDataTools::Instance();
+    for (std::int32_t shape : shapes)
+      if (const BaseBlockDataItem* item = table.GetBaseBlockDataItem(shape))
+        for (std::int32_t picture : item->picIDs) {
+          ShowOnIcon(*icon, *item, picture);
+          engine::PrepareUi(*node);
+        }
+  }
+  if (node) node->Destroy();
+}
+
 void StageUI::StartStage() {
   HideLoading();
   ShowCarInAnimation();
@@ -215,16 +249,7 @@ void StageUI::CreateBlock(const ParveloBlock& parcel, engine::Vec3 from, engine:
   if (parcel.itemData) {
     auto index = static_cast<std::size_t>(parcel.picIndex);
     const auto& pics = parcel.itemData->picIDs;
-    icon->ChangeCurrentBlockIcon(index < pics.size() ? pics[index] : 0);
-    const CellGrid& cells = parcel.itemData->BlockDataList;
-    std::size_t columns = 0;
-    for (auto& row : cells) columns = std::max(columns, row.size());
-    auto* image = icon->GetSavedComponent<engine::Image>(icon->img_CurrentBlockIcon);
-    if (auto* picture = image ? image->GetNode()->GetComponent<engine::RectTransform>() : nullptr) {
-      float s = BeltScale(picture->SizeDelta(), static_cast<int>(columns),
-                          static_cast<int>(cells.size()), CurrentBeltRoom());
-      picture->GetNode()->LocalScale({s, s, 1});
-    }
+    ShowOnIcon(*icon, *parcel.itemData, index < pics.size() ? pics[index] : 0);
   }
   engine::Weak<StageUI> self(this);
   engine::Weak<ParveloBlockUI> weakIcon(icon);
@@ -243,6 +268,20 @@ void StageUI::CreateBlock(const ParveloBlock& parcel, engine::Vec3 from, engine:
   if (auto* game = GameCtl::Instance(); game && game->currentStageData)
     SetText(txt_SurplusBlocks,
             std::to_string(game->currentStageData->totalNum - game->loadedBlock));
+}
+
+void StageUI::ShowOnIcon(ParveloBlockUI& icon, const BaseBlockDataItem& shape,
+                         std::int32_t picture) {
+  icon.ChangeCurrentBlockIcon(picture);
+  const CellGrid& cells = shape.BlockDataList;
+  std::size_t columns = 0;
+  for (auto& row : cells) columns = std::max(columns, row.size());
+  auto* image = icon.GetSavedComponent<engine::Image>(icon.img_CurrentBlockIcon);
+  if (auto* rect = image ? image->GetNode()->GetComponent<engine::RectTransform>() : nullptr) {
+    float s = BeltScale(rect->SizeDelta(), static_cast<int>(columns),
+                        static_cast<int>(cells.size()), CurrentBeltRoom());
+    rect->GetNode()->LocalScale({s, s, 1});
+  }
 }
 
 float StageUI::BeltScale(engine::Vec2 picture, int columns, int rows, const BeltRoom& room) {
@@ -293,8 +332,7 @@ void StageUI::ShowResumed() {
   HideLoading();
   usedBlockNum = game->usedBlockNum;
   SetText(txt_PassCondition, Ratio(usedBlockNum, game->currentStageData->minNum));
-  SetText(txt_SurplusBlocks,
-          std::to_string(game->currentStageData->totalNum - game->loadedBlock));
+  SetText(txt_SurplusBlocks, std::to_string(game->currentStageData->totalNum - game->loadedBlock));
   shownHp_ = game->currentHp;  // the hearts lost before are gone already: none breaks now
   ChangeHP();
   ChangeCarNum();

@@ -81,6 +81,7 @@ class StageUI : public net::quillfen::UIBase, public StageHud {
   void FindBeltEnds();
   void StartLoadStage() override;
   void StartStage() override;
+  void PrepareStage() override;
   // Shows the stage's one-line tip, when the string table has one for it.
   void ShowStageTip();
   void CreateBlock(const ParveloBlock& parcel, engine::Vec3 from, engine::Vec3 to, float seconds,
@@ -144,6 +145,8 @@ class StageUI : public net::quillfen::UIBase, public StageHud {
   void PauseGame();
   void Event_CarLeaveFinished();
   void InitReport();
+  // Gives a belt icon the good's picture, scaled to the room the belt has for its shape.
+  void ShowOnIcon(ParveloBlockUI& icon, const BaseBlockDataItem& shape, std::int32_t picture);
   void AskHint();
   void ShowHintCount();
 

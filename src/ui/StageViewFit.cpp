@@ -100,6 +100,10 @@ float StageViewFit::BeltShift() {
   return fit ? fit->beltShift_ : 0;
 }
 
+void StageViewFit::FitNow() {
+  if (auto* fit = instance.Get(); fit && fit->IsActiveAndEnabled()) fit->OnUpdate();
+}
+
 void StageViewFit::OnWake() {
   instance = this;
   engine::Node* root = GetNode();

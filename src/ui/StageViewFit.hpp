@@ -73,6 +73,9 @@ class StageViewFit : public engine::Component {
   // gives it on a 1080 x 1920 screen without a safe area (what the HUD's bottom
   // safe edge and the raised belt add up to); 0 before any layout.
   static float BeltShift();
+  // Fits the view to the stage now, as the next frame would: what is made ahead for the
+  // stage is made at the size it is drawn.
+  static void FitNow();
 
   void Fields(engine::FieldVisitor& v) override;
 

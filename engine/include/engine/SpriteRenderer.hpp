@@ -75,4 +75,9 @@ class SpriteRenderer : public Component, public AlphaTarget {
   float alpha_ = 1;
 };
 
+// Makes ready (Renderer::Prepare) the pictures of the sprite renderers under `root` (and
+// on it), active or not, as the main camera draws them where they stand now: a part of
+// the world shown later draws its first frame without making them.
+void PrepareSprites(Node& root);
+
 }  // namespace engine

@@ -61,6 +61,11 @@ class UiSystem final : public FrameSystem {
   // Lays out every canvas's rects now.
   void LayoutAll();
 
+  // Makes ready the pictures of the images under `root` (and on it), active or not, at
+  // the size they take laid out as they are now (Renderer::Prepare): a window or a part
+  // shown later draws its first frame without making them.
+  void Prepare(Node& root, Renderer& renderer);
+
   void PointerEvents(const std::vector<PlatformEvent>& events) override;
   void Draw(Renderer& renderer, DrawPhase phase) override;
 
@@ -82,6 +87,7 @@ class UiSystem final : public FrameSystem {
   void Up(int pointer, Vec2 screen);
   PointerEvent MakeEvent(int pointer, const Press& p, Vec2 screen) const;
   void DrawTree(Node& node, UiDrawContext context);
+  void PrepareTree(Node& node, const UiDrawContext& context);
   void LayoutCanvas(Canvas& canvas);
   static void LayoutTree(Node& node, const Rect& parent, const Vec2* canvasSize);
 
@@ -96,6 +102,8 @@ UiSystem& InstallUi(Application& app);
 // The UI ray cast of the current application at a screen point (nothing
 // without a UI system).
 std::vector<UiHit> RaycastUi(Vec2 screenPoint);
+// UiSystem::Prepare on the current application's renderer (nothing without a UI system).
+void PrepareUi(Node& root);
 // Registers Canvas, RectTransform, Image, Text, Button, Toggle, ToggleSet,
 // Slider and CanvasGroup with the component registry.
 void RegisterUiComponents();

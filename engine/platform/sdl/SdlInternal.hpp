@@ -89,6 +89,10 @@ class LruCache {
   void ForEach(Visit visit) const {
     for (const auto& [k, s] : slots_) visit(s.value);
   }
+  template <class Visit>
+  void ForEach(Visit visit) {
+    for (auto& [k, s] : slots_) visit(s.value);
+  }
   std::size_t Size() const { return slots_.size(); }
   std::size_t Bytes() const { return bytes_; }
 
@@ -106,6 +110,8 @@ struct CachedTexture {
   std::uint64_t usedFrame = 0;  // the frame that asked for it last
   double usedAt = 0;            // and when (steady clock, seconds)
   std::size_t file = 0;         // a picture's: hash of the file it was made from
+  bool grey = false;            // made grey
+  double keepUntil = 0;         // made ready before it was drawn: kept until then at least
 };
 
 // Rasters of sprites: SVG at the size drawn (stepped), PNG at their own size,
@@ -135,7 +141,12 @@ class SdlRenderer::Textures {
   // in the last `keepSeconds` (a screen left behind: made again from the
   // raster cache if it comes back).
   void DropUnused(double keepSeconds);
+  // Makes the texture Get gives for a still picture drawn drawnW x drawnH, and keeps
+  // it at least `keepSeconds` (see Renderer::Prepare).
+  void Prepare(const Sprite& sprite, float drawnW, float drawnH, bool grey, double keepSeconds);
   std::size_t Count() const { return cache_.Size(); }
+  // Vector pictures rasterised (not found in the raster cache) since this was made.
+  std::size_t Rasterised() const { return rasterised_; }
   std::size_t Bytes() const { return cache_.Bytes(); }
   // Where rasters of vector pictures are kept between runs (null: nowhere).
   void SetRasterCache(std::shared_ptr<RasterCache> rasters) { rasters_ = std::move(rasters); }
@@ -163,6 +174,7 @@ class SdlRenderer::Textures {
   LruCache<CachedTexture> cache_;
   std::map<std::string, std::string> failed_;  // file -> reason
   std::uint64_t frame_ = 0;
+  std::size_t rasterised_ = 0;
   std::vector<std::size_t> drawn_, held_;  // EnterScreen's file hashes, kept for their room
   // The pictures of the last frame EnterScreen saw (and the frame's now), by
   // address and name.

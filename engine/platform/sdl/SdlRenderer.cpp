@@ -106,8 +106,8 @@ bool SdlRenderer::FontReady() const {
 }
 
 SdlRenderer::CacheStats SdlRenderer::Stats() const {
-  return {textures_->Count(), textures_->Bytes(), text_->Lines(),
-          text_->LineBytes(), text_->Fonts(),     text_->SizesSet()};
+  return {textures_->Count(), textures_->Bytes(), text_->Lines(),         text_->LineBytes(),
+          text_->Fonts(),     text_->SizesSet(),  textures_->Rasterised()};
 }
 
 void SdlRenderer::ErrorOnce(const std::string& key, const std::string& message) {
@@ -353,6 +353,15 @@ void SdlRenderer::DrawSprite(const SpriteDraw& d) {
   DrawList::Problem problem;
   frames_.Recording().AddSprite(d, &problem);
   Report(problem);
+}
+
+void SdlRenderer::Prepare(const SpriteDraw& d) {
+  if (!d.sprite) return;
+  const float w = (d.corners[3] - d.corners[0]).Length(),
+              h = (d.corners[1] - d.corners[0]).Length();
+  if (w < 0.01f || h < 0.01f) return;
+  const bool grey = LookOf(d.material).effect == MaterialEffect::Grey;
+  textures_->Prepare(*d.sprite, w, h, grey, kPreparedSeconds);
 }
 
 void SdlRenderer::DrawText(const TextDraw& draw) {

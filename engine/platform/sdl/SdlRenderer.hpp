@@ -58,6 +58,7 @@ class SdlRenderer final : public Renderer {
     std::size_t textLines = 0, textBytes = 0;    // rendered lines of text
     std::size_t fonts = 0;
     std::size_t fontSizesSet = 0;  // times an open face was set to another size
+    std::size_t rasterised = 0;    // vector pictures rasterised (not from the raster cache)
   };
 
   // Draws with `renderer` (owned by the caller, which outlives this object)
@@ -74,6 +75,10 @@ class SdlRenderer final : public Renderer {
   void DrawText(const TextDraw& draw) override;
   Vec2 MeasureText(const std::string& text, const TextStyle& style, float maxWidth) override;
   void EndFrame() override;
+  // Makes the picture's raster as a still picture drawn at that size gets it, kept for
+  // kPreparedSeconds even when no frame draws it.
+  void Prepare(const SpriteDraw& draw) override;
+  static constexpr double kPreparedSeconds = 300;
   // The whole window of the last presented frame, bars included.
   bool SaveScreenshot(const std::filesystem::path& file) override;
 

@@ -174,6 +174,7 @@ SDL_Surface* SdlRenderer::Textures::Rasterise(const std::string& file, std::uint
   SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
   if (!rw) return nullptr;
   const sdl::LibraryFunctions* img = ImagesOrError();
+  ++rasterised_;
   SDL_Surface* loaded = img ? img->IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
   SDL_RWclose(rw);
   if (!loaded || !rasters_) return loaded;
@@ -215,14 +216,18 @@ bool SdlRenderer::Textures::EnterScreen(const DrawList& frame) {
   for (std::size_t file : drawn_) fresh += !std::binary_search(held_.begin(), held_.end(), file);
   for (std::size_t file : held_) stale += !drawnHere(file);
   if (stale == 0 || fresh * 2 <= drawn_.size()) return false;
-  cache_.DropIf([&](const CachedTexture& t) { return !drawnHere(t.file); }, DestroyCached);
+  const double now = sdl::SteadySeconds();
+  cache_.DropIf([&](const CachedTexture& t) { return !drawnHere(t.file) && now >= t.keepUntil; },
+                DestroyCached);
   return true;
 }
 
 void SdlRenderer::Textures::DropUnused(double keepSeconds) {
   const double now = sdl::SteadySeconds();
   cache_.DropIf(
-      [&](const CachedTexture& t) { return t.usedFrame != frame_ && now - t.usedAt > keepSeconds; },
+      [&](const CachedTexture& t) {
+        return t.usedFrame != frame_ && now - t.usedAt > keepSeconds && now >= t.keepUntil;
+      },
       DestroyCached);
 }
 
@@ -247,10 +252,26 @@ const CachedTexture* SdlRenderer::Textures::Get(const Sprite& sprite, float draw
     return hit;
   }
 
+  const std::size_t fileHash = std::hash<std::string>{}(file);
+  // A picture being resized is drawn scaled from a raster of it already held rather
+  // than rasterised anew at each step; once still, it gets a raster of its own size.
+  if (!settled && sprite.IsVector()) {
+    CachedTexture* held = nullptr;
+    cache_.ForEach([&](CachedTexture& c) {
+      if (c.file == fileHash && c.grey == grey && (!held || c.w * c.h > held->w * held->h))
+        held = &c;
+    });
+    if (held) {
+      held->usedFrame = frame_;
+      held->usedAt = now;
+      return held;
+    }
+  }
   CachedTexture t;
   t.usedFrame = frame_;
   t.usedAt = now;
-  t.file = std::hash<std::string>{}(file);
+  t.file = fileHash;
+  t.grey = grey;
   SDL_Surface* loaded = nullptr;
   if (sprite.IsVector()) {
     loaded = Rasterise(file, sprite.Content(), size, grey, &t);
@@ -293,6 +314,19 @@ const CachedTexture* SdlRenderer::Textures::Get(const Sprite& sprite, float draw
     return nullptr;
   }
   return keep();
+}
+
+void SdlRenderer::Textures::Prepare(const Sprite& sprite, float drawnW, float drawnH, bool grey,
+                                    double keepSeconds) {
+  std::string error;
+  // Asking for it here is not a frame's use of it.
+  const std::uint64_t frame = frame_;
+  frame_ = ~std::uint64_t{0};
+  const CachedTexture* made = Get(sprite, drawnW, drawnH, grey, true, &error);
+  frame_ = frame;
+  if (!made) return;  // told when it is drawn
+  auto* kept = const_cast<CachedTexture*>(made);
+  kept->keepUntil = std::max(kept->keepUntil, sdl::SteadySeconds() + keepSeconds);
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include "engine/ComponentRegistry.hpp"
 #include "engine/Log.hpp"
 #include "engine/Ui.hpp"
+#include "engine/Widgets.hpp"
 
 namespace engine {
 
@@ -376,6 +377,54 @@ void UiSystem::DrawTree(Node& n, UiDrawContext ctx) {
   for (auto& c : n.Components())
     if (auto* e = dynamic_cast<UiElement*>(c.get()); e && Running(*e)) e->DrawUi(ctx);
   for (auto& child : n.Children()) DrawTree(*child, ctx);
+}
+
+// ---- preparing ----
+
+namespace {
+
+// Hands the pictures a drawing pass would draw to a renderer's Prepare instead.
+class Preparer final : public Renderer {
+ public:
+  explicit Preparer(Renderer& target) : target_(target) {}
+  Vec2 OutputSize() const override { return target_.OutputSize(); }
+  void BeginFrame(Color) override {}
+  void DrawSprite(const SpriteDraw& d) override {
+    if (d.sprite) target_.Prepare(d);
+  }
+  void DrawText(const TextDraw&) override {}
+  Vec2 MeasureText(const std::string& text, const TextStyle& style, float maxWidth) override {
+    return target_.MeasureText(text, style, maxWidth);
+  }
+  void EndFrame() override {}
+  bool SaveScreenshot(const std::filesystem::path&) override { return false; }
+
+ private:
+  Renderer& target_;
+};
+
+}  // namespace
+
+void UiSystem::Prepare(Node& root, Renderer& renderer) {
+  Preparer preparer(renderer);
+  UiDrawContext context;
+  context.renderer = &preparer;
+  context.canvasScale = FitCanvas(app_.GetPlatform().Screen()).scale;
+  PrepareTree(root, context);
+}
+
+void UiSystem::PrepareTree(Node& n, const UiDrawContext& ctx) {
+  if (n.IsDestroyPending()) return;
+  // Laid out here: the frame loop lays out only what is active.
+  if (auto* rt = n.GetComponent<RectTransform>()) rt->Layout();
+  for (auto& c : n.Components())
+    if (auto* image = dynamic_cast<Image*>(c.get()); image && image->Enabled()) image->DrawUi(ctx);
+  for (auto& child : n.Children()) PrepareTree(*child, ctx);
+}
+
+void PrepareUi(Node& root) {
+  if (UiSystem* ui = UiSystem::Find())
+    ui->Prepare(root, Application::Current().GetPlatform().GetRenderer());
 }
 
 }  // namespace engine

@@ -69,6 +69,35 @@ void WorldDrawSystem::Draw(Renderer& renderer, DrawPhase phase) {
   }
 }
 
+}  // namespace engine::world
+
+namespace engine {
+
+namespace {
+void PrepareTree(Node& node, const Camera& camera, Vec2 screen, Renderer& renderer) {
+  if (node.IsDestroyPending()) return;
+  for (auto& c : node.Components())
+    if (auto* r = dynamic_cast<SpriteRenderer*>(c.get()); r && r->Enabled()) {
+      SpriteDraw draw;
+      if (r->MakeDraw(camera, screen, draw)) renderer.Prepare(draw);
+    }
+  for (auto& child : node.Children()) PrepareTree(*child, camera, screen, renderer);
+}
+}  // namespace
+
+void PrepareSprites(Node& root) {
+  Camera* camera = Camera::Main();
+  if (!camera || !Application::HasCurrent()) return;
+  Application& app = Application::Current();
+  ScreenSize ss = app.GetPlatform().Screen();
+  PrepareTree(root, *camera, {static_cast<float>(ss.width), static_cast<float>(ss.height)},
+              app.GetPlatform().GetRenderer());
+}
+
+}  // namespace engine
+
+namespace engine::world {
+
 void EnsureWorldDrawSystem() {
   if (!Application::HasCurrent()) return;
   Application& app = Application::Current();

@@ -70,6 +70,10 @@ class Renderer {
   // Size the text would take, wrapped at maxWidth when style.wrap (0: no limit).
   virtual Vec2 MeasureText(const std::string& text, const TextStyle& style, float maxWidth) = 0;
   virtual void EndFrame() = 0;
+  // Makes ready what drawing `draw` would take (its picture's raster at that size),
+  // without drawing it, so that the frame that first draws it need not make it; what
+  // is made so is kept a while even when no frame draws it. Nothing by default.
+  virtual void Prepare(const SpriteDraw& /*draw*/) {}
   // Writes the last finished frame as PNG; false when it cannot.
   virtual bool SaveScreenshot(const std::filesystem::path& file) = 0;
   // False when nobody looks at the frames (a headless bot run): the frame loop
