@@ -47,15 +47,29 @@ self.addEventListener('activate', (event) => {
       .then(() => self.clients.claim()));
 });
 
-// The page from the network when there is one (a new build shows up at once), else this
-// build's page from its cache; the game's files, whose names carry the version, from the
-// cache. Nothing the network gives is kept here: only an install fills the cache.
+// A network that takes longer than this for the page (a phone on a weak signal, or one that
+// is connected but gets nothing through) gives way to the page kept here.
+const PAGE_WAIT_MS = 3000;
+
+// The page from the network when it answers in time (a new build shows up at once), else
+// this build's page from its cache; should the cache have none, the network is waited for.
+function page(request, own) {
+  const kept = () => own.then((cache) => cache.match(PAGE));
+  return new Promise((resolve, reject) => {
+    const network = fetch(request);
+    network.then(resolve, (error) => kept().then((hit) => (hit ? resolve(hit) : reject(error))));
+    setTimeout(() => kept().then((hit) => { if (hit) resolve(hit); }), PAGE_WAIT_MS);
+  });
+}
+
+// The game's files, whose names carry the version, come from the cache. Nothing the network
+// gives is kept here: only an install fills the cache.
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
   const own = caches.open(CACHE);
   if (request.mode === 'navigate') {
-    event.respondWith(fetch(request).catch(() => own.then((cache) => cache.match(PAGE))));
+    event.respondWith(page(request, own));
     return;
   }
   event.respondWith(own.then((cache) => cache.match(request)).then((hit) => hit || fetch(request)));

@@ -5,6 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -513,6 +514,41 @@ test('an update cut short leaves the offline copy of the earlier build whole', a
     await own.close();
     if (ownServer.listening) ownServer.close();
     fs.rmSync(copy, { recursive: true, force: true });
+  }
+});
+
+test('a network that takes the page\'s request and never answers gives way to the offline copy', async () => {
+  const own = await launch();
+  let ownServer = await serve(site);
+  const port = ownServer.address().port;
+  const ownUrl = `http://127.0.0.1:${port}/`;
+  const tab = await openTab(own);
+  const silent = new Set();
+  try {
+    await tab.goto(ownUrl);
+    await waitNode(tab, 'con_Point01');
+    await until('the offline copy', () => tab.evaluate(
+      `navigator.serviceWorker.ready.then((r) => !!r.active && !!navigator.serviceWorker.controller)`));
+    // The same address now takes every connection and sends nothing back, as a weak signal does.
+    await new Promise((resolve) => { ownServer.close(resolve); ownServer.closeAllConnections(); });
+    ownServer = net.createServer((socket) => silent.add(socket));
+    await new Promise((resolve) => ownServer.listen(port, '127.0.0.1', resolve));
+    await tab.evaluate('window.parveloEarlierPage = true');
+    const asked = Date.now();
+    // Not awaited: the navigation answers only once the page has come from somewhere.
+    tab.client.Page.navigate({ url: ownUrl }).catch(() => {});
+    // While the navigation waits, the tab answers nothing: each look gives up after a second.
+    const newMap = async () => !(await tab.evaluate('!!window.parveloEarlierPage')) && nodeAt(tab, 'con_Point01');
+    const look = () => Promise.race([newMap().catch(() => false), new Promise((resolve) => setTimeout(resolve, 1000, false))]);
+    await until('the map of a page loaded again', look, 15000);
+    assert.ok(silent.size > 0, 'the page was asked of the network first');
+    assert.ok(Date.now() - asked >= 2500, 'the network had its time');
+    noErrors(tab);
+  } finally {
+    // The browser goes first: a tab still waiting on the silent address would hold its close.
+    await own.close();
+    for (const socket of silent) socket.destroy();
+    ownServer.close();
   }
 });
 
