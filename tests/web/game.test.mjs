@@ -95,6 +95,20 @@ const storedFiles = (tab) => tab.evaluate(`new Promise((resolve) => {
     values.onerror = () => { db.close(); resolve({}); };
   };
 })`);
+// Puts texts into the browser's storage under their names, as the game's own storage keeps them.
+const storeFiles = (tab, files) => tab.evaluate(`new Promise((resolve, reject) => {
+  const open = indexedDB.open('parvelo');
+  open.onupgradeneeded = () => open.result.createObjectStore('files');
+  open.onerror = () => reject(open.error);
+  open.onsuccess = () => {
+    const tx = open.result.transaction('files', 'readwrite');
+    for (const [name, text] of Object.entries(${JSON.stringify(files)})) {
+      tx.objectStore('files').put(new TextEncoder().encode(text), name);
+    }
+    tx.oncomplete = () => { open.result.close(); resolve(true); };
+    tx.onabort = () => reject(tx.error);
+  };
+})`);
 const savedInStorage = async (tab) => (await storedFiles(tab))[SAVE] || '';
 const passedTutorial = (text) => /"passGuides":\{"0":true\}/.test(text);
 const noErrors = (tab) => assert.deepEqual(tab.errors, [], 'console errors');
@@ -385,17 +399,7 @@ test('a save read in part is written back whole, and the browser\'s storage keep
   try {
     for (let n = 1; n <= LOADS; ++n) {
       await tab.goto(`${url}icon.svg`);
-      await tab.evaluate(`new Promise((resolve, reject) => {
-        const open = indexedDB.open('parvelo');
-        open.onupgradeneeded = () => open.result.createObjectStore('files');
-        open.onerror = () => reject(open.error);
-        open.onsuccess = () => {
-          const tx = open.result.transaction('files', 'readwrite');
-          tx.objectStore('files').put(new TextEncoder().encode(${JSON.stringify(bad(n))}), '${SAVE}');
-          tx.oncomplete = () => { open.result.close(); resolve(true); };
-          tx.onabort = () => reject(tx.error);
-        };
-      })`);
+      await storeFiles(tab, { [SAVE]: bad(n) });
       tab.errors.length = 0;
       await tab.goto(url);
       await waitNode(tab, 'con_Point01');
@@ -432,19 +436,10 @@ test('a stage survives a reload: it opens paused where it stood, and goes on', a
   try {
     // A player past the tutorial, with gold for the second stage.
     await tab.goto(`${url}icon.svg`);
-    await tab.evaluate(`new Promise((resolve, reject) => {
-      const open = indexedDB.open('parvelo');
-      open.onupgradeneeded = () => open.result.createObjectStore('files');
-      open.onerror = () => reject(open.error);
-      open.onsuccess = () => {
-        const tx = open.result.transaction('files', 'readwrite');
-        const files = tx.objectStore('files');
-        files.put(new TextEncoder().encode('{"stageData":{"1":3},"passGuides":{"0":true},"isGetInitGuid":true}'), '${SAVE}');
-        files.put(new TextEncoder().encode('[{"id":50002,"name":"Gold","num":900,"desc":""}]'), '${KNAPSACK}');
-        tx.oncomplete = () => { open.result.close(); resolve(true); };
-        tx.onabort = () => reject(tx.error);
-      };
-    })`);
+    await storeFiles(tab, {
+      [SAVE]: '{"stageData":{"1":3},"passGuides":{"0":true},"isGetInitGuid":true}',
+      [KNAPSACK]: '[{"id":50002,"name":"Gold","num":900,"desc":""}]',
+    });
     tab.errors.length = 0;
     await tab.goto(url);
     await tap(tab, 'con_Point02');
