@@ -244,13 +244,8 @@ bool GameCtl::StartLoadStage(std::int32_t stageID, const StageItem* stage) {
 
   errBlockMap.Clear();
   errBlockNumMap.Clear();
-  std::int32_t total = 0;
-  for (auto& [shape, count] : stage->hazardIdMap) {
-    errBlockNumMap[shape] = count;
-    total += count;
-  }
-  step = total != 0 ? stage->totalNum / total : 0;
-  for (std::int32_t i = 1; i <= total; ++i) errBlockMap[step * i] = false;
+  for (auto& [shape, count] : stage->hazardIdMap) errBlockNumMap[shape] = count;
+  for (std::int32_t slot : ForbiddenSlots(*stage, &step)) errBlockMap[slot] = false;
 
   currentHp = stage->playerHP;
   if (auto* hud = StageHud::Current()) hud->StartLoadStage();
@@ -507,6 +502,16 @@ void GameCtl::LoadBlock() {
     hud->CreateBlock(*parcel, moveTime, [self](std::int32_t id) {
       if (auto* ctl = self.Get()) ctl->BlockMoveEnd(id);
     });
+}
+
+std::vector<std::int32_t> GameCtl::ForbiddenSlots(const StageItem& stage, std::int32_t* spacing) {
+  std::int32_t total = 0;
+  for (auto& [shape, count] : stage.hazardIdMap) total += count;
+  *spacing = total != 0 ? stage.totalNum / total : 0;
+  std::vector<std::int32_t> slots;
+  for (std::int32_t i = 1; i <= total; ++i)
+    if (slots.empty() || slots.back() != *spacing * i) slots.push_back(*spacing * i);
+  return slots;
 }
 
 std::shared_ptr<ParveloBlock> GameCtl::CreateNormalBlock() {

@@ -177,6 +177,10 @@ class GameCtl : public engine::Component, public StageResult, public StageTouch 
   // data check's form ("<file>: id <id>: <field>: error: <message>").
   static std::vector<std::string> CheckStagePlayable(const StageItem& stage);
 
+  // The spawn counts at which a stage deals its forbidden parcels, in order and once each,
+  // and the spacing between them (0 when it deals none).
+  static std::vector<std::int32_t> ForbiddenSlots(const StageItem& stage, std::int32_t* spacing);
+
   void Fields(engine::FieldVisitor& v) override;
 
  protected:

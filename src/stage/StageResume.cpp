@@ -73,21 +73,6 @@ std::string Num(std::int64_t v) {
   return std::to_string(v);
 }
 
-// The schedule the stage builds: slot -> false, shape -> count (GameCtl::StartLoadStage).
-std::vector<std::int32_t> Slots(const StageItem& stage, std::int32_t* step) {
-  std::int32_t total = 0;
-  for (auto& [shape, count] : stage.hazardIdMap) total += count;
-  *step = total != 0 ? stage.totalNum / total : 0;
-  std::vector<std::int32_t> slots;
-  for (std::int32_t i = 1; i <= total; ++i) {
-    std::int32_t slot = *step * i;
-    bool seen = false;
-    for (auto s : slots) seen = seen || s == slot;
-    if (!seen) slots.push_back(slot);
-  }
-  return slots;
-}
-
 }  // namespace
 
 std::string StageResume::FilePath() {
@@ -286,7 +271,7 @@ std::string StageResume::Check(const ResumeData& d, const StageItem& stage) {
 
   // The forbidden-parcel schedule: the stage's own slots and shapes, in its order.
   std::int32_t step = 0;
-  std::vector<std::int32_t> slots = Slots(stage, &step);
+  std::vector<std::int32_t> slots = GameCtl::ForbiddenSlots(stage, &step);
   if (d.step != step) return "step: " + Num(d.step) + " where the stage has " + Num(step);
   // A forbidden parcel drawn after the last slot marks slot 0 (GameCtl::LoadBlock).
   if (d.slots.size() == slots.size() + 1 && d.slots.back().key == 0) slots.push_back(0);
