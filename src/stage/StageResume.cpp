@@ -111,9 +111,9 @@ ResumeData StageResume::Capture(const GameCtl& game) {
   d.check = Fingerprint(stage);
   for (std::uint64_t word : engine::Rng().GetState()) d.random.push_back(Hex(word));
   d.nextId = BlockLoader::Instance().id;
-  d.started = !game.currentStageBoards.empty() &&
-              (game.currentStep == ParveloGameStpe::Puzzle ||
-               game.currentStep == ParveloGameStpe::BlockAutoMove);
+  d.started =
+      !game.currentStageBoards.empty() && (game.currentStep == ParveloGameStpe::Puzzle ||
+                                           game.currentStep == ParveloGameStpe::BlockAutoMove);
   if (!d.started) return d;
 
   d.car = game.currentBoardIndex;
@@ -136,7 +136,8 @@ ResumeData StageResume::Capture(const GameCtl& game) {
     d.carFinished = s.finished;
     d.carTriggers = s.triggers;
   }
-  if (auto* follow = CarAnimFollow::Instance()) d.carAt = Floats(follow->GetNode()->LocalPosition());
+  if (auto* follow = CarAnimFollow::Instance())
+    d.carAt = Floats(follow->GetNode()->LocalPosition());
 
   // The parcel in the hand is where a missed drop puts it.
   const ParveloBlockCotroller* held = game.currentSelBlock.Get();
@@ -254,16 +255,16 @@ std::string StageResume::Check(const ResumeData& d, const StageItem& stage) {
   if (!d.started) return "";
 
   auto range = [](const char* what, std::int64_t v, std::int64_t lo, std::int64_t hi) {
-    return v < lo || v > hi ? std::string(what) + ": " + Num(v) + " is not in " + Num(lo) +
-                                  ".." + Num(hi)
-                            : std::string();
+    return v < lo || v > hi
+               ? std::string(what) + ": " + Num(v) + " is not in " + Num(lo) + ".." + Num(hi)
+               : std::string();
   };
   const auto cars = static_cast<std::int64_t>(stage.baseIDArr.size());
-  for (std::string why : {range("car", d.car, 0, cars - 1),
-                          range("spawned", d.spawned, 0, stage.totalNum),
-                          range("loaded", d.loaded, 0, std::min(d.spawned, stage.minNum - 1)),
-                          range("passed", d.passed, 0, std::min(d.spawned, stage.totalNum - 1)),
-                          range("hearts", d.hearts, 1, std::max(stage.playerHP, 1))})
+  for (std::string why :
+       {range("car", d.car, 0, cars - 1), range("spawned", d.spawned, 0, stage.totalNum),
+        range("loaded", d.loaded, 0, std::min(d.spawned, stage.minNum - 1)),
+        range("passed", d.passed, 0, std::min(d.spawned, stage.totalNum - 1)),
+        range("hearts", d.hearts, 1, std::max(stage.playerHP, 1))})
     if (!why.empty()) return why;
   if (!d.carAt.empty() && !Vec(d.carAt)) return "carAt: no place for the cars";
   if (!std::isfinite(d.spawnIn) || d.spawnIn > stage.blockSpan || d.spawnIn < -1)
@@ -384,7 +385,8 @@ bool StageResume::ResumeAtStart(GameCtl& game) {
   std::string parseError;
   auto json = engine::json::Parse(text, &parseError);
   if (!json || !json->is_object()) {
-    SetAside(json ? std::string("top level: expected an object") : "not valid JSON (" + parseError + ")");
+    SetAside(json ? std::string("top level: expected an object")
+                  : "not valid JSON (" + parseError + ")");
     return false;
   }
   ResumeData d;
