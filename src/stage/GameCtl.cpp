@@ -324,6 +324,14 @@ void GameCtl::LoadBaseBoard(const std::vector<std::int32_t>& baseBoardIDs) {
       });
 }
 
+std::vector<std::int32_t> GameCtl::StageShapes() const {
+  if (!currentStageData) return {};
+  std::vector<std::int32_t> shapes = currentStageData->blockIDArr;
+  for (auto& [shape, count] : currentStageData->hazardIdMap)
+    if (shape != -1) shapes.push_back(shape);
+  return shapes;
+}
+
 void GameCtl::PrepareStagePictures() {
   if (!currentStageData) return;
   // Every car's pictures (its load bed, and the body fitted to it), not as each drives in.
@@ -336,9 +344,7 @@ void GameCtl::PrepareStagePictures() {
         engine::PrepareSprites(*body->GetNode());
       }
     }
-  std::vector<std::int32_t> shapes = currentStageData->blockIDArr;
-  for (auto& [shape, count] : currentStageData->hazardIdMap)
-    if (shape != -1) shapes.push_back(shape);
+  std::vector<std::int32_t> shapes = StageShapes();
   auto* sceneMgr = ParveloStageSceneMgr::Instance();
   engine::Node* parent = sceneMgr ? sceneMgr->BlocksContainer.Get() : nullptr;
   // One parcel, given each shape and picture in turn, gone before the frame is drawn.

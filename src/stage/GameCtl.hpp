@@ -119,6 +119,8 @@ class GameCtl : public engine::Component, public StageResult, public StageTouch 
   // Makes, while the stage loads, the pictures its world shows only once it runs: every
   // car, the stage's parcels as they lie on the car (and in the hand), the drop marks.
   void PrepareStagePictures();
+  // Every shape the stage in play may deal, its forbidden ones too.
+  std::vector<std::int32_t> StageShapes() const;
   void RestartStage();
   void ClearStage();
   void PauseGame();

@@ -183,11 +183,8 @@ void StageUI::PrepareStage() {
   // At the sizes of this stage's view, which the next frame would fit to its cars.
   StageViewFit::FitNow();
   game->PrepareStagePictures();
-  const StageItem& stage = *game->currentStageData;
   if (auto* report = reportWindow.Get()) report->PreparePictures();
-  std::vector<std::int32_t> shapes = stage.blockIDArr;
-  for (auto& [shape, count] : stage.hazardIdMap)
-    if (shape != -1) shapes.push_back(shape);
+  std::vector<std::int32_t> shapes = game->StageShapes();
   if (shapes.empty()) return;
   // One icon, shown each good in turn, gone before the frame is drawn.
   engine::Node* node =
